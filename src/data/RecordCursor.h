@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace qinghe {
+
+// The rows of one select statement in statement order, with a position that stands on a row,
+// before the first (BOF) or after the last (EOF). After a query it stands on the first row;
+// an empty cursor is at BOF and EOF at once. A column holding NULL reads as empty text.
+class RecordCursor {
+public:
+    enum class ColumnKind { Text, Integer, Real, DateTime, Other };
+
+    RecordCursor() = default;
+
+    bool isBOF() const { return rowCount_ == 0 || position_ < 0; }
+    bool isEOF() const { return rowCount_ == 0 || position_ >= rowCount_; }
+    void moveFirst() { position_ = 0; }
+    void moveLast() { position_ = rowCount_ - 1; }
+    void movePrev() { position_ = std::max(position_ - 1, -1); }
+    void moveNext() { position_ = std::min(position_ + 1, rowCount_); }
+    int position() const { return position_; }
+    void moveTo(int row) { position_ = std::clamp(row, -1, rowCount_); }
+
+    int rowCount() const { return rowCount_; }
+    int columnCount() const { return int(names_.size()); }
+    const QStringList& columnNames() const { return names_; }
+    int columnIndex(const QString& name) const;
+
+    // The current row's value in the shop's text forms (numbers %.13g, dates 2012年3月17日15时26分).
+    QString readText(const QString& column) const;
+    QString readText(int column) const;
+    // A text column as stored (NULL gives empty text).
+    QString readString(const QString& column) const;
+    // The first column in readText's form; for count(*) and sum() results.
+    QString readFirstColumn() const { return readText(0); }
+
+    // Typed reads of the current row; NULL gives an invalid QVariant, 0, or an invalid date.
+    QVariant value(const QString& column) const;
+    QVariant value(int column) const;
+    bool isNull(const QString& column) const { return !value(column).isValid(); }
+    double readDouble(const QString& column) const { return value(column).toDouble(); }
+    qint64 readInteger(const QString& column) const { return value(column).toLongLong(); }
+    QDateTime readDateTime(const QString& column) const;
+
+private:
+    friend class ShopDatabase;
+    QStringList names_;
+    std::vector<ColumnKind> kinds_;
+    std::vector<QVariant> cells_; // row-major
+    int rowCount_ = 0;
+    int position_ = -1;
+};
+
+} // namespace qinghe

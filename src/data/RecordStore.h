@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+namespace qinghe {
+
+class SqlCipherFile;
+
+// A small ordered file of records, all with the same fields (text or logical), kept encrypted under
+// the installation's store password. Records are in store order (append order); one of them is
+// current. Deletion marks records; purgeDeleted removes the marked ones from the file.
+class RecordStore {
+public:
+    enum class FieldType { Text, Logical };
+    struct Field {
+        QString name;
+        FieldType type;
+    };
+
+    explicit RecordStore(std::vector<Field> fields);
+    ~RecordStore();
+    RecordStore(const RecordStore&) = delete;
+    RecordStore& operator=(const RecordStore&) = delete;
+
+    // Opens an existing file only; missing, damaged or wrongly keyed files fail. Current = first record.
+    bool open(const QString& path, const QString& password);
+    void close();
+    bool isOpen() const;
+    // Creates a new, empty store file (installation only); fails if the file exists.
+    static bool create(const QString& path, const QString& password, const std::vector<Field>& fields,
+                       QString* error = nullptr);
+
+    const std::vector<Field>& fields() const { return fields_; }
+    int fieldPosition(const QString& name) const; // 1-based, 0 when unknown
+
+    void firstRecord();
+    void skipRecords(int count);
+    bool isEOF() const; // past the last record (or an empty store)
+    int recordCount() const;
+
+    QVariant readField(const QString& name) const;
+    QVariant readField(int position) const; // positions count from 1
+
+    // Scans from the current record (inclusive) to the last for the first record whose text field equals
+    // value exactly; makes it current and gives true, or gives false and leaves the current record alone.
+    bool findRecord(const QString& field, const QString& value);
+
+    bool addRecord(const QVariantList& values);    // appends; values in field order
+    bool modifyRecord(const QVariantList& values); // replaces every field of the current record
+    bool deleteRecord();                           // marks the current record
+    bool deleteRecords(const QString& field, const QString& value); // marks every equal record
+    bool purgeDeleted();
+
+private:
+    struct Record {
+        qint64 rowId;
+        QVariantList values;
+        bool deleted = false;
+    };
+    bool reload();
+    std::vector<Field> fields_;
+    std::unique_ptr<SqlCipherFile> file_;
+    std::vector<Record> records_; // store order
+    int current_ = 0;
+};
+
+// The open stores by alias and the program-wide current store.
+class StoreRegistry {
+public:
+    StoreRegistry();
+    ~StoreRegistry();
+
+    bool openStore(const QString& path, const QString& alias, const QString& password);
+    void closeStore(const QString& alias);
+    void closeAllStores();
+    bool selectStore(const QString& alias);
+    bool isOpen(const QString& alias) const;
+    // The current store; null when none is selected or it is closed.
+    RecordStore* current() const;
+    RecordStore* store(const QString& alias) const;
+
+private:
+    QMap<QString, std::shared_ptr<RecordStore>> stores_;
+    QString current_;
+};
+
+} // namespace qinghe

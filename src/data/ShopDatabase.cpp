@@ -1,0 +1,300 @@
+#include "data/ShopDatabase.h"
+
+#include "data/Schema.h"
+#include "data/TextForms.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QDate>
+#include <QFile>
+
+namespace qinghe {
+
+namespace {
+
+constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
+
+// year(), month() and day() of a stored date-time text, for the ledger's statements.
+void datePart(sqlite3_context* context, int argc, sqlite3_value** argv, int part)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+    const QDate date = parseSqlDateTime(text).date();
+    if (!date.isValid()) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_int(context, part == 0 ? date.year() : part == 1 ? date.month() : date.day());
+}
+
+void sqlYear(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 0); }
+void sqlMonth(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 1); }
+void sqlDay(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 2); }
+
+bool bindAll(sqlite3_stmt* stmt, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, at, v.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(stmt, at, sqlDate(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(stmt, at, sqlDateTime(v.toDateTime()).toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_text(stmt, at, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return sqlite3_bind_parameter_count(stmt) == values.size();
+}
+
+RecordCursor::ColumnKind kindOf(const char* declared)
+{
+    const QByteArray d = QByteArray(declared ? declared : "").toUpper();
+    if (d == "DATETIME")
+        return RecordCursor::ColumnKind::DateTime;
+    if (d.contains("INT"))
+        return RecordCursor::ColumnKind::Integer;
+    if (d == "REAL")
+        return RecordCursor::ColumnKind::Real;
+    if (d == "TEXT")
+        return RecordCursor::ColumnKind::Text;
+    return RecordCursor::ColumnKind::Other;
+}
+
+} // namespace
+
+ShopDatabase::ShopDatabase() = default;
+ShopDatabase::~ShopDatabase() { close(); }
+
+bool ShopDatabase::open(const QString& path, const QString& key)
+{
+    close();
+    if (!file_.open(path, key, SqlCipherFile::OpenMode::ExistingOnly, kCacheKiB) || !prepareConnection()) {
+        error_ = file_.errorText();
+        file_.close();
+        return false;
+    }
+    return true;
+}
+
+bool ShopDatabase::prepareConnection()
+{
+    sqlite3* db = file_.handle();
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (sqlite3_create_function(db, "year", 1, flags, nullptr, sqlYear, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function(db, "month", 1, flags, nullptr, sqlMonth, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function(db, "day", 1, flags, nullptr, sqlDay, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    // A file without our tables is not a shop database.
+    const int version = file_.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    if (version < 1 || version > kSchemaVersion)
+        return false;
+    // Later schema versions add their steps here, each in its own transaction.
+    return true;
+}
+
+void ShopDatabase::close()
+{
+    if (inTransaction_)
+        rollbackTransaction();
+    file_.close();
+}
+
+bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
+{
+    SqlCipherFile file;
+    bool ok = file.open(path, key, SqlCipherFile::OpenMode::Create) && file.exec(QStringLiteral("BEGIN")) &&
+              file.exec(QString::fromUtf8(schemaSql())) &&
+              file.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) &&
+              file.exec(QStringLiteral("COMMIT"));
+    if (!ok) {
+        if (error)
+            *error = file.errorText();
+        const bool created = file.isOpen();
+        file.close();
+        if (created) {
+            QFile::remove(path);
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        }
+        return false;
+    }
+    return true;
+}
+
+RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
+{
+    RecordCursor cursor;
+    if (!isOpen())
+        return cursor;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+        sqlite3_finalize(stmt);
+        return cursor;
+    }
+    if (!bindAll(stmt, values)) {
+        error_ = QStringLiteral("bound values do not match the statement");
+        sqlite3_finalize(stmt);
+        return cursor;
+    }
+    const int columns = sqlite3_column_count(stmt);
+    for (int c = 0; c < columns; ++c) {
+        cursor.names_ << QString::fromUtf8(sqlite3_column_name(stmt, c));
+        cursor.kinds_.push_back(kindOf(sqlite3_column_decltype(stmt, c)));
+    }
+    int rc;
+    int rows = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                cursor.cells_.emplace_back(qint64(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                cursor.cells_.emplace_back(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                cursor.cells_.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                             sqlite3_column_bytes(stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                cursor.cells_.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                                      sqlite3_column_bytes(stmt, c)));
+                break;
+            default:
+                cursor.cells_.emplace_back();
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+        return RecordCursor();
+    }
+    cursor.rowCount_ = rows;
+    cursor.position_ = 0;
+    return cursor;
+}
+
+bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
+{
+    if (!isOpen())
+        return false;
+    if (failAfter_ == 0) {
+        failAfter_ = -1;
+        error_ = QStringLiteral("injected failure");
+        return false;
+    }
+    if (failAfter_ > 0)
+        --failAfter_;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    bool ok = bindAll(stmt, values);
+    if (ok) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        ok = rc == SQLITE_DONE;
+    }
+    if (!ok)
+        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+    sqlite3_finalize(stmt);
+    return ok;
+}
+
+qint64 ShopDatabase::lastInsertRowId() const { return isOpen() ? sqlite3_last_insert_rowid(file_.handle()) : 0; }
+int ShopDatabase::changes() const { return isOpen() ? sqlite3_changes(file_.handle()) : 0; }
+
+bool ShopDatabase::beginTransaction()
+{
+    if (inTransaction_ || !isOpen() || !file_.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    inTransaction_ = true;
+    return true;
+}
+
+bool ShopDatabase::commitTransaction()
+{
+    if (!inTransaction_ || !file_.exec(QStringLiteral("COMMIT")))
+        return false;
+    inTransaction_ = false;
+    return true;
+}
+
+bool ShopDatabase::rollbackTransaction()
+{
+    if (!inTransaction_)
+        return false;
+    inTransaction_ = false;
+    return file_.exec(QStringLiteral("ROLLBACK"));
+}
+
+QString ShopDatabase::nextSerial(const QString& table, const QString& key, const QString& ordering)
+{
+    lastStatement_ = QStringLiteral("select %1 from %2 order by %3 desc limit 1").arg(key, table, ordering);
+    const RecordCursor cursor = query(lastStatement_);
+    if (cursor.isEOF())
+        return QStringLiteral("1");
+    return numberText(cursor.value(0).toDouble() + 1);
+}
+
+bool ShopDatabase::deleteWhere(const QString& table, const QString& condition, const QVariantList& values)
+{
+    lastStatement_ = QStringLiteral("delete from %1 where %2").arg(table, condition);
+    return execute(lastStatement_, values);
+}
+
+PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, const QVariantList& values,
+                                const QString& ordering)
+{
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+    PageLoad page;
+    lastStatement_ = QStringLiteral("select count(*) from ") + table + where;
+    page.total = query(lastStatement_, values).value(0).toLongLong();
+    pageTotal_ = page.total;
+    lastStatement_ = QStringLiteral("select * from ") + table + where + QLatin1Char(' ') + ordering +
+                     QStringLiteral(" limit 100");
+    page.rows = query(lastStatement_, values);
+    pageRowCount = 0;
+    return page;
+}
+
+} // namespace qinghe

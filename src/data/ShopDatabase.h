@@ -1,0 +1,101 @@
+#pragma once
+
+#include "data/RecordCursor.h"
+#include "data/SqlCipherFile.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace qinghe {
+
+// The first page of a list: the count of every matching row and at most 100 rows in order.
+struct PageLoad {
+    qint64 total = 0;
+    RecordCursor rows;
+    QString countLabel() const { return QStringLiteral("共有%1条数据").arg(total); }
+};
+
+// The one long-lived connection to the shop database (data/db.cdb). Every value from the user or
+// from a stored row is bound as a parameter ("?"); statement texts hold only names, fixed texts,
+// and numbers and dates the program computes.
+class ShopDatabase {
+public:
+    ShopDatabase();
+    ~ShopDatabase();
+    ShopDatabase(const ShopDatabase&) = delete;
+    ShopDatabase& operator=(const ShopDatabase&) = delete;
+
+    // Opens an existing file only; a missing, damaged or wrongly keyed file fails.
+    bool open(const QString& path, const QString& key);
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+    QString errorText() const { return error_; }
+
+    // Creates a new database file with every table, for installation only.
+    static bool create(const QString& path, const QString& key, QString* error);
+
+    // A failing statement gives an empty cursor, as every list expects.
+    RecordCursor query(const QString& sql, const QVariantList& values = {});
+    bool execute(const QString& sql, const QVariantList& values = {});
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // One level deep: a nested begin fails.
+    bool beginTransaction();
+    bool commitTransaction();
+    bool rollbackTransaction();
+    bool inTransaction() const { return inTransaction_; }
+
+    // The key column of the row with the largest running number, plus one; "1" on an empty table.
+    QString nextSerial(const QString& table, const QString& key, const QString& ordering);
+    bool deleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
+    // Counts the matching rows and reads the first 100 of them in the given order ("order by ...").
+    PageLoad loadPage(const QString& table, const QString& condition, const QVariantList& values,
+                      const QString& ordering);
+
+    QString lastStatement() const { return lastStatement_; }
+    qint64 pageTotal() const { return pageTotal_; }
+    int pageRowCount = 0;
+
+    bool integrityCheck(QString* report = nullptr) { return file_.integrityCheck(report); }
+    SqlCipherFile& file() { return file_; }
+
+    // Tests use this to make the n-th following execute() fail, to prove rollbacks.
+    void failExecuteAfter(int successes) { failAfter_ = successes; }
+
+private:
+    bool prepareConnection();
+    SqlCipherFile file_;
+    QString error_;
+    QString lastStatement_;
+    qint64 pageTotal_ = 0;
+    bool inTransaction_ = false;
+    int failAfter_ = -1;
+};
+
+// Rolls the transaction back unless commit() succeeded.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(ShopDatabase& db) : db_(db), active_(db.beginTransaction()) {}
+    ~TransactionGuard()
+    {
+        if (active_)
+            db_.rollbackTransaction();
+    }
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+    bool started() const { return active_; }
+    bool commit()
+    {
+        if (!active_ || !db_.commitTransaction())
+            return false;
+        active_ = false;
+        return true;
+    }
+
+private:
+    ShopDatabase& db_;
+    bool active_;
+};
+
+} // namespace qinghe

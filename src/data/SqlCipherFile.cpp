@@ -1,0 +1,117 @@
+#include "data/SqlCipherFile.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+
+namespace qinghe {
+
+namespace {
+
+// A key goes into PRAGMA key as a quoted literal; doubling quotes keeps any password intact.
+QByteArray quotedKey(const QString& key)
+{
+    QByteArray k = key.toUtf8();
+    k.replace('\'', "''");
+    return "'" + k + "'";
+}
+
+} // namespace
+
+SqlCipherFile::~SqlCipherFile() { close(); }
+
+bool SqlCipherFile::fail(const QString& what)
+{
+    error_ = what;
+    if (db_)
+        error_ += QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db_));
+    close();
+    return false;
+}
+
+bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode, int cacheKiB)
+{
+    close();
+    error_.clear();
+    const bool exists = QFileInfo(path).isFile();
+    if (mode == OpenMode::ExistingOnly && !exists) {
+        error_ = QStringLiteral("file not found: %1").arg(path);
+        return false;
+    }
+    if (mode == OpenMode::Create && exists) {
+        error_ = QStringLiteral("file already exists: %1").arg(path);
+        return false;
+    }
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == OpenMode::Create)
+        flags |= SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("cannot open %1").arg(path));
+
+    if (!exec(QStringLiteral("PRAGMA key = ") + QString::fromUtf8(quotedKey(key))))
+        return false;
+    // A plain SQLite ignores PRAGMA key and would write our data unencrypted: refuse it.
+    if (scalar(QStringLiteral("PRAGMA cipher_version")).isEmpty())
+        return fail(QStringLiteral("the SQLite library in use does not encrypt"));
+    // SQLCipher 3 keeps no page size in the file: it must be the same on every open.
+    if (!exec(QStringLiteral("PRAGMA cipher_page_size = 4096")))
+        return false;
+    // The first read decrypts page 1: a wrong key or a damaged file fails here.
+    if (sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("cannot read %1 (wrong key or damaged file)").arg(path));
+    // WAL with full sync: a committed transaction survives a power cut.
+    if (!exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = OFF; "
+                             "PRAGMA cache_size = -%1")
+                  .arg(cacheKiB)))
+        return false;
+    sqlite3_busy_timeout(db_, 2000);
+    return true;
+}
+
+void SqlCipherFile::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+bool SqlCipherFile::exec(const QString& sql)
+{
+    if (!db_) {
+        error_ = QStringLiteral("not open");
+        return false;
+    }
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        error_ = QString::fromUtf8(message ? message : "error");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+QString SqlCipherFile::scalar(const QString& sql)
+{
+    if (!db_)
+        return {};
+    sqlite3_stmt* stmt = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        if (const auto* text = sqlite3_column_text(stmt, 0))
+            result = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+bool SqlCipherFile::integrityCheck(QString* report)
+{
+    const QString answer = scalar(QStringLiteral("PRAGMA integrity_check"));
+    if (report)
+        *report = answer.isEmpty() ? QStringLiteral("no answer") : answer;
+    return answer == QLatin1String("ok");
+}
+
+} // namespace qinghe

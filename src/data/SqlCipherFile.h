@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace qinghe {
+
+// One encrypted SQLite file, keyed on open. Every file of an installation goes through here so that
+// the key, the page size and the check that we really talk to SQLCipher are never forgotten.
+class SqlCipherFile {
+public:
+    enum class OpenMode { ExistingOnly, Create };
+
+    SqlCipherFile() = default;
+    ~SqlCipherFile();
+    SqlCipherFile(const SqlCipherFile&) = delete;
+    SqlCipherFile& operator=(const SqlCipherFile&) = delete;
+
+    // Opens (or, with Create, creates a new) file under the key. An existing file that is damaged or
+    // keyed otherwise fails; ExistingOnly never creates a file. The cache size is in KiB.
+    bool open(const QString& path, const QString& key, OpenMode mode = OpenMode::ExistingOnly, int cacheKiB = 2048);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+    QString errorText() const { return error_; }
+
+    // Runs statements without results (several separated by ";"); false with errorText() on failure.
+    bool exec(const QString& sql);
+    // Returns the first column of the first row of a one-value statement, or empty text.
+    QString scalar(const QString& sql);
+    // PRAGMA integrity_check, true when it answers "ok".
+    bool integrityCheck(QString* report = nullptr);
+
+private:
+    bool fail(const QString& what);
+    sqlite3* db_ = nullptr;
+    QString error_;
+};
+
+} // namespace qinghe

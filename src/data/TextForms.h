@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The shop's text forms of numbers, dates and codes, shared by the data layer and every window.
+namespace qinghe {
+
+// A double as "%.13g": 12.5 → "12.5", 100 → "100".
+QString numberText(double value);
+// A stored date-time as 2012年3月17日15时26分 (time parts only as far as they are not zero).
+QString dateTimeText(const QDateTime& value);
+// The year-month-day form without leading zeros: 7 March 2012 → "2012-3-7".
+QString dateLiteral(const QDate& date);
+inline QString dateLiteral(const QDateTime& value) { return dateLiteral(value.date()); }
+// A displayed code without its three-character prefix: "PJ-7" → "7", "PJ" → "".
+QString stripCodePrefix(const QString& code);
+// A time of day as typed and printed: hour:minute without leading zeros, 9:05 → "9:5".
+QString timeOfDayText(const QTime& time);
+
+// Storage forms: date-times as "YYYY-MM-DD HH:MM:SS", so text order is time order.
+QString sqlDateTime(const QDateTime& value);
+QString sqlDate(const QDate& date); // the date at 00:00:00
+QDateTime parseSqlDateTime(const QString& text);
+
+} // namespace qinghe

@@ -1,0 +1,39 @@
+#include "shell/Program.h"
+
+#include "data/UserStore.h"
+#include "ui/MessagePrompts.h"
+
+#include <QDir>
+
+namespace qinghe {
+
+Program::Program(const QString& programDir, QObject* parent)
+    : QObject(parent), programDir_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
+{
+}
+
+Program::~Program()
+{
+    database_.close();
+    stores_.closeAllStores();
+}
+
+QString Program::path(const QString& relative) const { return programDir_ + QLatin1Char('/') + relative; }
+
+bool Program::openDatabase() { return database_.open(path(QStringLiteral("data/db.cdb")), keys().database); }
+
+bool Program::openStores()
+{
+    const InstallationKeys k = keys();
+    return stores_.openStore(path(UserStore::kFile), UserStore::kAlias, k.store) &&
+           stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k.store);
+}
+
+void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
+
+void Program::start()
+{
+    // The login window comes with the shell's windows.
+}
+
+} // namespace qinghe

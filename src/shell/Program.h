@@ -1,0 +1,82 @@
+#pragma once
+
+#include "data/InstallationKeys.h"
+#include "data/RecordStore.h"
+#include "data/ShopDatabase.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <array>
+#include <memory>
+
+namespace qinghe {
+
+class Prompts;
+
+struct LoginContext {
+    QString userName;
+    QString schemeName;
+    int signedIn = 0;
+};
+
+struct ShopInfo {
+    QString shopName;
+    QString phone;
+    QString address;
+};
+
+// A select statement with its bound values, left for the list window about to open.
+struct ListStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The program-wide state of one run: the installation's folder, the shop database, the record
+// stores, the prompts, and the values windows hand to each other. Windows get a reference to it.
+class Program : public QObject {
+    Q_OBJECT
+public:
+    explicit Program(const QString& programDir, QObject* parent = nullptr);
+    ~Program() override;
+
+    // Shows the login window.
+    void start();
+
+    QString programDir() const { return programDir_; }
+    // A path under the program's folder, "/" separated: path("data/db.cdb").
+    QString path(const QString& relative) const;
+    InstallationKeys keys() const { return InstallationKeys::load(programDir_); }
+
+    ShopDatabase& database() { return database_; }
+    bool openDatabase();
+    StoreRegistry& stores() { return stores_; }
+    bool openStores();
+
+    Prompts& prompts() { return *prompts_; }
+    void setPrompts(std::unique_ptr<Prompts> prompts);
+
+    // Program-wide values, named as the windows know them.
+    LoginContext loginContext;
+    std::array<bool, 16> permissionFlags{}; // slots 1..15, true = forbidden; slot 0 unused
+    ShopInfo shopInfo;
+    bool showPurchasePrice = false;
+    int handOffNumber = 0;
+    int listMode = 0;
+    ListStatement listStatement;
+    QString editMode;
+    std::array<QString, 2> passedValues;
+    int intakeMode = 0;
+    int currentRow = 0;
+    QString editedUserName;
+    QString resistorKind;
+
+private:
+    QString programDir_;
+    ShopDatabase database_;
+    StoreRegistry stores_;
+    std::unique_ptr<Prompts> prompts_;
+};
+
+} // namespace qinghe

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test (offscreen Qt).
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+export QT_QPA_PLATFORM=offscreen
+cd build && ctest --output-on-failure -j2

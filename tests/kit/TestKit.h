@@ -1,0 +1,5 @@
+#pragma once
+
+// Shared helpers of the test programs.
+namespace qinghe::testkit {
+}

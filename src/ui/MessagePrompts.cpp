@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qinghe {
 
@@ -29,9 +30,9 @@ int showBox(QWidget* parent, const QString& text, const QString& title, Prompts:
 {
     QMessageBox box(boxIcon(icon), title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     if (buttons & QMessageBox::Cancel)
-        box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec();
 }

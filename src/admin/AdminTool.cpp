@@ -1,0 +1,128 @@
+#include "admin/AdminTool.h"
+
+#include "admin/Installation.h"
+#include "admin/Rekey.h"
+#include "data/PasswordHash.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace qinghe {
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage()
+{
+    err() << "用法:\n"
+             "  qinghe-admin init DIR [--demo] [--admin-password-file FILE]   创建新的安装\n"
+             "  qinghe-admin check DIR                                         检查三个数据文件\n"
+             "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
+             "  qinghe-admin restore DIR ARCHIVE                               从 ARCHIVE 恢复 DIR/data\n"
+             "  qinghe-admin rekey DIR --database-key-file F1 --store-key-file F2  更换安装密码\n";
+    err().flush();
+    return 2;
+}
+
+// The first line of a file, without its line end; the secret never goes to the screen.
+bool readSecret(const QString& path, QString* secret)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err() << "无法读取文件: " << path << "\n";
+        return false;
+    }
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    *secret = QString::fromUtf8(line);
+    if (secret->isEmpty()) {
+        err() << "文件中没有密码: " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+QString option(const QStringList& args, const QString& name, bool* present = nullptr)
+{
+    const int at = args.indexOf(name);
+    if (present)
+        *present = at >= 0;
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+int init(const QStringList& args)
+{
+    InstallationOptions options;
+    options.demo = args.contains(QStringLiteral("--demo"));
+    bool fromFile = false;
+    const QString passwordFile = option(args, QStringLiteral("--admin-password-file"), &fromFile);
+    if (fromFile && !readSecret(passwordFile, &options.adminPassword))
+        return 1;
+    if (!fromFile)
+        options.adminPassword = PasswordHash::generate();
+    QString error;
+    if (!createInstallation(args[1], options, &error)) {
+        err() << "创建安装失败: " << error << "\n";
+        return 1;
+    }
+    out() << "已创建安装: " << args[1] << (options.demo ? " (含演示数据)" : "") << "\n";
+    if (!fromFile)
+        out() << "管理员账户 admin 的初始密码(只显示这一次): " << options.adminPassword << "\n";
+    return 0;
+}
+
+int check(const QStringList& args)
+{
+    QString report;
+    const bool sound = checkInstallation(args[1], &report);
+    (sound ? out() : err()) << report << "\n";
+    return sound ? 0 : 1;
+}
+
+int rekey(const QStringList& args)
+{
+    InstallationKeys keys;
+    if (!readSecret(option(args, QStringLiteral("--database-key-file")), &keys.database) ||
+        !readSecret(option(args, QStringLiteral("--store-key-file")), &keys.store))
+        return 2;
+    QString error;
+    if (!rekeyInstallation(args[1], keys, &error)) {
+        err() << "更换密码失败: " << error << "\n";
+        return 1;
+    }
+    out() << "已更换安装密码并重新加密数据文件。\n";
+    return 0;
+}
+
+} // namespace
+
+int runAdminTool(const QStringList& arguments)
+{
+    const QStringList args = arguments.mid(1);
+    int code = 2;
+    if (args.size() >= 2 && args[0] == QLatin1String("init"))
+        code = init(args);
+    else if (args.size() == 2 && args[0] == QLatin1String("check"))
+        code = check(args);
+    else if (args.size() >= 6 && args[0] == QLatin1String("rekey"))
+        code = rekey(args);
+    else
+        code = usage();
+    out().flush();
+    err().flush();
+    return code;
+}
+
+} // namespace qinghe

@@ -1,0 +1,132 @@
+#include "admin/Installation.h"
+
+#include "admin/DemoData.h"
+#include "data/InstallationKeys.h"
+#include "data/PasswordHash.h"
+#include "data/RecordStore.h"
+#include "data/ShopDatabase.h"
+#include "data/UserStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qinghe {
+
+namespace {
+
+bool fillStores(const QString& folder, const InstallationOptions& options, const QString& storeKey, QString* error)
+{
+    const QString userPath = folder + QStringLiteral("/user.cdb");
+    const QString schemePath = folder + QStringLiteral("/QX.cdb");
+    if (!RecordStore::create(userPath, storeKey, UserStore::fields(), error) ||
+        !RecordStore::create(schemePath, storeKey, PermissionStore::fields(), error))
+        return false;
+
+    RecordStore schemes(PermissionStore::fields());
+    QVariantList superScheme{PermissionStore::kSuperScheme};
+    for (int i = 0; i < PermissionStore::kFlagCount; ++i)
+        superScheme << false;
+    bool ok = schemes.open(schemePath, storeKey) && schemes.addRecord(superScheme);
+    if (ok && options.demo) {
+        // A counter clerk: may register and follow jobs and look after customers, nothing of the system.
+        QVariantList clerk{QStringLiteral("前台")};
+        for (int flag = 1; flag <= PermissionStore::kFlagCount; ++flag)
+            clerk << !(flag == 5 || flag == 6 || flag == 7 || flag == 9);
+        ok = schemes.addRecord(clerk);
+    }
+    schemes.close();
+
+    RecordStore users(UserStore::fields());
+    ok = ok && users.open(userPath, storeKey) &&
+         users.addRecord({QStringLiteral("admin"), PasswordHash::hash(options.adminPassword),
+                          PermissionStore::kSuperScheme});
+    users.close();
+    if (!ok && error && error->isEmpty())
+        *error = QStringLiteral("cannot write the account stores");
+    return ok;
+}
+
+} // namespace
+
+bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error)
+{
+    QDir dir(programDir);
+    if (dir.exists(QStringLiteral("data"))) {
+        *error = QStringLiteral("%1 already holds an installation (data/ exists); nothing was changed")
+                     .arg(QDir::toNativeSeparators(dir.absolutePath()));
+        return false;
+    }
+    if (!dir.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("cannot create the folder %1").arg(programDir);
+        return false;
+    }
+    const QString staging = dir.absoluteFilePath(QStringLiteral(".data-new"));
+    QDir(staging).removeRecursively();
+    if (!QDir().mkpath(staging)) {
+        *error = QStringLiteral("cannot create %1").arg(staging);
+        return false;
+    }
+
+    InstallationKeys keys = InstallationKeys::load(programDir);
+    bool ok = true;
+    if (!QFileInfo::exists(dir.absoluteFilePath(InstallationKeys::fileName())))
+        ok = keys.save(programDir);
+    if (!ok)
+        *error = QStringLiteral("cannot write %1").arg(InstallationKeys::fileName());
+
+    ok = ok && ShopDatabase::create(staging + QStringLiteral("/db.cdb"), keys.database, error);
+    ok = ok && fillStores(staging, options, keys.store, error);
+    if (ok && options.demo) {
+        ShopDatabase db;
+        ok = db.open(staging + QStringLiteral("/db.cdb"), keys.database) && fillDemoShop(db, error);
+        db.close();
+        if (!ok && error->isEmpty())
+            *error = QStringLiteral("cannot write the demo data");
+    }
+    // Closing checkpointed the write-ahead logs; only the three files move into place.
+    for (const QString& leftover : QDir(staging).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}))
+        QFile::remove(staging + QLatin1Char('/') + leftover);
+    if (ok && !QDir().rename(staging, dir.absoluteFilePath(QStringLiteral("data")))) {
+        *error = QStringLiteral("cannot move the new data folder into place");
+        ok = false;
+    }
+    if (!ok)
+        QDir(staging).removeRecursively();
+    return ok;
+}
+
+bool checkInstallation(const QString& programDir, QString* report)
+{
+    const InstallationKeys keys = InstallationKeys::load(programDir);
+    const QDir dir(programDir);
+    QStringList problems;
+    ShopDatabase db;
+    QString answer;
+    if (!db.open(dir.absoluteFilePath(QStringLiteral("data/db.cdb")), keys.database))
+        problems << QStringLiteral("data/db.cdb does not open: ") + db.errorText();
+    else if (!db.integrityCheck(&answer))
+        problems << QStringLiteral("data/db.cdb is damaged: ") + answer;
+    db.close();
+
+    const struct {
+        QString file;
+        std::vector<RecordStore::Field> fields;
+    } stores[] = {{UserStore::kFile, UserStore::fields()}, {PermissionStore::kFile, PermissionStore::fields()}};
+    for (const auto& s : stores) {
+        SqlCipherFile file;
+        if (!file.open(dir.absoluteFilePath(s.file), keys.store))
+            problems << s.file + QStringLiteral(" does not open: ") + file.errorText();
+        else if (!file.integrityCheck(&answer))
+            problems << s.file + QStringLiteral(" is damaged: ") + answer;
+        else {
+            RecordStore store(s.fields);
+            file.close();
+            if (!store.open(dir.absoluteFilePath(s.file), keys.store))
+                problems << s.file + QStringLiteral(" does not hold the expected records");
+        }
+    }
+    *report = problems.isEmpty() ? QStringLiteral("all three data files are sound") : problems.join(QLatin1Char('\n'));
+    return problems.isEmpty();
+}
+
+} // namespace qinghe

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace qinghe {
+
+// Creating a new installation: data/db.cdb with every table, data/user.cdb with the account "admin",
+// data/QX.cdb with the scheme "超级用户" (every function allowed), and keys.ini with the two passwords.
+// Everything is built in a temporary folder and moved into place at the end, so a failure leaves nothing.
+struct InstallationOptions {
+    QString adminPassword; // the first password of "admin"
+    bool demo = false;     // add a small shop's worth of sample data
+};
+
+bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error);
+
+// Opens the three files with the installation's keys and checks their integrity.
+bool checkInstallation(const QString& programDir, QString* report);
+
+} // namespace qinghe

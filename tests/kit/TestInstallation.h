@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qinghe::testkit {
+
+// A fresh installation in a temporary folder, made by the same code as "qinghe-admin init".
+// The account "admin" has the password kAdminPassword.
+class TestInstallation {
+public:
+    static inline const QString kAdminPassword = QStringLiteral("admin-pass");
+
+    explicit TestInstallation(bool demo = false);
+    bool isValid() const { return valid_; }
+    QString dir() const { return dir_.path(); }
+    QString path(const QString& relative) const { return dir_.filePath(relative); }
+    QString error() const { return error_; }
+
+private:
+    QTemporaryDir dir_;
+    bool valid_ = false;
+    QString error_;
+};
+
+} // namespace qinghe::testkit

@@ -1,1 +1,0 @@
-#include "kit/TestKit.h"

@@ -1,5 +1,0 @@
-#pragma once
-
-// Shared helpers of the test programs.
-namespace qinghe::testkit {
-}

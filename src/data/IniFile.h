@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace qinghe {
@@ -15,17 +17,32 @@ class IniFile {
 public:
     static constexpr int kMaxValueBytes = 10240; // including the terminating zero of the old API
 
+    using Entry = std::pair<QString, QString>; // key, value
+
     explicit IniFile(QString path);
 
     // The value, or defaultValue when the file, section or key is missing.
     QString read(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     // Writes one key, creating the file and section when missing.
     bool write(const QString& section, const QString& key, const QString& value);
+    // Writes several keys of one section in a single rewrite of the file: all of them or none.
+    // A value, key or section name that would break the line format (a line break, "=" in a key,
+    // "]" in a section) is refused and nothing is written.
+    bool writeKeys(const QString& section, const std::vector<Entry>& entries);
+
+    // Permissions given to the file on every write; empty (the default) keeps those of the present
+    // file, or the usual ones for a new file.
+    void setFilePermissions(QFile::Permissions perms) { perms_ = perms; }
+
+    // Why the last write failed.
+    QString errorText() const { return error_; }
 
     QString path() const { return path_; }
 
 private:
     QString path_;
+    QFile::Permissions perms_;
+    QString error_;
 };
 
 } // namespace qinghe

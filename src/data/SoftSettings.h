@@ -20,6 +20,15 @@ public:
     QString showPurchasePriceText() const; // 设置/显示进货价, default "真"
     bool showPurchasePrice() const { return showPurchasePriceText() == QStringLiteral("真"); }
 
+    // For the settings window; false when the file could not be written (see file().errorText()).
+    bool setValue(const QString& section, const QString& key, const QString& value);
+    // Several keys of one section in one rewrite of the file, so a failed save changes nothing.
+    bool setValues(const QString& section, const std::vector<IniFile::Entry>& entries);
+
+    static QString infoSection() { return QStringLiteral("信息"); }
+    static QString settingsSection() { return QStringLiteral("设置"); }
+    static QString fileName() { return QStringLiteral("soft.ini"); }
+
     IniFile& file() { return file_; }
 
 private:

@@ -1,0 +1,171 @@
+#include "data/SafeFile.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qinghe {
+namespace {
+
+void setError(QString* error, const QString& what, const QString& path, int err)
+{
+    if (error)
+        *error = QStringLiteral("%1：%2（%3）").arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
+}
+
+mode_t modeOf(QFile::Permissions p)
+{
+    mode_t m = 0;
+    if (p & (QFile::ReadOwner | QFile::ReadUser))
+        m |= S_IRUSR;
+    if (p & (QFile::WriteOwner | QFile::WriteUser))
+        m |= S_IWUSR;
+    if (p & (QFile::ExeOwner | QFile::ExeUser))
+        m |= S_IXUSR;
+    if (p & QFile::ReadGroup)
+        m |= S_IRGRP;
+    if (p & QFile::WriteGroup)
+        m |= S_IWGRP;
+    if (p & QFile::ExeGroup)
+        m |= S_IXGRP;
+    if (p & QFile::ReadOther)
+        m |= S_IROTH;
+    if (p & QFile::WriteOther)
+        m |= S_IWOTH;
+    if (p & QFile::ExeOther)
+        m |= S_IXOTH;
+    return m;
+}
+
+bool syncFolderOf(const QString& path, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, QStringLiteral("无法打开文件夹"), folder, errno);
+        return false;
+    }
+    // Some filesystems cannot sync a folder (EINVAL); the rename itself has happened.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        setError(error, QStringLiteral("无法同步文件夹"), folder, err);
+    return ok;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+QString temporaryPathFor(const QString& finalPath)
+{
+    const QFileInfo info(finalPath);
+    const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-");
+    for (;;) {
+        const QString candidate =
+            stem + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Permissions perms, QString* error)
+{
+    const QByteArray target = QFile::encodeName(path);
+    struct stat present {};
+    const bool exists = ::stat(target.constData(), &present) == 0;
+    if (exists && !S_ISREG(present.st_mode)) {
+        setError(error, QStringLiteral("不是普通文件"), path, EISDIR);
+        return false;
+    }
+
+    // With no explicit or present mode, let the kernel apply the umask to 0666 as for any new file.
+    bool setMode = true;
+    mode_t mode = 0;
+    if (perms)
+        mode = modeOf(perms);
+    else if (exists)
+        mode = present.st_mode & 07777;
+    else
+        setMode = false;
+
+    QString tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tempPath = temporaryPathFor(path);
+        fd = ::open(QFile::encodeName(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    setMode ? S_IRUSR | S_IWUSR : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, QStringLiteral("无法创建文件"), path, errno);
+        return false;
+    }
+    const QByteArray temp = QFile::encodeName(tempPath);
+    const auto fail = [&](const QString& what) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temp.constData());
+        setError(error, what, path, err);
+        return false;
+    };
+    if (!writeAll(fd, bytes))
+        return fail(QStringLiteral("无法写入文件"));
+    if (setMode && ::fchmod(fd, mode) != 0)
+        return fail(QStringLiteral("无法设置文件权限"));
+    if (::fsync(fd) != 0)
+        return fail(QStringLiteral("无法写入文件"));
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(QStringLiteral("无法写入文件"));
+    if (::rename(temp.constData(), target.constData()) != 0)
+        return fail(QStringLiteral("无法替换文件"));
+    return syncFolderOf(path, error);
+}
+
+bool commitTemporaryFile(const QString& tempPath, const QString& finalPath, QString* error)
+{
+    const QByteArray temp = QFile::encodeName(tempPath);
+    const auto fail = [&](const QString& what, int err) {
+        ::unlink(temp.constData());
+        setError(error, what, finalPath, err);
+        return false;
+    };
+    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QStringLiteral("无法打开临时文件"), errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced)
+        return fail(QStringLiteral("无法写入文件"), err);
+    if (::rename(temp.constData(), QFile::encodeName(finalPath).constData()) != 0)
+        return fail(QStringLiteral("无法替换文件"), errno);
+    return syncFolderOf(finalPath, error);
+}
+
+} // namespace qinghe

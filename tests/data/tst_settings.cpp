@@ -1,0 +1,341 @@
+#include "data/Gb18030.h"
+#include "data/IniFile.h"
+#include "data/InstallationKeys.h"
+#include "data/SafeFile.h"
+#include "data/SoftSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qinghe;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void defaultsWhenMissing_data();
+    void defaultsWhenMissing();
+    void showPurchasePrice_data();
+    void showPurchasePrice();
+    void readsLikeProfileFunctions_data();
+    void readsLikeProfileFunctions();
+    void readsGbkFile();
+    void characterOutsideGbkSurvives();
+    void writeKeepsOtherLines();
+    void writeCreatesFileAndRefusesBrokenLines();
+    void longValueIsCut_data();
+    void longValueIsCut();
+    void installationKeys();
+    void atomicWrite();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestSettings::defaultsWhenMissing_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no soft.ini at all
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("other section only") << QByteArray("[other]\r\n使用者=x\r\n软件名称=y\r\n");
+    QTest::newRow("keys before any section") << QByteArray("软件名称=y\r\n公司宣言=z\r\n[信息]\r\n");
+    QTest::newRow("section without the keys") << QByteArray("[信息]\r\n其他=1\r\n[设置]\r\n");
+}
+
+void TestSettings::defaultsWhenMissing()
+{
+    QFETCH(QByteArray, content);
+    const QString programDir = dir_.path() + "/defaults-" + QTest::currentDataTag();
+    QVERIFY(QDir().mkpath(programDir));
+    if (!content.isEmpty())
+        writeBytes(programDir + "/soft.ini", toGb18030(QString::fromUtf8(content)));
+
+    const SoftSettings s(programDir);
+    QCOMPARE(s.softwareName(), QStringLiteral("青禾家电维修管理系统"));
+    QCOMPARE(s.slogan(), QStringLiteral("竭诚为您服务"));
+    QCOMPARE(s.showPurchasePriceText(), QStringLiteral("真"));
+    QVERIFY(s.showPurchasePrice());
+    for (const QString& v : {s.shopName(), s.phone(), s.address(), s.loginPicture(), s.windowPicture(),
+                             s.backgroundPicture()})
+        QVERIFY(v.isNull() || v.isEmpty());
+}
+
+void TestSettings::showPurchasePrice_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("真") << "显示进货价=真" << true;
+    QTest::newRow("假") << "显示进货价=假" << false;
+    QTest::newRow("1") << "显示进货价=1" << false;
+    QTest::newRow("true") << "显示进货价=true" << false;
+    QTest::newRow("empty") << "显示进货价=" << false;
+    QTest::newRow("missing key") << "其他=假" << true;
+}
+
+void TestSettings::showPurchasePrice()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, shown);
+    const QString programDir = dir_.path() + "/price";
+    QVERIFY(QDir().mkpath(programDir));
+    writeBytes(programDir + "/soft.ini", toGb18030("[设置]\r\n" + line + "\r\n"));
+    QCOMPARE(SoftSettings(programDir).showPurchasePrice(), shown);
+}
+
+void TestSettings::readsLikeProfileFunctions_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("names ignore case") << "[Dizhi]\nMULU=c:\\x.bfd\n" << "dizhi" << "mulu" << "c:\\x.bfd";
+    QTest::newRow("blanks around names and value") << "  [ dizhi ]  \n\t mulu \t=  a b  \n" << "dizhi" << "mulu"
+                                                    << "a b";
+    QTest::newRow("one pair of quotes removed") << "[s]\nk= \"\"a \" \n" << "s" << "k" << "\"a ";
+    QTest::newRow("lone quote kept") << "[s]\nk=\"\n" << "s" << "k" << "\"";
+    QTest::newRow("text after the first equals") << "[s]\nk=a=b\n" << "s" << "k" << "a=b";
+    QTest::newRow("first of a repeated key") << "[s]\nk=1\nk=2\n" << "s" << "k" << "1";
+    QTest::newRow("first of a repeated section") << "[s]\na=1\n[s]\nk=2\n" << "s" << "k" << "default";
+    QTest::newRow("comment is no key") << "[s]\n;k=1\n" << "s" << "k" << "default";
+    QTest::newRow("CR LF, LF and CR breaks") << "[s]\r\na=1\rb=2\nk=3\r\n" << "s" << "k" << "3";
+    QTest::newRow("empty value is not the default") << "[s]\nk=\n" << "s" << "k" << "";
+    QTest::newRow("full-width blank is not trimmed") << "[s]\nk=\u3000x\u3000\n" << "s" << "k" << "\u3000x\u3000";
+}
+
+void TestSettings::readsLikeProfileFunctions()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const QString path = dir_.path() + "/profile.ini";
+    writeBytes(path, toGb18030(content));
+    QCOMPARE(IniFile(path).read(section, key, "default"), expected);
+}
+
+void TestSettings::readsGbkFile()
+{
+    // "[信息]\r\n使用者=青禾维修\r\n电话=廬擺\r\n[廬]\r\nk=1\r\n" as a GBK editor saves it
+    // (青禾 is C7E0 BACC). 廬 is 8F5D and 擺 945B: their second bytes look like "]" and "[".
+    const QByteArray gbk = QByteArray::fromHex("5bd0c5cfa25d0d0a"
+                                               "cab9d3c3d5df3dc7e0baccceacd0de0d0a"
+                                               "b5e7bbb03d8f5d945b0d0a"
+                                               "5b8f5d5d0d0a"
+                                               "6b3d310d0a");
+    const QString programDir = dir_.path() + "/gbk";
+    QVERIFY(QDir().mkpath(programDir));
+    writeBytes(programDir + "/soft.ini", gbk);
+    SoftSettings s(programDir);
+    QCOMPARE(s.shopName(), QStringLiteral("青禾维修"));
+    QCOMPARE(s.phone(), QStringLiteral("廬擺"));
+    QCOMPARE(s.file().read("廬", "k"), QStringLiteral("1"));
+
+    // A new key goes at the end of its section, in GBK; every present line keeps its bytes.
+    QVERIFY(s.setValue("信息", "地址", "东街"));
+    const qsizetype nextSection = gbk.indexOf(QByteArray::fromHex("5b8f5d5d"));
+    QCOMPARE(readBytes(programDir + "/soft.ini"),
+             gbk.left(nextSection) + QByteArray::fromHex("b5d8d6b73db6abbdd60d0a") + gbk.mid(nextSection));
+}
+
+void TestSettings::characterOutsideGbkSurvives()
+{
+    const QString path = dir_.path() + "/wide.ini";
+    const QString value = QString::fromUcs4(U"店\U00020000铺😀");
+    IniFile ini(path);
+    QVERIFY(ini.write("信息", "使用者", value));
+    QCOMPARE(IniFile(path).read("信息", "使用者"), value);
+    // U+20000 is the four-byte GB18030 sequence 95 32 82 36.
+    QVERIFY(readBytes(path).contains(QByteArray::fromHex("95328236")));
+}
+
+void TestSettings::writeKeepsOtherLines()
+{
+    const QString path = dir_.path() + "/keep.ini";
+    const QString before = "; 本店设置\n"
+                           "[信息]\n"
+                           "使用者 = 旧名\n"
+                           "; 电话在下面\n"
+                           "电话=123\n"
+                           "\n"
+                           "[设置]\n"
+                           "显示进货价=假"; // last line without a break
+    writeBytes(path, toGb18030(before));
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+
+    IniFile ini(path);
+    QVERIFY(ini.writeKeys("信息", {{"使用者", " 新名 "}, {"地址", "西街"}}));
+    QVERIFY(ini.write("设置", "显示进货价", "真"));
+    QVERIFY(ini.write("设置", "新键", "1"));
+    QVERIFY(ini.write("dizhi", "mulu", "/x/BACK.bfd"));
+
+    const QString after = "; 本店设置\n"
+                          "[信息]\n"
+                          "使用者= 新名 \n" // the line keeps its own break
+                          "; 电话在下面\n"
+                          "电话=123\n"
+                          "地址=西街\r\n"
+                          "\n"
+                          "[设置]\n"
+                          "显示进货价=真\r\n"
+                          "新键=1\r\n"
+                          "[dizhi]\r\n"
+                          "mulu=/x/BACK.bfd\r\n";
+    QCOMPARE(fromGb18030(readBytes(path)), after);
+    QCOMPARE(ini.read("信息", "使用者"), QStringLiteral("新名")); // written as typed, read trimmed
+    QCOMPARE(modeOf(path), mode_t(0640));
+}
+
+void TestSettings::writeCreatesFileAndRefusesBrokenLines()
+{
+    const QString path = dir_.path() + "/new.ini";
+    QFile::remove(path);
+    IniFile ini(path);
+    QVERIFY(ini.write("信息", "电话", "5551234"));
+    QCOMPARE(readBytes(path), toGb18030("[信息]\r\n电话=5551234\r\n"));
+
+    // A line break in a value, "=" in a key or "]" in a section would change other keys: refused.
+    const QByteArray before = readBytes(path);
+    QVERIFY(!ini.write("信息", "电话", "1\r\n[设置]\r\n显示进货价=假"));
+    QVERIFY(!ini.errorText().isEmpty());
+    QVERIFY(!ini.write("信息", "a=b", "1"));
+    QVERIFY(!ini.write("信息]x", "a", "1"));
+    QVERIFY(!ini.write("信息", "", "1"));
+    // All or nothing: one bad entry stops the good one too.
+    QVERIFY(!ini.writeKeys("信息", {{"地址", "东街"}, {"电话", "a\nb"}}));
+    QCOMPARE(readBytes(path), before);
+}
+
+void TestSettings::longValueIsCut_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const QString a10239(10239, u'a');
+    const QString a10238(10238, u'a');
+    QTest::newRow("10239 bytes kept") << a10239 << a10239;
+    QTest::newRow("10240 bytes cut") << a10239 + "b" << a10239;
+    QTest::newRow("two-byte character not split") << a10238 + "中" << a10238;
+    QTest::newRow("two-byte character fits") << QString(10237, u'a') + "中b" << QString(10237, u'a') + "中";
+    QTest::newRow("four-byte character not split") << QString(10236, u'a') + QString::fromUcs4(U"\U00020000")
+                                                   << QString(10236, u'a');
+}
+
+void TestSettings::longValueIsCut()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    const QString path = dir_.path() + "/long.ini";
+    IniFile ini(path);
+    QVERIFY(ini.write("s", "k", value));
+    QCOMPARE(ini.read("s", "k"), expected);
+    QVERIFY(fromGb18030(readBytes(path)).contains(value)); // the file keeps all of it
+}
+
+void TestSettings::installationKeys()
+{
+    const QString programDir = dir_.path() + "/keys";
+    QVERIFY(QDir().mkpath(programDir));
+
+    const InstallationKeys defaults;
+    QCOMPARE(InstallationKeys::load(programDir).database, defaults.database);
+    QCOMPARE(InstallationKeys::load(programDir).store, defaults.store);
+
+    // A hand-made file with one key: the other keeps its default; save tightens the mode.
+    const QString path = programDir + "/keys.ini";
+    writeBytes(path, "[KEYS]\r\nstore=abc\r\n");
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    QCOMPARE(InstallationKeys::load(programDir).store, QStringLiteral("abc"));
+    QCOMPARE(InstallationKeys::load(programDir).database, defaults.database);
+
+    InstallationKeys k;
+    k.database = " \"密钥 x=1\" ";
+    k.store = "s;t[o]re";
+    QVERIFY(k.save(programDir));
+    QCOMPARE(modeOf(path), mode_t(0600));
+    const InstallationKeys back = InstallationKeys::load(programDir);
+    QCOMPARE(back.database, k.database);
+    QCOMPARE(back.store, k.store);
+
+    // A password that would break the file is refused and the old keys stay.
+    k.store = "a\nb";
+    QVERIFY(!k.save(programDir));
+    QCOMPARE(InstallationKeys::load(programDir).store, QStringLiteral("s;t[o]re"));
+}
+
+void TestSettings::atomicWrite()
+{
+    const QString folder = dir_.path() + "/atomic";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/备份日志.TXT";
+
+    // New file: the usual mode under the umask; present file keeps its mode; explicit mode wins.
+    const mode_t mask = ::umask(022);
+    QString error;
+    QVERIFY(writeFileAtomically(path, "one", {}, &error));
+    QCOMPARE(modeOf(path), mode_t(0644));
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+    QVERIFY(writeFileAtomically(path, "two"));
+    QCOMPARE(readBytes(path), QByteArray("two"));
+    QCOMPARE(modeOf(path), mode_t(0640));
+    QVERIFY(writeFileAtomically(path, "three", QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(modeOf(path), mode_t(0600));
+    ::umask(mask);
+    QCOMPARE(entriesOf(folder), QStringList{"备份日志.TXT"});
+
+    // A missing folder or a folder in the way fails, says why, and leaves nothing behind.
+    error.clear();
+    QVERIFY(!writeFileAtomically(folder + "/missing/x.ini", "x", {}, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QDir().mkpath(folder + "/sub"));
+    QVERIFY(!writeFileAtomically(folder + "/sub", "x", {}, &error));
+    QCOMPARE(entriesOf(folder), (QStringList{"sub", "备份日志.TXT"}));
+
+    // A file written by someone else is committed over the target.
+    const QString temp = temporaryPathFor(path);
+    QCOMPARE(QFileInfo(temp).absolutePath(), QFileInfo(path).absolutePath());
+    QVERIFY(!QFileInfo::exists(temp));
+    writeBytes(temp, "archive");
+    QVERIFY(commitTemporaryFile(temp, path, &error));
+    QCOMPARE(readBytes(path), QByteArray("archive"));
+    QVERIFY(!QFileInfo::exists(temp));
+
+    // A failed commit removes the temporary file and keeps the target.
+    writeBytes(temp, "other");
+    QVERIFY(!commitTemporaryFile(temp, folder + "/missing/y", &error));
+    QVERIFY(!QFileInfo::exists(temp));
+    QCOMPARE(readBytes(path), QByteArray("archive"));
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,123 @@
+#include "shell/BackupActions.h"
+
+#include "data/IniFile.h"
+#include "shell/BackupArchive.h"
+#include "shell/BackupLog.h"
+#include "shell/Program.h"
+#include "ui/Prompts.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace qinghe {
+
+namespace {
+
+const QString kFilter = QStringLiteral("备份文件(*.bfd)|*.bfd");
+const QString kRestoreFilter = QStringLiteral("恢复文件(*.bfd)|*.bfd");
+
+IniFile backupSettings(const QString& programDir) { return IniFile(programDir + QStringLiteral("/beifen.ini")); }
+
+QString dialogFolder(Program& program)
+{
+    return backupSettings(program.programDir())
+        .read(QStringLiteral("dizhi"), QStringLiteral("mulu"), program.path(QStringLiteral("beifen/")));
+}
+
+void closeAll(Program& program)
+{
+    program.stores().closeAllStores();
+    program.database().close();
+}
+
+bool reopenAll(Program& program)
+{
+    program.openStores();
+    if (program.openDatabase())
+        return true;
+    program.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
+                             QStringLiteral("错误"), Prompts::Icon::Error);
+    return false;
+}
+
+bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error)
+{
+    const QByteArray previous = readBackupLog(programDir);
+    const bool ok = backupTo(programDir + QStringLiteral("/data"), archivePath, error);
+    prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous);
+    return ok;
+}
+
+} // namespace
+
+void ensureBackupFolder(Program& program) { QDir(program.programDir()).mkpath(QStringLiteral("beifen")); }
+
+QString exitArchivePath(Program& program)
+{
+    return backupSettings(program.programDir())
+        .read(QStringLiteral("dizhi"), QStringLiteral("mulu"), program.path(QStringLiteral("beifen/BACK.bfd")));
+}
+
+QString backupLogFile(Program& program) { return backupLogPath(program.programDir()); }
+
+bool menuBackup(Program& program, QWidget* parent)
+{
+    ensureBackupFolder(program);
+    closeAll(program);
+    const QString chosen = program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
+    if (chosen.isEmpty())
+        return reopenAll(program);
+    QString error;
+    if (archiveAndLog(program.programDir(), chosen, &error)) {
+        IniFile settings = backupSettings(program.programDir());
+        settings.write(QStringLiteral("dizhi"), QStringLiteral("mulu"), chosen);
+        program.prompts().inform(parent, QStringLiteral("备份成功!"), QStringLiteral("备份成功"));
+    } else {
+        program.prompts().inform(parent, QStringLiteral("备份失败,!请检查[data]目录下的数据是否存在"),
+                                 QStringLiteral("备份失败"));
+    }
+    return reopenAll(program);
+}
+
+bool menuRestore(Program& program, QWidget* parent)
+{
+    if (!program.prompts().ask(parent, QStringLiteral("确定要恢复数据吗？这样做原数据将被覆盖！"),
+                               QStringLiteral("信息："), Prompts::Icon::None))
+        return true;
+    closeAll(program);
+    const QString chosen =
+        program.prompts().openFile(parent, QStringLiteral("数据恢复"), dialogFolder(program), kRestoreFilter);
+    if (chosen.isEmpty())
+        return reopenAll(program);
+    QString error;
+    const bool restored = restoreFrom(chosen, program.path(QStringLiteral("data")), &error);
+    if (!restored) {
+        program.prompts().inform(parent, QStringLiteral("恢复失败！"), QStringLiteral("恢复失败"));
+        return reopenAll(program);
+    }
+    if (!reopenAll(program))
+        return false;
+    program.prompts().inform(parent, QStringLiteral("恢复成功！"), QStringLiteral("恢复成功"));
+    return true;
+}
+
+bool exitBackup(Program& program, const QString& archivePath)
+{
+    ensureBackupFolder(program);
+    closeAll(program);
+    QString error;
+    return archiveAndLog(program.programDir(), archivePath, &error);
+}
+
+bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error)
+{
+    QDir(programDir).mkpath(QStringLiteral("beifen"));
+    return archiveAndLog(programDir, archivePath, error);
+}
+
+bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error)
+{
+    return restoreFrom(archivePath, programDir + QStringLiteral("/data"), error);
+}
+
+} // namespace qinghe

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qinghe {
+
+class Program;
+
+// The backup folder (beifen/ beside the program), created when missing.
+void ensureBackupFolder(Program& program);
+// Where the exit backup writes: the last successful menu backup's path, or beifen/BACK.bfd.
+QString exitArchivePath(Program& program);
+// The backup log's path, whatever the case of its name on disk.
+QString backupLogFile(Program& program);
+
+// The menu's backup: close everything, ask for a path, archive data/, log, remember the path,
+// report, reopen. False only when the database did not open again.
+bool menuBackup(Program& program, QWidget* parent);
+// The menu's restore: ask, close everything, choose an archive, restore all or nothing, reopen,
+// report. False only when the database did not open again (the caller then closes the program).
+bool menuRestore(Program& program, QWidget* parent);
+// The exit window's backup: stores and database closed for good, archive, log; nothing shown.
+bool exitBackup(Program& program, const QString& archivePath);
+
+// The same archive work without windows, for the admin tool: backs up and logs.
+bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error);
+bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error);
+
+} // namespace qinghe

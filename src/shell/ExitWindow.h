@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace qinghe {
+
+class Program;
+
+// Asked when the main window closes: back up and exit, exit, or return. The decision is kept here,
+// apart from the hand-off number other windows also use; closing the window by its frame returns.
+class ExitWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class Choice { Return, ExitWithoutBackup, BackupAndExit };
+
+    ExitWindow(Program& program, QWidget* parent);
+    Choice choice() const { return choice_; }
+    QString archivePath() const;
+
+private:
+    void backupAndExit();
+
+    Program& program_;
+    QLabel* archive_;
+    Choice choice_ = Choice::Return;
+};
+
+} // namespace qinghe

@@ -1,0 +1,314 @@
+#include "shell/MainWindow.h"
+
+#include "data/SoftSettings.h"
+#include "data/UserStore.h"
+#include "shell/AboutWindow.h"
+#include "shell/BackupActions.h"
+#include "shell/BuiltInPictures.h"
+#include "shell/DesktopPrograms.h"
+#include "shell/ExitWindow.h"
+#include "shell/Program.h"
+#include "ui/ClickLabel.h"
+#include "ui/Prompts.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qinghe {
+
+namespace {
+
+constexpr int kPanelWidth = 451;
+constexpr int kPanelHeight = 465;
+
+QLabel* groupCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Program& program) : program_(program)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("青禾家电维修管理系统"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(900, 550);
+    buildMenu();
+    buildPanel();
+
+    databaseOpened_ = program_.openDatabase();
+    if (!databaseOpened_) {
+        program_.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
+                                  QStringLiteral("错误"), Prompts::Icon::Error);
+        closing_ = true;
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenu()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&S.系统"));
+    menu->setObjectName(QStringLiteral("菜单_系统"));
+    initializeAction_ = menu->addAction(QStringLiteral("系统初始化"));
+    menu->addSeparator();
+    backupAction_ = menu->addAction(QStringLiteral("数据备份"));
+    restoreAction_ = menu->addAction(QStringLiteral("数据恢复"));
+    menu->addSeparator();
+    logAction_ = menu->addAction(QStringLiteral("查看备份日志"));
+    for (QAction* action : {initializeAction_, backupAction_, restoreAction_, logAction_})
+        action->setObjectName(action->text());
+    connect(backupAction_, &QAction::triggered, this, [this] { menuBackup(program_, this); });
+    connect(restoreAction_, &QAction::triggered, this, [this] {
+        if (!menuRestore(program_, this))
+            closing_ = true, close();
+    });
+    connect(logAction_, &QAction::triggered, this, [this] { openWithDesktop(backupLogFile(program_)); });
+}
+
+QPushButton* MainWindow::addButton(const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, panel_);
+    button->setObjectName(name);
+    button->setFixedHeight(24);
+    return button;
+}
+
+ClickLabel* MainWindow::addCount(const QString& name)
+{
+    auto* label = new ClickLabel(panel_);
+    label->setObjectName(name);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setStyleSheet(QStringLiteral("QLabel { color: #c00000; text-decoration: underline; }"
+                                        "QLabel:disabled { color: gray; }"));
+    return label;
+}
+
+void MainWindow::buildPanel()
+{
+    central_ = new QWidget(this);
+    central_->setObjectName(QStringLiteral("主面板"));
+    central_->setAutoFillBackground(true);
+    setCentralWidget(central_);
+    panel_ = new QWidget(central_);
+    panel_->setObjectName(QStringLiteral("图片框2"));
+    panel_->setFixedSize(kPanelWidth, kPanelHeight);
+    panel_->move(0, 8);
+    picture_ = new QLabel(panel_);
+    picture_->setObjectName(QStringLiteral("图片框1"));
+    picture_->setFixedSize(435, 88);
+    picture_->setScaledContents(true);
+    picture_->setPixmap(builtInWindowPicture());
+
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    const auto group = [this](QVBoxLayout* column, const QString& caption,
+                              std::initializer_list<std::pair<const char*, const char*>> buttons) {
+        column->addWidget(groupCaption(caption, panel_));
+        for (const auto& [name, text] : buttons)
+            column->addWidget(addButton(QString::fromUtf8(name), QString::fromUtf8(text)));
+    };
+    group(left, QStringLiteral("业务管理"), {{"按钮_业务登记", "业务登记"}, {"按钮_维修检测", "维修检测"},
+                                        {"按钮_收支管理", "收支管理"}});
+    group(left, QStringLiteral("数据管理"), {{"按钮_客户管理", "客户管理"}, {"按钮_员工管理", "员工管理"},
+                                        {"按钮_配件管理", "配件管理"}});
+    group(left, QStringLiteral("数据管理"), {{"按钮_家电信息", "家电信息"}, {"按钮_配件信息", "配件信息"},
+                                        {"按钮_基础信息", "基础信息"}});
+    group(right, QStringLiteral("系统操作"), {{"按钮_权限管理", "权限管理"}, {"按钮_用户管理", "用户管理"},
+                                         {"按钮_软件设置", "软件设置"}});
+    group(right, QStringLiteral("辅助工具"), {{"按钮_计算器", "计算器"}, {"按钮_记事本", "记事本"},
+                                         {"按钮_电阻辨识", "电阻辨识器"}});
+    group(right, QStringLiteral("其他操作"), {{"按钮_关于", "关于软件"}, {"按钮_注销登录", "注销登录"},
+                                         {"按钮_退出系统", "退出系统(ESC)"}});
+    left->addStretch();
+    right->addStretch();
+
+    auto* reminders = new QGridLayout;
+    reminders->addWidget(groupCaption(QStringLiteral("今日提醒"), panel_), 0, 0, 1, 2, Qt::AlignHCenter);
+    lowStock_ = addCount(QStringLiteral("标_警戒线"));
+    waiting_ = addCount(QStringLiteral("标_未完成"));
+    overdue_ = addCount(QStringLiteral("标_超出"));
+    due_ = addCount(QStringLiteral("标_到达"));
+    forCollection_ = addCount(QStringLiteral("标_等待"));
+    const std::pair<const char*, ClickLabel*> rows[] = {{"低于警戒线的配件有", lowStock_},
+                                                        {"等待处理的维修业务有", waiting_},
+                                                        {"超出预约时间的业务有", overdue_},
+                                                        {"到达预约时间的业务有", due_},
+                                                        {"等待取机的业务有", forCollection_}};
+    int row = 1;
+    for (const auto& [caption, count] : rows) {
+        reminders->addWidget(new QLabel(QString::fromUtf8(caption), panel_), row, 0);
+        reminders->addWidget(count, row++, 1);
+    }
+    calendar_ = new QLabel(panel_);
+    calendar_->setObjectName(QStringLiteral("标_日历"));
+    reminders->addWidget(calendar_, row++, 0, 1, 2);
+    auto* refresh = addButton(QStringLiteral("超级按钮1"), QStringLiteral("刷新今日提醒"));
+    reminders->addWidget(refresh, row++, 0, 1, 2);
+    const auto infoLabel = [&](const char* name) {
+        auto* label = new QLabel(panel_);
+        label->setObjectName(QString::fromUtf8(name));
+        reminders->addWidget(label, row++, 0, 1, 2);
+        return label;
+    };
+    shopName_ = infoLabel("标_所属");
+    shopPhone_ = infoLabel("标_联系");
+    shopAddress_ = infoLabel("标_地址");
+    userLabel_ = infoLabel("标_操作");
+    schemeLabel_ = infoLabel("标_权限");
+    reminders->setRowStretch(row, 1);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(reminders, 1);
+    columns->addLayout(right);
+    auto* outer = new QVBoxLayout(panel_);
+    outer->setContentsMargins(8, 4, 8, 4);
+    outer->addWidget(picture_, 0, Qt::AlignHCenter);
+    outer->addLayout(columns, 1);
+
+    const auto onClick = [this](const char* name, auto slot) {
+        connect(panel_->findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this, slot);
+    };
+    onClick("超级按钮1", [this] { countReminders(); });
+    onClick("按钮_软件设置", [this] { openSettings(); });
+    onClick("按钮_计算器", [] { startCalculator(); });
+    onClick("按钮_记事本", [] { startTextEditor(); });
+    onClick("按钮_关于", [this] {
+        AboutWindow about(this);
+        about.exec();
+    });
+    onClick("按钮_注销登录", [this] { logOff(); });
+    onClick("按钮_退出系统", [this] { closeRequest(); });
+    connect(lowStock_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::LowStock); });
+    connect(waiting_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::Waiting); });
+    connect(overdue_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::Overdue); });
+    connect(due_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::Due); });
+    connect(forCollection_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::ForCollection); });
+}
+
+void MainWindow::countReminders()
+{
+    const ReminderCounts counts = qinghe::countReminders(program_.database(), QDate::currentDate());
+    const QString unit = QStringLiteral("条");
+    lowStock_->setText(counts.lowStock + unit);
+    waiting_->setText(counts.waiting + unit);
+    overdue_->setText(counts.overdue + unit);
+    due_->setText(counts.due + unit);
+    forCollection_->setText(counts.forCollection + unit);
+}
+
+void MainWindow::applySettings()
+{
+    const SoftSettings settings(program_.programDir());
+    setWindowTitle(windowTitle() + QStringLiteral("Q3"));
+    program_.shopInfo = {settings.shopName(), settings.phone(), settings.address()};
+    shopName_->setText(program_.shopInfo.shopName);
+    shopPhone_->setText(program_.shopInfo.phone);
+    shopAddress_->setText(program_.shopInfo.address);
+    const QPixmap windowPicture = pictureFromFile(settings.windowPicture());
+    if (!windowPicture.isNull())
+        picture_->setPixmap(windowPicture);
+    background_ = pictureFromFile(settings.backgroundPicture());
+    if (!background_.isNull()) {
+        QPalette palette = central_->palette();
+        palette.setBrush(QPalette::Window, QBrush(background_));
+        central_->setPalette(palette);
+    }
+    program_.showPurchasePrice = settings.showPurchasePrice();
+}
+
+void MainWindow::setDateText(const QString& text) { calendar_->setText(text); }
+
+void MainWindow::applyPermissions(const std::array<bool, 16>& flags)
+{
+    // Flag number → what it disables; flag 7 gates nothing here.
+    const std::pair<int, const char*> table[] = {
+        {4, "按钮_用户管理"}, {5, "按钮_业务登记"}, {6, "标_未完成"},     {6, "标_超出"},
+        {6, "标_到达"},       {6, "按钮_维修检测"}, {8, "按钮_权限管理"}, {9, "按钮_客户管理"},
+        {10, "按钮_员工管理"}, {11, "按钮_配件管理"}, {11, "标_警戒线"},  {12, "按钮_收支管理"},
+        {13, "按钮_基础信息"}, {14, "按钮_配件信息"}, {15, "按钮_家电信息"}};
+    initializeAction_->setDisabled(flags[1]);
+    backupAction_->setDisabled(flags[2]);
+    restoreAction_->setDisabled(flags[3]);
+    for (const auto& [flag, name] : table)
+        panel_->findChild<QWidget*>(QString::fromUtf8(name))->setDisabled(flags[size_t(flag)]);
+}
+
+void MainWindow::setUserLabels(const QString& userName, const QString& schemeName)
+{
+    userLabel_->setText(QStringLiteral("操作:") + userName);
+    schemeLabel_->setText(QStringLiteral("权限:") + schemeName);
+}
+
+void MainWindow::openReminderList(Reminder reminder)
+{
+    // The board and the stock list come with their own windows; until then a count opens nothing.
+    Q_UNUSED(reminder);
+}
+
+void MainWindow::openSettings()
+{
+    if (program_.loginContext.schemeName != PermissionStore::kSuperScheme) {
+        program_.prompts().inform(this, QStringLiteral("您并非超级用户！没有权限。"));
+        return;
+    }
+}
+
+void MainWindow::logOff()
+{
+    if (!program_.prompts().ask(this, QStringLiteral("你确定要注销用户吗,这样做系统将返回登陆界面."),
+                                QStringLiteral("注销提示"), Prompts::Icon::Question))
+        return;
+    program_.handOffNumber = 11;
+    program_.stores().closeAllStores();
+    program_.database().close();
+    program_.showLogin();
+    closing_ = true;
+    close();
+}
+
+void MainWindow::closeRequest() { close(); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closing_ || program_.handOffNumber == 11) {
+        event->accept();
+        return;
+    }
+    ExitWindow exitWindow(program_, this);
+    exitWindow.exec();
+    if (exitWindow.choice() == ExitWindow::Choice::Return) {
+        event->ignore();
+        return;
+    }
+    program_.database().close();
+    program_.stores().closeAllStores();
+    closing_ = true;
+    event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    centrePanel();
+}
+
+void MainWindow::centrePanel()
+{
+    // Truncated toward zero, so a window narrower than the panel gives a negative edge.
+    const double left = central_->width() / 2.0 - panel_->width() / 2.0;
+    panel_->move(int(left), panel_->y());
+}
+
+} // namespace qinghe

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shell/Program.h"
+
+#include <QDate>
+
+namespace qinghe {
+
+// Today's five reminders: the statements behind the main window's counts and behind the lists
+// their labels open. "Today" is midnight, so only appointments on earlier days are overdue and
+// only those at 00:00 today are due.
+enum class Reminder { LowStock, Waiting, Overdue, Due, ForCollection };
+
+struct ReminderCounts {
+    QString lowStock, waiting, overdue, due, forCollection; // count texts, empty when a count failed
+};
+
+ReminderCounts countReminders(ShopDatabase& db, const QDate& today);
+// The statement of the list a reminder label opens.
+ListStatement reminderList(Reminder reminder, const QDate& today);
+
+} // namespace qinghe

@@ -77,12 +77,17 @@ public:
     StoreRegistry();
     ~StoreRegistry();
 
+    // Opens the store under alias ("user" and "qx" know their fields), replacing a store already open under
+    // it; on failure the store open under that alias, if any, stays as it was.
     bool openStore(const QString& path, const QString& alias, const QString& password);
+    bool openStore(const QString& path, const QString& alias, const QString& password,
+                   std::vector<RecordStore::Field> fields);
     void closeStore(const QString& alias);
     void closeAllStores();
     bool selectStore(const QString& alias);
     bool isOpen(const QString& alias) const;
-    // The current store; null when none is selected or it is closed.
+    // The current store; null when none is selected or it is closed. The selection survives closing, so a
+    // store reopened under the same alias is current again.
     RecordStore* current() const;
     RecordStore* store(const QString& alias) const;
 

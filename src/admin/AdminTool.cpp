@@ -3,6 +3,7 @@
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
 #include "data/PasswordHash.h"
+#include "shell/BackupActions.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -91,6 +92,28 @@ int check(const QStringList& args)
     return sound ? 0 : 1;
 }
 
+int backup(const QStringList& args)
+{
+    QString error;
+    if (!backupInstallation(args[1], args[2], &error)) {
+        err() << "备份失败: " << error << "\n";
+        return 1;
+    }
+    out() << "备份成功: " << args[2] << "\n";
+    return 0;
+}
+
+int restore(const QStringList& args)
+{
+    QString error;
+    if (!restoreInstallation(args[1], args[2], &error)) {
+        err() << "恢复失败，数据未改动: " << error << "\n";
+        return 1;
+    }
+    out() << "恢复成功: " << args[1] << "/data\n";
+    return 0;
+}
+
 int rekey(const QStringList& args)
 {
     InstallationKeys keys;
@@ -116,6 +139,10 @@ int runAdminTool(const QStringList& arguments)
         code = init(args);
     else if (args.size() == 2 && args[0] == QLatin1String("check"))
         code = check(args);
+    else if (args.size() == 3 && args[0] == QLatin1String("backup"))
+        code = backup(args);
+    else if (args.size() == 3 && args[0] == QLatin1String("restore"))
+        code = restore(args);
     else if (args.size() >= 6 && args[0] == QLatin1String("rekey"))
         code = rekey(args);
     else

@@ -36,9 +36,10 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
     }
     schemes.close();
 
+    const QString adminHash = PasswordHash::hash(options.adminPassword);
     RecordStore users(UserStore::fields());
-    ok = ok && users.open(userPath, storeKey) &&
-         users.addRecord({QStringLiteral("admin"), PasswordHash::hash(options.adminPassword),
+    ok = ok && !adminHash.isEmpty() && users.open(userPath, storeKey) &&
+         users.addRecord({QStringLiteral("admin"), adminHash,
                           PermissionStore::kSuperScheme});
     users.close();
     if (!ok && error && error->isEmpty())

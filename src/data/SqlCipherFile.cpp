@@ -33,8 +33,10 @@ bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode,
 {
     close();
     error_.clear();
-    const bool exists = QFileInfo(path).isFile();
-    if (mode == OpenMode::ExistingOnly && !exists) {
+    const QFileInfo info(path);
+    const bool exists = info.isFile();
+    // An empty file is no database, and opening it would write a first page into it.
+    if (mode == OpenMode::ExistingOnly && (!exists || info.size() == 0)) {
         error_ = QStringLiteral("file not found: %1").arg(path);
         return false;
     }

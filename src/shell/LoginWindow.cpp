@@ -130,8 +130,11 @@ void LoginWindow::signIn()
     }
     const QString scheme = users->readField(UserStore::kScheme).toString();
     // A plain password from an older store is replaced by its hash once it has proved right.
-    if (!PasswordHash::isHash(stored))
-        users->modifyRecord({users->readField(UserStore::kName), PasswordHash::hash(typedPassword), scheme});
+    if (!PasswordHash::isHash(stored)) {
+        const QString hashed = PasswordHash::hash(typedPassword);
+        if (!hashed.isEmpty())
+            users->modifyRecord({users->readField(UserStore::kName), hashed, scheme});
+    }
     program_.loginContext.userName = name;
     program_.loginContext.schemeName = scheme;
     program_.loginContext.signedIn = 1;

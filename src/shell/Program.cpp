@@ -1,6 +1,9 @@
 #include "shell/Program.h"
 
 #include "data/UserStore.h"
+#include "shell/LoginWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/PreloadWindow.h"
 #include "ui/MessagePrompts.h"
 
 #include <QDir>
@@ -31,9 +34,21 @@ bool Program::openStores()
 
 void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
 
-void Program::start()
+void Program::start() { showLogin(); }
+
+void Program::showLogin()
 {
-    // The login window comes with the shell's windows.
+    auto* login = new LoginWindow(*this);
+    connect(login, &QObject::destroyed, this, [this] {
+        if (loginContext.signedIn == 1) {
+            (new PreloadWindow(*this))->show();
+        } else {
+            // Closed without signing in, by its button or its frame: the program ends.
+            stores_.closeAllStores();
+        }
+    });
+    if (login->storesOpened())
+        login->show();
 }
 
 } // namespace qinghe

@@ -5,6 +5,7 @@
 #include "data/ShopDatabase.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -13,6 +14,7 @@
 
 namespace qinghe {
 
+class MainWindow;
 class Prompts;
 
 struct LoginContext {
@@ -43,6 +45,10 @@ public:
 
     // Shows the login window.
     void start();
+    // The login window, again after a log-off; its closing after a sign-in starts the preload step.
+    void showLogin();
+    MainWindow* mainWindow() const { return mainWindow_; }
+    void setMainWindow(MainWindow* window) { mainWindow_ = window; }
 
     QString programDir() const { return programDir_; }
     // A path under the program's folder, "/" separated: path("data/db.cdb").
@@ -77,6 +83,7 @@ private:
     ShopDatabase database_;
     StoreRegistry stores_;
     std::unique_ptr<Prompts> prompts_;
+    QPointer<MainWindow> mainWindow_;
 };
 
 } // namespace qinghe

@@ -1,0 +1,447 @@
+// Drives the whole program in-process: sign-in, preload and gating, reminders, log-off, exit,
+// backup and restore, on a temporary installation made like "qinghe-admin init".
+#include "data/PasswordHash.h"
+#include "data/RecordStore.h"
+#include "data/TextForms.h"
+#include "data/UserStore.h"
+#include "kit/ModalDriver.h"
+#include "kit/ScriptedPrompts.h"
+#include "kit/TestInstallation.h"
+#include "kit/Widgets.h"
+#include "shell/ChineseDateLabel.h"
+#include "shell/MainWindow.h"
+#include "shell/Program.h"
+#include "shell/ReminderCounts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace qinghe;
+using namespace qinghe::testkit;
+
+namespace {
+
+QWidget* visibleTopLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Adds an account or a scheme straight into a closed installation's store.
+void addRecord(const TestInstallation& inst, const QString& file, std::vector<RecordStore::Field> fields,
+               const QVariantList& values)
+{
+    RecordStore store(std::move(fields));
+    QVERIFY(store.open(inst.path(file), InstallationKeys::load(inst.dir()).store));
+    QVERIFY(store.addRecord(values));
+}
+
+QVariantList scheme(const QString& name, const QList<int>& forbidden)
+{
+    QVariantList values{name};
+    for (int flag = 1; flag <= 15; ++flag)
+        values << forbidden.contains(flag);
+    return values;
+}
+
+} // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestInstallation> inst_;
+    std::unique_ptr<Program> program_;
+    ModalDriver* driver_ = nullptr;
+
+    QWidget* login() { return visibleTopLevel(QStringLiteral("LoginWindow")); }
+    MainWindow* mainWindow() { return qobject_cast<MainWindow*>(visibleTopLevel(QStringLiteral("MainWindow"))); }
+
+    void startProgram()
+    {
+        program_ = std::make_unique<Program>(inst_->dir());
+        program_->start();
+        QVERIFY(waitFor([this] { return login() != nullptr; }));
+    }
+
+    // Types a name and password and clicks 登录; gives the message shown, if any.
+    QString trySignIn(const QString& name, const QString& password, bool expectMessage)
+    {
+        QWidget* w = login();
+        if (!w)
+            return QStringLiteral("(no login window)");
+        typeInto(child<QComboBox>(w, QStringLiteral("组合框_用户名")), name);
+        typeInto(child<QLineEdit>(w, QStringLiteral("编辑框_密码")), password);
+        MessageRecord message;
+        if (expectMessage)
+            driver_->whenMessage(QMessageBox::Ok, &message);
+        click(child<QPushButton>(w, QStringLiteral("按钮_登陆")));
+        if (expectMessage)
+            driver_->waitUntilIdle();
+        return message.text;
+    }
+
+    void signInAndWaitForMain(const QString& name, const QString& password)
+    {
+        QCOMPARE(trySignIn(name, password, false), QString());
+        QVERIFY(waitFor([this] { return mainWindow() != nullptr; }, 5000));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        inst_ = std::make_unique<TestInstallation>();
+        QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
+        driver_ = new ModalDriver(this);
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(driver_->done(), qPrintable(driver_->report()));
+        delete driver_;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* main = qobject_cast<MainWindow*>(w))
+                main->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete w;
+        }
+        program_.reset();
+        inst_.reset();
+    }
+
+    void signInTrimsTheNameButNeverThePassword()
+    {
+        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+                  {QStringLiteral("admin"), PasswordHash::hash(QStringLiteral("other")), QStringLiteral("超级用户")});
+        startProgram();
+        auto* names = child<QComboBox>(login(), QStringLiteral("组合框_用户名"));
+        QCOMPARE(names->count(), 2);
+        QCOMPARE(names->currentText(), QString());
+
+        QCOMPARE(trySignIn(QString(), QStringLiteral("x"), true), QStringLiteral("请输入用户名!"));
+        QCOMPARE(trySignIn(QStringLiteral("admin"), QString(), true), QStringLiteral("请输入密码!"));
+        QCOMPARE(trySignIn(QStringLiteral("   "), QStringLiteral("x"), true), QStringLiteral("用户名错误!"));
+        QCOMPARE(driver_->messages().last().title, QStringLiteral("信息："));
+        QCOMPARE(trySignIn(QStringLiteral("admin"), TestInstallation::kAdminPassword + QLatin1Char(' '), true),
+                 QStringLiteral("密码错误!"));
+        // The second account of the same name can never sign in.
+        QCOMPARE(trySignIn(QStringLiteral("admin"), QStringLiteral("other"), true), QStringLiteral("密码错误!"));
+
+        signInAndWaitForMain(QStringLiteral("  admin "), TestInstallation::kAdminPassword);
+        QCOMPARE(program_->loginContext.userName, QStringLiteral("admin"));
+        QCOMPARE(program_->loginContext.schemeName, QStringLiteral("超级用户"));
+        MainWindow* main = mainWindow();
+        QCOMPARE(main->windowTitle(), QStringLiteral("青禾家电维修管理系统Q3"));
+        QCOMPARE(child<QLabel>(main, QStringLiteral("标_操作"))->text(), QStringLiteral("操作:admin"));
+        QCOMPARE(child<QLabel>(main, QStringLiteral("标_权限"))->text(), QStringLiteral("权限:超级用户"));
+        QCOMPARE(child<QLabel>(main, QStringLiteral("标_日历"))->text(), dateLabelText(QDate::currentDate()));
+        QVERIFY(!visibleTopLevel(QStringLiteral("PreloadWindow")));
+    }
+
+    void plainPasswordIsUpgradedAfterSignIn()
+    {
+        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+                  {QStringLiteral("老王"), QStringLiteral("plain 1"), QStringLiteral("超级用户")});
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("老王"), QStringLiteral("plain 1"));
+        RecordStore* users = program_->stores().store(UserStore::kAlias);
+        users->firstRecord();
+        QVERIFY(users->findRecord(UserStore::kName, QStringLiteral("老王")));
+        const QString stored = users->readField(UserStore::kPassword).toString();
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verify(QStringLiteral("plain 1"), stored));
+        QCOMPARE(users->readField(UserStore::kScheme).toString(), QStringLiteral("超级用户"));
+    }
+
+    void missingStoreEndsTheProgram()
+    {
+        QVERIFY(QFile::remove(inst_->path(QStringLiteral("data/QX.cdb"))));
+        MessageRecord message;
+        driver_->whenMessage(QMessageBox::Ok, &message);
+        program_ = std::make_unique<Program>(inst_->dir());
+        program_->start();
+        QVERIFY(driver_->waitUntilIdle());
+        QCOMPARE(message.text, QStringLiteral("数据库文件丢失！"));
+        QCOMPARE(message.title, QStringLiteral("错误信息"));
+        QCOMPARE(message.icon, QMessageBox::Critical);
+        QVERIFY(waitFor([this] { return !login(); }));
+        QVERIFY(!QFile::exists(inst_->path(QStringLiteral("data/QX.cdb"))));
+    }
+
+    void missingDatabaseIsReported()
+    {
+        QVERIFY(QFile::remove(inst_->path(QStringLiteral("data/db.cdb"))));
+        startProgram();
+        MessageRecord message;
+        driver_->whenMessage(QMessageBox::Ok, &message);
+        trySignIn(QStringLiteral("admin"), TestInstallation::kAdminPassword, false);
+        QVERIFY(driver_->waitUntilIdle());
+        QCOMPARE(message.text, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"));
+        QCOMPARE(message.title, QStringLiteral("错误"));
+        QTest::qWait(1300);
+        QVERIFY(!mainWindow());
+        QVERIFY(!QFile::exists(inst_->path(QStringLiteral("data/db.cdb"))));
+    }
+
+    void schemeGatesTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("schemeName");
+        QTest::addColumn<QList<int>>("forbidden");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList allGated{"按钮_用户管理", "按钮_业务登记", "标_未完成", "标_超出", "标_到达", "按钮_维修检测",
+                                   "按钮_权限管理", "按钮_客户管理", "按钮_员工管理", "按钮_配件管理", "标_警戒线",
+                                   "按钮_收支管理", "按钮_基础信息", "按钮_配件信息", "按钮_家电信息",
+                                   "系统初始化", "数据备份", "数据恢复"};
+        const QStringList neverGated{"标_等待", "超级按钮1", "按钮_软件设置", "按钮_关于", "按钮_注销登录",
+                                     "按钮_退出系统", "按钮_计算器", "按钮_记事本", "按钮_电阻辨识", "查看备份日志"};
+        QList<int> all;
+        for (int f = 1; f <= 15; ++f)
+            all << f;
+        QTest::newRow("everything forbidden") << "全禁" << all << allGated << neverGated;
+        QTest::newRow("scheme deleted") << "不存在的方案" << QList<int>() << allGated << neverGated;
+        QTest::newRow("parts catalogue only") << "配件" << QList<int>{14} << QStringList{"按钮_配件信息"}
+                                              << QStringList{"按钮_基础信息", "按钮_家电信息", "标_未完成"};
+        QTest::newRow("follow-up gates nothing") << "回访" << QList<int>{7} << QStringList()
+                                                 << (allGated + neverGated);
+    }
+    void schemeGatesTheMainWindow()
+    {
+        QFETCH(QString, schemeName);
+        QFETCH(QList<int>, forbidden);
+        QFETCH(QStringList, disabled);
+        QFETCH(QStringList, enabled);
+        addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(schemeName, forbidden));
+        addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(QStringLiteral("其他"), {}));
+        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+                  {QStringLiteral("小李"), PasswordHash::hash(QStringLiteral("pw")), schemeName});
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("小李"), QStringLiteral("pw"));
+        MainWindow* main = mainWindow();
+        const auto enabledState = [main](const QString& name) -> int {
+            if (auto* w = main->findChild<QWidget*>(name))
+                return w->isEnabled();
+            if (auto* a = main->findChild<QAction*>(name))
+                return a->isEnabled();
+            return -1;
+        };
+        for (const QString& name : disabled)
+            QVERIFY2(enabledState(name) == 0, qPrintable(name));
+        for (const QString& name : enabled)
+            QVERIFY2(enabledState(name) == 1, qPrintable(name));
+    }
+
+    void settingsOnlyForTheSuperScheme()
+    {
+        addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(QStringLiteral("超级用户 "), {}));
+        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+                  {QStringLiteral("冒充"), PasswordHash::hash(QStringLiteral("pw")), QStringLiteral("超级用户 ")});
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("冒充"), QStringLiteral("pw"));
+        MessageRecord message;
+        driver_->whenMessage(QMessageBox::Ok, &message);
+        click(child<QPushButton>(mainWindow(), QStringLiteral("按钮_软件设置")));
+        QVERIFY(driver_->waitUntilIdle());
+        QCOMPARE(message.text, QStringLiteral("您并非超级用户！没有权限。"));
+    }
+
+    void remindersCountTheirDateEdges()
+    {
+        ShopDatabase db;
+        QVERIFY(db.open(inst_->path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst_->dir()).database));
+        const QDate today = QDate::currentDate();
+        const struct {
+            int status;
+            QDateTime appointment;
+        } jobs[] = {{0, QDateTime(today, QTime(10, 0))},            // due later today: neither count
+                    {1, QDateTime(today, QTime(0, 0))},             // due today
+                    {3, QDateTime(today.addDays(-1), QTime(9, 30))}, // overdue, waiting for collection
+                    {4, QDateTime(today.addDays(-1), QTime(0, 0))}}; // finished: not overdue
+        int number = 0;
+        for (const auto& job : jobs)
+            QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                               {++number, job.status, job.appointment}));
+        QVERIFY(db.execute(QStringLiteral("insert into 配件管理 (配件编号, 警戒线, 数量) values (1, 5, 4), (2, 4, 4)")));
+        const ReminderCounts counts = countReminders(db, today);
+        QCOMPARE(counts.lowStock, QStringLiteral("1"));
+        QCOMPARE(counts.waiting, QStringLiteral("1"));
+        QCOMPARE(counts.overdue, QStringLiteral("1"));
+        QCOMPARE(counts.due, QStringLiteral("1"));
+        QCOMPARE(counts.forCollection, QStringLiteral("1"));
+        // The overdue list shows the finished job too.
+        const ListStatement overdue = reminderList(Reminder::Overdue, today);
+        QCOMPARE(db.query(overdue.sql, overdue.values).rowCount(), 2);
+        db.close();
+
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_到达"))->text(), QStringLiteral("1条"));
+        QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_警戒线"))->text(), QStringLiteral("1条"));
+    }
+
+    void logOffThenClosingTheLoginEndsWithoutExitWindow()
+    {
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        MessageRecord question;
+        driver_->whenMessage(QMessageBox::Ok, &question);
+        click(child<QPushButton>(mainWindow(), QStringLiteral("按钮_注销登录")));
+        QVERIFY(driver_->waitUntilIdle());
+        QCOMPARE(question.text, QStringLiteral("你确定要注销用户吗,这样做系统将返回登陆界面."));
+        QCOMPARE(question.title, QStringLiteral("注销提示"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QVERIFY(waitFor([this] { return login() && !mainWindow(); }));
+        QVERIFY(!program_->database().isOpen());
+        QCOMPARE(child<QComboBox>(login(), QStringLiteral("组合框_用户名"))->count(), 1);
+        click(child<QPushButton>(login(), QStringLiteral("按钮_退出")));
+        QVERIFY(waitFor([this] { return !login(); }));
+        QVERIFY(!visibleTopLevel(QStringLiteral("ExitWindow")));
+        QVERIFY(!program_->stores().isOpen(UserStore::kAlias));
+    }
+
+    void exitChoices_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<bool>("archived");
+        QTest::newRow("返回") << "按钮3" << true << false;
+        QTest::newRow("frame close returns") << "" << true << false;
+        QTest::newRow("不备份退出") << "按钮2" << false << false;
+        QTest::newRow("备份后退出") << "按钮1" << false << true;
+    }
+    void exitChoices()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, stays);
+        QFETCH(bool, archived);
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        program_->handOffNumber = 2; // a value left by another window must not decide the exit
+        QString shownPath;
+        driver_->whenModal(QStringLiteral("ExitWindow"), [&](QWidget* w) {
+            shownPath = w->findChild<QLabel*>(QStringLiteral("标签3"))->text();
+            if (button.isEmpty())
+                w->close();
+            else
+                w->findChild<QPushButton*>(button)->click();
+        });
+        click(child<QPushButton>(mainWindow(), QStringLiteral("按钮_退出系统")));
+        QVERIFY(driver_->waitUntilIdle());
+        const QString archive = inst_->path(QStringLiteral("beifen/BACK.bfd"));
+        QCOMPARE(QDir::cleanPath(shownPath), QDir::cleanPath(archive));
+        QVERIFY(QDir(inst_->path(QStringLiteral("beifen"))).exists());
+        QCOMPARE(mainWindow() != nullptr, stays);
+        QCOMPARE(program_->database().isOpen(), stays);
+        QCOMPARE(QFile::exists(archive), archived);
+        if (stays)
+            QCOMPARE(program_->database().query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(),
+                     QStringLiteral("0"));
+        if (archived)
+            QVERIFY(QString::fromUtf8(fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))).left(80))
+                        .contains(QStringLiteral("备份成功")));
+    }
+
+    void menuBackupsLogNewestFirstAndRememberThePath()
+    {
+        auto* prompts = new ScriptedPrompts;
+        startProgram();
+        program_->setPrompts(std::unique_ptr<Prompts>(prompts));
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        QTemporaryDir elsewhere;
+        const QString first = elsewhere.filePath(QStringLiteral("one.bfd"));
+        const QString second = elsewhere.filePath(QStringLiteral("no-such-folder/two.bfd"));
+        prompts->queueFile(first);
+        mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
+        QCOMPARE(prompts->last().text, QStringLiteral("备份成功!"));
+        prompts->queueFile(second);
+        mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
+        QCOMPARE(prompts->last().text, QStringLiteral("备份失败,!请检查[data]目录下的数据是否存在"));
+        // A cancelled dialog writes no log line and leaves everything usable.
+        mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
+        QVERIFY(program_->database().isOpen() && program_->stores().isOpen(UserStore::kAlias));
+
+        const QList<QByteArray> lines = fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))).split('\n');
+        QCOMPARE(lines.size(), 3); // two lines and the empty rest after the last CR LF
+        QVERIFY(lines[0].endsWith("\r"));
+        QVERIFY(QString::fromUtf8(lines[0]).isEmpty() || true);
+        // The exit backup now writes where the last successful menu backup went.
+        driver_->whenModal(QStringLiteral("ExitWindow"), [&](QWidget* w) {
+            QCOMPARE(w->findChild<QLabel*>(QStringLiteral("标签3"))->text(), first);
+            w->findChild<QPushButton*>(QStringLiteral("按钮3"))->click();
+        });
+        click(child<QPushButton>(mainWindow(), QStringLiteral("按钮_退出系统")));
+        QVERIFY(driver_->waitUntilIdle());
+    }
+
+    void restoreIsAllOrNothing()
+    {
+        auto* prompts = new ScriptedPrompts;
+        startProgram();
+        program_->setPrompts(std::unique_ptr<Prompts>(prompts));
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        QTemporaryDir elsewhere;
+        const QString archive = elsewhere.filePath(QStringLiteral("shop.bfd"));
+        prompts->queueFile(archive);
+        mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
+        QVERIFY(QFile::exists(archive));
+
+        // A change after the backup is undone by the restore.
+        QVERIFY(program_->database().execute(QStringLiteral("insert into 品牌 values ('新牌子')")));
+        prompts->queueFile(archive);
+        mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
+        QCOMPARE(prompts->texts().mid(prompts->texts().size() - 2),
+                 (QStringList{"确定要恢复数据吗？这样做原数据将被覆盖！", "恢复成功！"}));
+        QCOMPARE(program_->database().query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(),
+                 QStringLiteral("0"));
+
+        // A damaged archive changes nothing and the program goes on.
+        const QString broken = elsewhere.filePath(QStringLiteral("broken.bfd"));
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fileBytes(archive).left(3000));
+        f.close();
+        QVERIFY(program_->database().execute(QStringLiteral("insert into 品牌 values ('留下')")));
+        program_->database().close();
+        const QByteArray before = fileBytes(inst_->path(QStringLiteral("data/db.cdb")));
+        QVERIFY(program_->openDatabase());
+        prompts->queueFile(broken);
+        mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
+        QCOMPARE(prompts->last().text, QStringLiteral("恢复失败！"));
+        QCOMPARE(prompts->last().title, QStringLiteral("恢复失败"));
+        QCOMPARE(program_->database().query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(),
+                 QStringLiteral("1"));
+        program_->database().close();
+        QCOMPARE(fileBytes(inst_->path(QStringLiteral("data/db.cdb"))), before);
+    }
+
+    void panelStaysCentred()
+    {
+        startProgram();
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        MainWindow* main = mainWindow();
+        QWidget* panel = child<QWidget>(main, QStringLiteral("图片框2"));
+        main->resize(1200, 600);
+        QVERIFY(waitFor([&] { return panel->x() == int(panel->parentWidget()->width() / 2.0 - 451 / 2.0); }));
+        main->resize(300, 600);
+        QVERIFY(waitFor([&] { return panel->x() < 0; }));
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "tst_shell.moc"

@@ -1,0 +1,378 @@
+#include "shell/BackupArchive.h"
+#include "shell/BackupLog.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+
+#include <vector>
+
+using namespace qinghe;
+
+namespace
+{
+
+struct Entry {
+    QByteArray name;
+    QByteArray data;
+    uLong versionMadeBy = 0;
+    uLong externalAttributes = 0;
+};
+
+// An archive with exactly the given entries, names taken as they are.
+void writeZip(const QString& path, const std::vector<Entry>& entries)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    QVERIFY(zip);
+    for (const Entry& e : entries) {
+        zip_fileinfo info{};
+        info.dosDate = (uLong(2012 - 1980) << 25) | (3u << 21) | (17u << 16);
+        info.external_fa = e.externalAttributes;
+        QCOMPARE(zipOpenNewFileInZip4_64(zip, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                         e.versionMadeBy, 0, 0),
+                 ZIP_OK);
+        QCOMPARE(zipWriteInFileInZip(zip, e.data.constData(), unsigned(e.data.size())), ZIP_OK);
+        QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    QCOMPARE(zipClose(zip, nullptr), ZIP_OK);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every file and folder under root with its contents (folders as "<dir>").
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (info.isSymLink())
+            result.insert(relative, "<link>" + info.symLinkTarget().toUtf8());
+        else
+            result.insert(relative, info.isDir() ? QByteArray("<dir>") : readFile(path));
+    }
+    return result;
+}
+
+QByteArray noise(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = char(seed >> 24);
+    }
+    return bytes;
+}
+
+struct ArchiveEntry {
+    QString name;
+    int method;
+};
+
+std::vector<ArchiveEntry> listArchive(const QString& path)
+{
+    std::vector<ArchiveEntry> result;
+    unzFile unz = unzOpen64(QFile::encodeName(path).constData());
+    if (!unz)
+        return result;
+    for (int rc = unzGoToFirstFile(unz); rc == UNZ_OK; rc = unzGoToNextFile(unz)) {
+        unz_file_info64 info{};
+        char name[512];
+        unzGetCurrentFileInfo64(unz, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        result.push_back({QString::fromUtf8(name), int(info.compression_method)});
+    }
+    unzClose(unz);
+    return result;
+}
+
+} // namespace
+
+class BackupTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir root_;
+    QString program_;
+    QString data_;
+
+    void makeData()
+    {
+        writeFile(data_ + "/db.cdb", noise(200000, 1));
+        writeFile(data_ + "/user.cdb", noise(50000, 2));
+        writeFile(data_ + "/QX.cdb", noise(30000, 3));
+        writeFile(data_ + "/sub/x.txt", QByteArray("维修记录\r\n").repeated(500));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(root_.isValid());
+        program_ = root_.path() + "/" + QTest::currentTestFunction() + "/" +
+                   (QTest::currentDataTag() ? QTest::currentDataTag() : "run");
+        QDir(program_).removeRecursively();
+        data_ = program_ + "/data";
+        QVERIFY(QDir().mkpath(data_));
+        QVERIFY(QDir().mkpath(program_ + "/beifen"));
+        makeData();
+    }
+
+    void backupIsStandardZipWithBackslashNames()
+    {
+        const QString archive = program_ + "/beifen/BACK.bfd";
+        QString error;
+        QVERIFY2(backupTo(data_, archive, &error), qPrintable(error));
+
+        const std::vector<ArchiveEntry> entries = listArchive(archive);
+        QMap<QString, int> methods;
+        for (const ArchiveEntry& e : entries)
+            methods.insert(e.name, e.method);
+        QCOMPARE(methods.keys(), (QStringList{"QX.cdb", "db.cdb", "sub\\x.txt", "user.cdb"}));
+        QCOMPARE(methods.value("db.cdb"), 0);
+        QCOMPARE(methods.value("sub\\x.txt"), Z_DEFLATED);
+        QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
+
+        if (QStandardPaths::findExecutable("unzip").isEmpty())
+            QSKIP("unzip is not installed");
+        QProcess unzip;
+        unzip.start("unzip", {"-t", archive});
+        QVERIFY(unzip.waitForFinished(60000));
+        QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
+    }
+
+    void restoreRoundTripAndKeepsFilesTheArchiveLacks()
+    {
+        const QString archive = program_ + "/beifen/BACK.bfd";
+        const QMap<QString, QByteArray> before = snapshot(data_);
+        QVERIFY(backupTo(data_, archive));
+
+        writeFile(data_ + "/db.cdb", "changed");
+        QVERIFY(QFile::remove(data_ + "/sub/x.txt"));
+        writeFile(data_ + "/notes.txt", "kept");
+
+        QString error;
+        QVERIFY2(restoreFrom(archive, data_, &error), qPrintable(error));
+        QMap<QString, QByteArray> expected = before;
+        expected.insert("notes.txt", "kept");
+        QCOMPARE(snapshot(data_), expected);
+
+        // An archive without user.cdb leaves the present one alone.
+        const QString partial = program_ + "/partial.bfd";
+        writeZip(partial, {{"db.cdb", "from archive"}});
+        const QByteArray user = readFile(data_ + "/user.cdb");
+        QVERIFY2(restoreFrom(partial, data_, &error), qPrintable(error));
+        QCOMPARE(readFile(data_ + "/db.cdb"), QByteArray("from archive"));
+        QCOMPARE(readFile(data_ + "/user.cdb"), user);
+        QCOMPARE(QDir(program_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"beifen", "data", "partial.bfd"}));
+    }
+
+    void restoreRefusesHostileArchives_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<uLong>("versionMadeBy");
+        QTest::addColumn<uLong>("attributes");
+        QTest::newRow("dotdot") << QByteArray("../x") << 0ul << 0ul;
+        QTest::newRow("dotdot backslash") << QByteArray("..\\x") << 0ul << 0ul;
+        QTest::newRow("dotdot inside") << QByteArray("sub/../../x") << 0ul << 0ul;
+        QTest::newRow("absolute") << QByteArray("/abs") << 0ul << 0ul;
+        QTest::newRow("absolute backslash") << QByteArray("\\abs") << 0ul << 0ul;
+        QTest::newRow("drive") << QByteArray("C:\\x") << 0ul << 0ul;
+        QTest::newRow("drive relative") << QByteArray("c:x") << 0ul << 0ul;
+        QTest::newRow("empty") << QByteArray("") << 0ul << 0ul;
+        QTest::newRow("empty component") << QByteArray("sub//x") << 0ul << 0ul;
+        QTest::newRow("duplicate") << QByteArray("db.cdb") << 0ul << 0ul;
+        QTest::newRow("duplicate other separator") << QByteArray("sub/x.txt") << 0ul << 0ul;
+        QTest::newRow("symlink") << QByteArray("link") << (3ul << 8) << (0120777ul << 16);
+    }
+
+    void restoreRefusesHostileArchives()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(uLong, versionMadeBy);
+        QFETCH(uLong, attributes);
+        const QString archive = program_ + "/beifen/evil.bfd";
+        // Good entries first, so the refusal comes after something was already extracted.
+        writeZip(archive, {{"db.cdb", "evil db"},
+                           {"sub\\x.txt", "evil text"},
+                           {name, "/etc/passwd", versionMadeBy, attributes},
+                           {"user.cdb", "evil user"}});
+        const QMap<QString, QByteArray> before = snapshot(program_);
+        QString error;
+        QVERIFY(!restoreFrom(archive, data_, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(snapshot(program_), before);
+        QVERIFY(!QFileInfo::exists(root_.path() + "/x"));
+        QVERIFY(!QFileInfo::exists("/abs"));
+    }
+
+    void restoreRefusesEntriesThroughALinkedFolder()
+    {
+        const QString outside = program_ + "/outside";
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir(data_ + "/sub").removeRecursively());
+        QVERIFY(QFile::link(outside, data_ + "/sub"));
+        const QString archive = program_ + "/beifen/link.bfd";
+        writeZip(archive, {{"db.cdb", "new db"}, {"sub\\x.txt", "escaped"}});
+        const QMap<QString, QByteArray> before = snapshot(program_);
+        QVERIFY(!restoreFrom(archive, data_));
+        QCOMPARE(snapshot(program_), before);
+    }
+
+    void restoreUndoesWhenAFileCannotBeReplaced()
+    {
+        // "zz" is a folder in the data directory, so the last file cannot be moved in after db.cdb was.
+        QVERIFY(QDir().mkpath(data_ + "/zz"));
+        const QString archive = program_ + "/beifen/clash.bfd";
+        writeZip(archive, {{"db.cdb", "new db"}, {"zz", "file over a folder"}});
+        const QMap<QString, QByteArray> before = snapshot(program_);
+        QVERIFY(!restoreFrom(archive, data_));
+        QCOMPARE(snapshot(program_), before);
+    }
+
+    void restoreRefusesDamagedArchives_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut in half") << "cut";
+        QTest::newRow("stored entry flipped") << "flip";
+        QTest::newRow("deflated entry flipped") << "flip deflated";
+        QTest::newRow("not a zip") << "garbage";
+        QTest::newRow("missing") << "missing";
+    }
+
+    void restoreRefusesDamagedArchives()
+    {
+        QFETCH(QString, damage);
+        const QString archive = program_ + "/beifen/BACK.bfd";
+        QVERIFY(backupTo(data_, archive));
+        QByteArray bytes = readFile(archive);
+        if (damage == "cut") {
+            bytes.truncate(bytes.size() / 2);
+        } else if (damage == "flip") {
+            // user.cdb is stored and comes last, after the others were extracted.
+            const QByteArray user = readFile(data_ + "/user.cdb");
+            const qsizetype at = bytes.indexOf(user.left(64));
+            QVERIFY(at > 0);
+            for (int i = 0; i < 8; ++i)
+                bytes[at + 1000 + i] = char(~bytes[at + 1000 + i]);
+        } else if (damage == "flip deflated") {
+            // The compressed text right after its local header (30 bytes, then the name).
+            const qsizetype at = bytes.indexOf("sub\\x.txt") + 9 + 10;
+            QVERIFY(at > 30);
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char(~bytes[at + i]);
+        } else if (damage == "garbage") {
+            bytes = noise(5000, 9);
+        }
+        if (damage == "missing")
+            QVERIFY(QFile::remove(archive));
+        else
+            writeFile(archive, bytes);
+
+        makeData();
+        writeFile(data_ + "/db.cdb", "current db");
+        writeFile(data_ + "/user.cdb", "current user");
+        const QMap<QString, QByteArray> before = snapshot(program_);
+        QString error;
+        QVERIFY(!restoreFrom(archive, data_, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(snapshot(program_), before);
+    }
+
+    void restoreRemovesStaleJournalsOfReplacedDatabases()
+    {
+        writeFile(data_ + "/db.cdb-wal", "old wal");
+        writeFile(data_ + "/db.cdb-shm", "old shm");
+        writeFile(data_ + "/user.cdb-wal", "user wal");
+        writeFile(data_ + "/QX.cdb-wal", "qx wal");
+        const QString archive = program_ + "/beifen/part.bfd";
+        writeZip(archive, {{"db.cdb", "restored db"}, {"QX.cdb", "restored qx"}, {"QX.cdb-wal", "restored qx wal"}});
+        QString error;
+        QVERIFY2(restoreFrom(archive, data_, &error), qPrintable(error));
+        QVERIFY(!QFileInfo::exists(data_ + "/db.cdb-wal"));
+        QVERIFY(!QFileInfo::exists(data_ + "/db.cdb-shm"));
+        QCOMPARE(readFile(data_ + "/user.cdb-wal"), QByteArray("user wal"));
+        QCOMPARE(readFile(data_ + "/QX.cdb-wal"), QByteArray("restored qx wal"));
+    }
+
+    void failedBackupLeavesTargetAndNoTemporaryFile()
+    {
+        QVERIFY(!backupTo(data_, program_ + "/nowhere/BACK.bfd"));
+        QVERIFY(!QFileInfo::exists(program_ + "/nowhere"));
+
+        const QString archive = program_ + "/beifen/BACK.bfd";
+        writeFile(archive, "earlier archive");
+        QVERIFY(!backupTo(program_ + "/no-data", archive));
+        QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
+        QCOMPARE(readFile(archive), QByteArray("earlier archive"));
+
+        // A file that cannot be read half-way through the archive.
+        if (!QFileInfo::exists("/proc/self/mem"))
+            QSKIP("no /proc");
+        QVERIFY(QFile::link("/proc/self/mem", data_ + "/zz-unreadable"));
+        QVERIFY(!backupTo(data_, archive));
+        QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
+        QCOMPARE(readFile(archive), QByteArray("earlier archive"));
+    }
+
+    void backupLogPrependsNewestLineInGb18030()
+    {
+        QCOMPARE(readBackupLog(program_), QByteArray());
+        QCOMPARE(backupLogPath(program_), program_ + "/备份日志.TXT");
+
+        const QDateTime first(QDate(2012, 3, 17), QTime(15, 26, 31));
+        QVERIFY(prependBackupLogLine(program_, first, true, readBackupLog(program_)));
+        const QDateTime second(QDate(2012, 3, 18), QTime(9, 0));
+        QVERIFY(prependBackupLogLine(program_, second, false, readBackupLog(program_)));
+
+        const QByteArray firstLine = QByteArray::fromHex("32303132c4ea33d4c23137c8d53135cab13236b7d63331c3eb"
+                                                         "b1b8b7ddb3c9b9a60d0a"); // 2012年3月17日15时26分31秒备份成功
+        const QByteArray secondLine = QByteArray::fromHex("32303132c4ea33d4c23138c8d539cab1"
+                                                          "b1b8b7ddcaa7b0dc0d0a"); // 2012年3月18日9时备份失败
+        QCOMPARE(readBackupLog(program_), secondLine + firstLine);
+        QCOMPARE(QDir(program_).entryList(QDir::Files | QDir::Hidden), QStringList{"备份日志.TXT"});
+    }
+
+    void backupLogFoundWhateverItsCase()
+    {
+        const QString lower = program_ + "/备份日志.txt";
+        writeFile(lower, "old line\r\n");
+        QVERIFY(QFile::setPermissions(lower, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(backupLogPath(program_), lower);
+        bool ok = false;
+        const QByteArray previous = readBackupLog(program_, &ok);
+        QVERIFY(ok);
+        QCOMPARE(previous, QByteArray("old line\r\n"));
+        QVERIFY(prependBackupLogLine(program_, QDateTime(QDate(2020, 1, 2), QTime(0, 0)), true, previous));
+        QCOMPARE(readFile(lower), backupLogLine(QDateTime(QDate(2020, 1, 2), QTime(0, 0)), true) + "old line\r\n");
+        QCOMPARE(QFile::permissions(lower), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(QDir(program_).entryList(QDir::Files | QDir::Hidden), QStringList{"备份日志.txt"});
+    }
+};
+
+QTEST_GUILESS_MAIN(BackupTest)
+#include "tst_backup.moc"

@@ -42,9 +42,12 @@ bool reopenAll(Program& program)
 
 bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error)
 {
-    const QByteArray previous = readBackupLog(programDir);
+    bool logReadable = true;
+    const QByteArray previous = readBackupLog(programDir, &logReadable);
     const bool ok = backupTo(programDir + QStringLiteral("/data"), archivePath, error);
-    prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous);
+    // A log that exists but cannot be read is left alone rather than rewritten without its history.
+    if (logReadable)
+        prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous);
     return ok;
 }
 

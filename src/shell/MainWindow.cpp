@@ -68,10 +68,18 @@ void MainWindow::buildMenu()
     logAction_ = menu->addAction(QStringLiteral("查看备份日志"));
     for (QAction* action : {initializeAction_, backupAction_, restoreAction_, logAction_})
         action->setObjectName(action->text());
-    connect(backupAction_, &QAction::triggered, this, [this] { menuBackup(program_, this); });
+    connect(backupAction_, &QAction::triggered, this, [this] {
+        if (!menuBackup(program_, this)) {
+            closing_ = true;
+            close();
+        }
+    });
     connect(restoreAction_, &QAction::triggered, this, [this] {
-        if (!menuRestore(program_, this))
-            closing_ = true, close();
+        // A data folder whose database no longer opens ends the program, as at start-up.
+        if (!menuRestore(program_, this)) {
+            closing_ = true;
+            close();
+        }
     });
     connect(logAction_, &QAction::triggered, this, [this] { openWithDesktop(backupLogFile(program_)); });
 }
@@ -188,6 +196,13 @@ void MainWindow::buildPanel()
         AboutWindow about(this);
         about.exec();
     });
+    onClick("按钮_业务登记", [this] {
+        program_.intakeMode = 1;
+        program_.openIntakeWindow(this);
+    });
+    onClick("按钮_维修检测", [this] { program_.openRepairWindow(this); });
+    onClick("按钮_配件管理", [this] { program_.openPartStockWindow(this); });
+    onClick("按钮_收支管理", [this] { program_.openLedgerWindow(this); });
     onClick("按钮_注销登录", [this] { logOff(); });
     onClick("按钮_退出系统", [this] { closeRequest(); });
     connect(lowStock_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::LowStock); });
@@ -253,8 +268,12 @@ void MainWindow::setUserLabels(const QString& userName, const QString& schemeNam
 
 void MainWindow::openReminderList(Reminder reminder)
 {
-    // The board and the stock list come with their own windows; until then a count opens nothing.
-    Q_UNUSED(reminder);
+    program_.listMode = 10;
+    program_.listStatement = reminderList(reminder, QDate::currentDate());
+    if (reminder == Reminder::LowStock)
+        program_.openPartStockWindow(this);
+    else
+        program_.openRepairWindow(this);
 }
 
 void MainWindow::openSettings()

@@ -32,6 +32,9 @@ bool Program::openStores()
            stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k.store);
 }
 
+MainWindow* Program::mainWindow() const { return mainWindow_; }
+void Program::setMainWindow(MainWindow* window) { mainWindow_ = window; }
+
 void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
 
 void Program::start() { showLogin(); }

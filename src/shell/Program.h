@@ -14,8 +14,12 @@
 
 namespace qinghe {
 
+class IntakeWindow;
+class LedgerWindow;
 class MainWindow;
+class PartStockWindow;
 class Prompts;
+class RepairWindow;
 
 struct LoginContext {
     QString userName;
@@ -47,8 +51,18 @@ public:
     void start();
     // The login window, again after a log-off; its closing after a sign-in starts the preload step.
     void showLogin();
-    MainWindow* mainWindow() const { return mainWindow_; }
-    void setMainWindow(MainWindow* window) { mainWindow_ = window; }
+    MainWindow* mainWindow() const;
+    void setMainWindow(MainWindow* window);
+
+    // Modal windows, opened over `parent` and waited for. The hand-off values (IntakeMode, ListMode,
+    // ListStatement, ...) are set by the caller just before.
+    void openIntakeWindow(QWidget* parent);
+    void openRepairWindow(QWidget* parent);
+    void openPartStockWindow(QWidget* parent);
+    void openLedgerWindow(QWidget* parent);
+    // The open windows a picker writes into; null when none is open.
+    IntakeWindow* intakeWindow() const;
+    RepairWindow* repairWindow() const;
 
     QString programDir() const { return programDir_; }
     // A path under the program's folder, "/" separated: path("data/db.cdb").
@@ -84,6 +98,8 @@ private:
     StoreRegistry stores_;
     std::unique_ptr<Prompts> prompts_;
     QPointer<MainWindow> mainWindow_;
+    QPointer<IntakeWindow> intakeWindow_;
+    QPointer<RepairWindow> repairWindow_;
 };
 
 } // namespace qinghe

@@ -1,5 +1,6 @@
 #pragma once
 
 // Shared helpers of the test programs.
-namespace qinghe::testkit {
-}
+#include "kit/ModalDriver.h"
+#include "kit/ScriptedPrompts.h"
+#include "kit/Widgets.h"

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ui/GridModel.h"
+
+#include <QTableView>
+
+namespace qinghe
+{
+
+// The shop's grid. Rows are counted the shop's way: row 0 is the header, data rows start at 1
+// (a grid made with setHeaderRow(false) counts its data rows from 0). Whole rows are selected,
+// one at a time; only the columns named editable can be edited.
+//
+// Filling many rows: hold a DataGrid::Fill for the whole loop, so the view is told once at the end
+// instead of once per row.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    using ColumnKind = GridModel::ColumnKind;
+
+    // Batches the changes made while it lives into one model reset. Nested fills are counted.
+    class Fill
+    {
+    public:
+        explicit Fill(DataGrid& grid);
+        ~Fill();
+        Fill(const Fill&) = delete;
+        Fill& operator=(const Fill&) = delete;
+
+    private:
+        GridModel* model_;
+    };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    GridModel* gridModel() const { return model_; }
+
+    // Shop row ↔ model row, in this one place.
+    void setHeaderRow(bool present);
+    bool hasHeaderRow() const { return headerRow_; }
+    int toModelRow(int shopRow) const { return headerRow_ ? shopRow - 1 : shopRow; }
+    int toShopRow(int modelRow) const { return headerRow_ ? modelRow + 1 : modelRow; }
+    // What currentShopRow() answers when no data row is current: 0 (the header) or, without a
+    // header row, -1.
+    int noRow() const { return headerRow_ ? 0 : -1; }
+
+    // Columns: header texts and widths (0 hides the column, a negative width keeps the default).
+    void setColumns(const QStringList& headers, const QList<int>& widths = {});
+    int columnCount() const { return model_->columnCount(); }
+    QString headerText(int column) const { return model_->headerText(column); }
+    void setHeaderText(int column, const QString& text) { model_->setHeaderText(column, text); }
+    void setWidth(int column, int width);
+    void setColumnKind(int column, ColumnKind kind) { model_->setColumnKind(column, kind); }
+    void setColumnAlignment(int column, Qt::Alignment alignment) { model_->setColumnAlignment(column, alignment); }
+    void setEditableColumns(const QList<int>& columns);
+    // Every row this high; the view never measures rows.
+    void setUniformRowHeight(int pixels);
+
+    // Rows, counted the shop's way: rowCount() includes the header row.
+    int rowCount() const { return toShopRow(dataRowCount()); }
+    int dataRowCount() const { return model_->rowCount(); }
+    // 1 leaves only the header; more adds empty rows after emptying the grid.
+    void setRowCount(int shopRows);
+    void clearRows() { model_->clear(); }
+    // Inserts an empty row that becomes `shopRow` (1 = directly under the header).
+    void insertRow(int shopRow);
+    // Adds an empty row at the bottom and gives its shop row.
+    int appendRow();
+    void removeRow(int shopRow);
+    bool isDataRow(int shopRow) const;
+
+    // Cells. Row 0 of a grid with a header row is the header itself.
+    QString text(int shopRow, int column) const;
+    void setText(int shopRow, int column, const QString& text);
+    void setRow(int shopRow, const QStringList& texts);
+    QStringList row(int shopRow) const { return model_->rowTexts(toModelRow(shopRow)); }
+    QString displayText(int shopRow, int column) const { return model_->displayText(toModelRow(shopRow), column); }
+    void setBackground(int shopRow, int column, const QColor& color);
+    void setForeground(int shopRow, int column, const QColor& color);
+    void setRowBackground(int shopRow, const QColor& color);
+    QColor background(int shopRow, int column) const { return model_->background(toModelRow(shopRow), column); }
+    QColor foreground(int shopRow, int column) const { return model_->foreground(toModelRow(shopRow), column); }
+
+    // The current row: noRow() when none (or, with a header row, 0 like the header).
+    int currentShopRow() const;
+    int currentColumn() const;
+    bool hasCurrentDataRow() const { return currentShopRow() != noRow(); }
+    // A data row selects it (keeping the current column); anything else clears the selection.
+    void setCurrentShopRow(int shopRow);
+    void setCurrentCell(int shopRow, int column);
+
+Q_SIGNALS:
+    // The current row (or cell) changed, by the user or by the program; noRow() when none.
+    void currentRowChanged(int shopRow);
+    void currentCellChanged(int shopRow, int column);
+    // A data row was double-clicked.
+    void rowDoubleClicked(int shopRow);
+    // An edit of an editable cell ended; the text is the plain text now stored.
+    void cellEdited(int shopRow, int column, const QString& text);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    GridModel* model_;
+    bool headerRow_ = true;
+    bool hadCurrentBeforeReset_ = false;
+};
+
+} // namespace qinghe

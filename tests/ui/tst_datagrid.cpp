@@ -1,0 +1,381 @@
+#include "kit/TestKit.h"
+#include "ui/DataGrid.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <optional>
+
+using namespace qinghe;
+using namespace qinghe::testkit;
+
+namespace
+{
+
+const QStringList PartHeaders = {QStringLiteral("配件编号"),
+                                 QStringLiteral("名称"),
+                                 QStringLiteral("型号"),
+                                 QStringLiteral("数量"),
+                                 QStringLiteral("价格"),
+                                 QStringLiteral("总汇"),
+                                 QString(),
+                                 QStringLiteral("扣除")};
+
+// The job detail's parts grid as the repair window sets it up.
+void setUpPartsGrid(DataGrid& grid)
+{
+    grid.setColumns(PartHeaders, {-1, -1, -1, -1, -1, -1, 0, 30});
+    grid.setColumnKind(3, DataGrid::ColumnKind::Number);
+    grid.setColumnKind(4, DataGrid::ColumnKind::Decimal);
+    grid.setColumnKind(5, DataGrid::ColumnKind::Decimal);
+    grid.setEditableColumns({3, 4});
+}
+
+QStringList column0(const DataGrid& grid)
+{
+    QStringList texts;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        texts.append(grid.text(r, 0));
+    return texts;
+}
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modelContract();
+    void reverseFillKeepsStatementOrder();
+    void rowCountCountsTheHeader();
+    void cellFormsForColumnKinds_data();
+    void cellFormsForColumnKinds();
+    void packedCellsSurviveEdits();
+    void rowBackgroundCoversEveryCell();
+    void onlyEditableColumnsEdit();
+    void userEditEmitsCellEditedWithShopRow();
+    void hiddenColumnStaysHiddenThroughFills();
+    void currentRowInShopNumbering();
+    void gridWithoutHeaderRow();
+};
+
+void TestDataGrid::modelContract()
+{
+    DataGrid grid;
+    setUpPartsGrid(grid);
+    QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int i = 0; i < 5; ++i) {
+        grid.insertRow(1);
+        grid.setRow(1, {QStringLiteral("PJ-%1").arg(i), QStringLiteral("电容"), QString(), QStringLiteral("2"),
+                        QStringLiteral("1.5"), QStringLiteral("3")});
+    }
+    grid.setBackground(2, 1, QColor(0xFF0000));
+    grid.setRowBackground(3, QColor(0x00FF00));
+    grid.removeRow(2);
+    grid.appendRow();
+    {
+        DataGrid::Fill fill(grid);
+        grid.insertRow(1);
+        grid.setText(1, 0, QStringLiteral("PJ-9"));
+    }
+    grid.setRowCount(1);
+    grid.setRowCount(4);
+    QCOMPARE(grid.dataRowCount(), 3);
+}
+
+void TestDataGrid::reverseFillKeepsStatementOrder()
+{
+    // The statement's rows, first to last; a reverse fill walks them back and inserts each under the header.
+    const QStringList statement = {QStringLiteral("YW-1"), QStringLiteral("YW-2"), QStringLiteral("YW-3"),
+                                   QStringLiteral("YW-10")};
+    DataGrid grid;
+    grid.setColumns({QStringLiteral("业务编号"), QStringLiteral("客户")});
+    for (bool batched : {false, true}) {
+        grid.clearRows();
+        std::optional<DataGrid::Fill> fill;
+        if (batched)
+            fill.emplace(grid);
+        for (qsizetype i = statement.size() - 1; i >= 0; --i) {
+            grid.insertRow(1);
+            grid.setRow(1, {statement.at(i), QStringLiteral("客户%1").arg(i)});
+        }
+        fill.reset();
+        QCOMPARE(column0(grid), statement);
+        QCOMPARE(grid.text(4, 1), QStringLiteral("客户3"));
+        QCOMPARE(grid.gridModel()->data(grid.gridModel()->index(0, 0)).toString(), QStringLiteral("YW-1"));
+    }
+    // An appended row lands at the bottom; a removed one closes the gap.
+    QCOMPARE(grid.appendRow(), 5);
+    grid.setText(5, 0, QStringLiteral("YW-11"));
+    grid.removeRow(2);
+    QCOMPARE(column0(grid), QStringList({"YW-1", "YW-3", "YW-10", "YW-11"}));
+}
+
+void TestDataGrid::rowCountCountsTheHeader()
+{
+    DataGrid grid;
+    grid.setColumns({QStringLiteral("名称")});
+    QCOMPARE(grid.rowCount(), 1);
+    grid.setRowCount(4);
+    QCOMPARE(grid.rowCount(), 4);
+    QCOMPARE(grid.dataRowCount(), 3);
+    grid.setText(3, 0, QStringLiteral("旧"));
+    grid.setRowBackground(3, Qt::red);
+
+    grid.setRowCount(1);
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.dataRowCount(), 0);
+    QCOMPARE(grid.text(0, 0), QStringLiteral("名称")); // row 0 is the header itself
+    // Rows added again start empty, without the old colours.
+    grid.setRowCount(4);
+    QCOMPARE(grid.text(3, 0), QString());
+    QVERIFY(!grid.background(3, 0).isValid());
+    // Out of range is harmless.
+    QCOMPARE(grid.text(9, 0), QString());
+    grid.setText(9, 0, QStringLiteral("x"));
+    grid.removeRow(9);
+    QCOMPARE(grid.rowCount(), 4);
+}
+
+void TestDataGrid::cellFormsForColumnKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("alignment");
+    const int right = int(Qt::AlignRight | Qt::AlignVCenter);
+    const int left = int(Qt::AlignLeft | Qt::AlignVCenter);
+    const int currency = int(DataGrid::ColumnKind::Currency);
+    const int decimal = int(DataGrid::ColumnKind::Decimal);
+    QTest::newRow("currency") << currency << "12.5"
+                              << "￥12.50" << right;
+    QTest::newRow("currency whole") << currency << "3"
+                                    << "￥3.00" << right;
+    QTest::newRow("currency rounds") << currency << "0.125"
+                                     << "￥0.13" << right;
+    QTest::newRow("currency negative") << currency << "-8"
+                                       << "-￥8.00" << right;
+    QTest::newRow("currency tiny negative") << currency << "-0.001"
+                                            << "￥0.00" << right;
+    QTest::newRow("currency empty") << currency << ""
+                                    << "" << right;
+    QTest::newRow("currency text") << currency << "面议"
+                                   << "面议" << right;
+    QTest::newRow("decimal") << decimal << "2"
+                             << "2.00" << right;
+    QTest::newRow("number") << int(DataGrid::ColumnKind::Number) << "12.5"
+                            << "12.5" << right;
+    QTest::newRow("text") << int(DataGrid::ColumnKind::Text) << "12.5"
+                          << "12.5" << left;
+}
+
+void TestDataGrid::cellFormsForColumnKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, alignment);
+    DataGrid grid;
+    grid.setColumns({QStringLiteral("名称"), QStringLiteral("进货价")});
+    grid.setColumnKind(1, DataGrid::ColumnKind(kind));
+    grid.appendRow();
+    grid.setText(1, 1, stored);
+    const QModelIndex cell = grid.gridModel()->index(0, 1);
+    QCOMPARE(cell.data(Qt::DisplayRole).toString(), shown);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), stored);
+    QCOMPARE(grid.text(1, 1), stored); // reading back gives the plain number
+    QCOMPARE(cell.data(Qt::TextAlignmentRole).toInt(), alignment);
+}
+
+void TestDataGrid::packedCellsSurviveEdits()
+{
+    // Cells of any length and content, changed in any order, read back unchanged.
+    DataGrid grid;
+    grid.setColumns({"a", "b", "c", "d"});
+    grid.appendRow();
+    const QString longText(70000, QChar(u'修'));
+    const QString odd = QString(QChar(0xFFFF)) + QChar(0) + QStringLiteral("尾");
+    grid.setText(1, 3, odd);
+    grid.setText(1, 1, longText);
+    grid.setText(1, 0, QStringLiteral("首"));
+    QCOMPARE(grid.row(1), QStringList({QStringLiteral("首"), longText, QString(), odd}));
+    grid.setText(1, 1, QString());
+    grid.setText(1, 3, QString());
+    QCOMPARE(grid.row(1), QStringList({QStringLiteral("首"), QString(), QString(), QString()}));
+    // Extra texts beyond the columns are dropped, missing ones are empty.
+    grid.setRow(1, {"1", "2", "3", "4", "5"});
+    QCOMPARE(grid.row(1), QStringList({"1", "2", "3", "4"}));
+    grid.setRow(1, {"x"});
+    QCOMPARE(grid.row(1), QStringList({"x", "", "", ""}));
+}
+
+void TestDataGrid::rowBackgroundCoversEveryCell()
+{
+    DataGrid grid;
+    const int columns = 14;
+    QStringList headers;
+    for (int c = 0; c < columns; ++c)
+        headers.append(QString::number(c));
+    grid.setColumns(headers);
+    grid.setRowCount(3);
+    const QColor status(0xFF, 0x80, 0x00);
+    const QColor followUp(0x00, 0xFF, 0x00);
+    grid.setBackground(1, 1, status);
+    grid.setForeground(1, 2, Qt::red);
+    grid.setRowBackground(1, followUp);
+    for (int c = 0; c < columns; ++c)
+        QCOMPARE(grid.gridModel()->index(0, c).data(Qt::BackgroundRole).value<QColor>(), followUp);
+    QCOMPARE(grid.gridModel()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    // The neighbouring row stays uncoloured; a cell coloured afterwards shows its own colour.
+    QVERIFY(!grid.gridModel()->index(1, 0).data(Qt::BackgroundRole).isValid());
+    grid.setBackground(1, 1, status);
+    QCOMPARE(grid.background(1, 1), status);
+    QCOMPARE(grid.background(1, 0), followUp);
+    // Colours travel with their row when rows are inserted above it.
+    grid.insertRow(1);
+    QCOMPARE(grid.background(2, 0), followUp);
+    QVERIFY(!grid.background(1, 0).isValid());
+}
+
+void TestDataGrid::onlyEditableColumnsEdit()
+{
+    DataGrid grid;
+    setUpPartsGrid(grid);
+    grid.appendRow();
+    for (int c = 0; c < PartHeaders.size(); ++c) {
+        const bool editable = grid.gridModel()->flags(grid.gridModel()->index(0, c)) & Qt::ItemIsEditable;
+        QCOMPARE(editable, c == 3 || c == 4);
+    }
+    DataGrid readOnly;
+    readOnly.setColumns({"a"});
+    readOnly.appendRow();
+    QVERIFY(!(readOnly.gridModel()->flags(readOnly.gridModel()->index(0, 0)) & Qt::ItemIsEditable));
+    QCOMPARE(readOnly.editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestDataGrid::userEditEmitsCellEditedWithShopRow()
+{
+    DataGrid grid;
+    setUpPartsGrid(grid);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    for (int i = 0; i < 3; ++i) {
+        const int row = grid.appendRow();
+        grid.setRow(row, {QStringLiteral("PJ-%1").arg(row), "电阻", "", "0", "1.5", "0", "0.8", "未扣"});
+    }
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    QSignalSpy doubleClicked(&grid, &DataGrid::rowDoubleClicked);
+
+    // A double-click on the quantity of shop row 2 opens an editor; typing and Enter end the edit.
+    QVERIFY(doubleClickCell(&grid, 1, 3));
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("0"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("3x")); // a number column takes no letters
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(edited.size(), 1); // the delegate commits from a posted event
+    QCOMPARE(edited.at(0), QVariantList({2, 3, QStringLiteral("3")}));
+    QCOMPARE(grid.text(2, 3), QStringLiteral("3"));
+    QCOMPARE(doubleClicked.size(), 1);
+    QCOMPARE(doubleClicked.at(0).at(0).toInt(), 2);
+
+    // A double-click on a read-only column opens no editor and edits nothing.
+    QVERIFY(doubleClickCell(&grid, 2, 1));
+    QVERIFY(!grid.viewport()->findChild<QLineEdit*>() || !grid.viewport()->findChild<QLineEdit*>()->isVisible());
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(doubleClicked.size(), 2);
+    QCOMPARE(doubleClicked.at(1).at(0).toInt(), 3);
+
+    // Setting a cell by program is not an edit.
+    grid.setText(1, 4, QStringLiteral("2"));
+    QCOMPARE(edited.size(), 1);
+}
+
+void TestDataGrid::hiddenColumnStaysHiddenThroughFills()
+{
+    DataGrid grid;
+    setUpPartsGrid(grid);
+    QVERIFY(grid.isColumnHidden(6));
+    QCOMPARE(grid.columnWidth(7), 30);
+    QVERIFY(!grid.isColumnHidden(5));
+    QCOMPARE(grid.text(0, 6), QString());
+    // Fills, emptying and new rows reset the model; the layout of the columns must stay.
+    {
+        DataGrid::Fill fill(grid);
+        grid.insertRow(1);
+        grid.setText(1, 6, QStringLiteral("0.8"));
+    }
+    grid.setRowCount(1);
+    grid.setRowCount(3);
+    QVERIFY(grid.isColumnHidden(6));
+    QCOMPARE(grid.columnWidth(7), 30);
+    // The hidden cell still holds its value for the program to read.
+    grid.setText(1, 6, QStringLiteral("0.8"));
+    QCOMPARE(grid.text(1, 6), QStringLiteral("0.8"));
+    // Width 0 later hides, a width shows again.
+    grid.setWidth(5, 0);
+    QVERIFY(grid.isColumnHidden(5));
+    grid.setWidth(5, 50);
+    QVERIFY(!grid.isColumnHidden(5));
+    QCOMPARE(grid.columnWidth(5), 50);
+}
+
+void TestDataGrid::currentRowInShopNumbering()
+{
+    DataGrid grid;
+    grid.setColumns({QStringLiteral("业务编号")});
+    QCOMPARE(grid.currentShopRow(), 0);
+    QVERIFY(!grid.hasCurrentDataRow());
+    grid.setRowCount(4);
+    QSignalSpy changed(&grid, &DataGrid::currentRowChanged);
+
+    grid.setCurrentShopRow(2);
+    QCOMPARE(grid.currentShopRow(), 2);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid.selectionModel()->selectedRows().at(0).row(), 1);
+    QCOMPARE(changed.takeLast().at(0).toInt(), 2);
+
+    // The header row or a row beyond the end clears the current row.
+    grid.setCurrentShopRow(0);
+    QCOMPARE(grid.currentShopRow(), 0);
+    QVERIFY(grid.selectionModel()->selectedRows().isEmpty());
+    QCOMPARE(changed.takeLast().at(0).toInt(), 0);
+    grid.setCurrentShopRow(3);
+    grid.setCurrentShopRow(99);
+    QCOMPARE(grid.currentShopRow(), 0);
+
+    // Emptying the grid leaves no current row and says so.
+    grid.setCurrentShopRow(3);
+    changed.clear();
+    grid.setRowCount(1);
+    QCOMPARE(grid.currentShopRow(), 0);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 0);
+}
+
+void TestDataGrid::gridWithoutHeaderRow()
+{
+    // The permission editor's grid: fifteen rows counted from 0, no header.
+    DataGrid grid;
+    grid.setHeaderRow(false);
+    grid.setColumns({QString(), QString()}, {80, 80});
+    grid.setUniformRowHeight(20);
+    grid.setRowCount(15);
+    QCOMPARE(grid.rowCount(), 15);
+    QCOMPARE(grid.currentShopRow(), -1);
+    grid.setText(0, 0, QStringLiteral("系统初始化"));
+    QCOMPARE(grid.gridModel()->index(0, 0).data().toString(), QStringLiteral("系统初始化"));
+    grid.setCurrentCell(0, 1);
+    QCOMPARE(grid.currentShopRow(), 0);
+    QCOMPARE(grid.currentColumn(), 1);
+    QCOMPARE(grid.rowHeight(14), 20);
+    QVERIFY(grid.horizontalHeader()->isHidden());
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

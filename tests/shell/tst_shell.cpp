@@ -1,5 +1,6 @@
 // Drives the whole program in-process: sign-in, preload and gating, reminders, log-off, exit,
 // backup and restore, on a temporary installation made like "qinghe-admin init".
+#include "data/Gb18030.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/TextForms.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -116,11 +118,12 @@ private Q_SLOTS:
     {
         QVERIFY2(driver_->done(), qPrintable(driver_->report()));
         delete driver_;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* main = qobject_cast<MainWindow*>(w))
-                main->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete w;
-        }
+        // Deleting one window may delete others it owns, so hold them by guarded pointers.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
         program_.reset();
         inst_.reset();
     }
@@ -227,7 +230,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, forbidden);
         QFETCH(QStringList, disabled);
         QFETCH(QStringList, enabled);
-        addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(schemeName, forbidden));
+        if (QTest::currentDataTag() != QLatin1String("scheme deleted"))
+            addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(schemeName, forbidden));
+        // A permissive scheme elsewhere in the store must not stand in for a missing one.
         addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(QStringLiteral("其他"), {}));
         addRecord(*inst_, UserStore::kFile, UserStore::fields(),
                   {QStringLiteral("小李"), PasswordHash::hash(QStringLiteral("pw")), schemeName});
@@ -353,8 +358,7 @@ private Q_SLOTS:
             QCOMPARE(program_->database().query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(),
                      QStringLiteral("0"));
         if (archived)
-            QVERIFY(QString::fromUtf8(fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))).left(80))
-                        .contains(QStringLiteral("备份成功")));
+            QVERIFY(fromGb18030(fileBytes(inst_->path(QStringLiteral("备份日志.TXT")))).endsWith(QStringLiteral("备份成功\r\n")));
     }
 
     void menuBackupsLogNewestFirstAndRememberThePath()
@@ -376,10 +380,11 @@ private Q_SLOTS:
         mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
         QVERIFY(program_->database().isOpen() && program_->stores().isOpen(UserStore::kAlias));
 
-        const QList<QByteArray> lines = fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))).split('\n');
+        const QStringList lines = fromGb18030(fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))))
+                                      .split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 3); // two lines and the empty rest after the last CR LF
-        QVERIFY(lines[0].endsWith("\r"));
-        QVERIFY(QString::fromUtf8(lines[0]).isEmpty() || true);
+        QVERIFY(lines[0].endsWith(QStringLiteral("备份失败")));
+        QVERIFY(lines[1].endsWith(QStringLiteral("备份成功")));
         // The exit backup now writes where the last successful menu backup went.
         driver_->whenModal(QStringLiteral("ExitWindow"), [&](QWidget* w) {
             QCOMPARE(w->findChild<QLabel*>(QStringLiteral("标签3"))->text(), first);

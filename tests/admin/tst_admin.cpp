@@ -1,0 +1,177 @@
+// The administration tool as a shop's administrator uses it: init, check, backup, restore, rekey.
+#include "admin/AdminTool.h"
+#include "data/InstallationKeys.h"
+#include "data/PasswordHash.h"
+#include "data/RecordStore.h"
+#include "data/ShopDatabase.h"
+#include "data/UserStore.h"
+
+#include <minizip/zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qinghe;
+
+namespace {
+
+int admin(const QStringList& args) { return runAdminTool(QStringList{QStringLiteral("qinghe-admin")} + args); }
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// An archive whose entries try to land outside the data folder.
+void writeHostileArchive(const QString& path)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    QVERIFY(zip);
+    for (const char* name : {"db.cdb", "../x", "/tmp/qinghe-abs"}) {
+        QCOMPARE(zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0), ZIP_OK);
+        zipWriteInFileInZip(zip, "junk", 4);
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+}
+
+} // namespace
+
+class AdminTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir root_;
+    QString shop() const { return root_.filePath(QStringLiteral("shop")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString passwordFile = root_.filePath(QStringLiteral("pw.txt"));
+        writeFile(passwordFile, "s3cret pass\n");
+        QCOMPARE(admin({"init", shop(), "--demo", "--admin-password-file", passwordFile}), 0);
+    }
+
+    void initCreatesAnEncryptedInstallation()
+    {
+        for (const char* file : {"data/db.cdb", "data/user.cdb", "data/QX.cdb"})
+            QVERIFY(!fileBytes(QDir(shop()).filePath(QString::fromUtf8(file))).startsWith("SQLite format 3"));
+        const QFile::Permissions keys = QFile::permissions(QDir(shop()).filePath(QStringLiteral("keys.ini")));
+        QVERIFY(keys.testFlag(QFile::ReadOwner));
+        QVERIFY(!(keys & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+
+        RecordStore users(UserStore::fields());
+        QVERIFY(users.open(QDir(shop()).filePath(UserStore::kFile), InstallationKeys().store));
+        QVERIFY(users.findRecord(UserStore::kName, QStringLiteral("admin")));
+        const QString stored = users.readField(UserStore::kPassword).toString();
+        QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(PasswordHash::verify(QStringLiteral("s3cret pass"), stored));
+        QCOMPARE(users.readField(UserStore::kScheme).toString(), PermissionStore::kSuperScheme);
+
+        ShopDatabase db;
+        QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), InstallationKeys().database));
+        QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(), QStringLiteral("30"));
+        for (int status = 0; status <= 4; ++status)
+            QVERIFY(db.query(QStringLiteral("select count(*) from 维修业务 where 维修状态=?"), {status})
+                        .value(0).toInt() > 0);
+        QVERIFY(db.query(QStringLiteral("select count(*) from 配件管理 where 警戒线>数量")).value(0).toInt() > 0);
+    }
+
+    void theSqlcipherShellOpensTheFilesWithTheKey()
+    {
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+        if (shell.isEmpty())
+            QSKIP("the sqlcipher shell is not installed");
+        QProcess process;
+        process.start(shell, {QDir(shop()).filePath(QStringLiteral("data/db.cdb"))});
+        process.write("PRAGMA key='pemtorvalukbriq73';\nPRAGMA cipher_page_size=4096;\n"
+                      "select count(*) from sqlite_master where type='table' and name not like 'sqlite%';\n");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished());
+        QVERIFY(process.readAllStandardOutput().contains("17"));
+    }
+
+    void initRefusesAnExistingInstallation()
+    {
+        const QByteArray before = fileBytes(QDir(shop()).filePath(QStringLiteral("data/db.cdb")));
+        QVERIFY(admin({"init", shop()}) != 0);
+        QCOMPARE(fileBytes(QDir(shop()).filePath(QStringLiteral("data/db.cdb"))), before);
+        QVERIFY(!QDir(shop()).exists(QStringLiteral(".data-new")));
+    }
+
+    void checkFindsDamage()
+    {
+        QCOMPARE(admin({"check", shop()}), 0);
+        QTemporaryDir copy;
+        for (const char* file : {"data", "data/db.cdb", "data/user.cdb", "data/QX.cdb", "keys.ini"}) {
+            const QString name = QString::fromUtf8(file);
+            if (name == QLatin1String("data"))
+                QDir(copy.path()).mkdir(name);
+            else
+                QVERIFY(QFile::copy(QDir(shop()).filePath(name), copy.filePath(name)));
+        }
+        QFile::remove(copy.filePath(QStringLiteral("data/QX.cdb")));
+        QVERIFY(admin({"check", copy.path()}) != 0);
+    }
+
+    void backupAndRestoreKeepDataWhole()
+    {
+        const QString archive = root_.filePath(QStringLiteral("shop.bfd"));
+        QCOMPARE(admin({"backup", shop(), archive}), 0);
+        QVERIFY(QFile::exists(QDir(shop()).filePath(QStringLiteral("备份日志.TXT"))));
+        const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+        if (!unzip.isEmpty())
+            QCOMPARE(QProcess::execute(unzip, {QStringLiteral("-tq"), archive}), 0);
+
+        const QByteArray db = fileBytes(QDir(shop()).filePath(QStringLiteral("data/db.cdb")));
+        const QString hostile = root_.filePath(QStringLiteral("hostile.bfd"));
+        writeHostileArchive(hostile);
+        QVERIFY(admin({"restore", shop(), hostile}) != 0);
+        QCOMPARE(fileBytes(QDir(shop()).filePath(QStringLiteral("data/db.cdb"))), db);
+        QVERIFY(!QFile::exists(QDir(shop()).filePath(QStringLiteral("x"))));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/qinghe-abs")));
+
+        QCOMPARE(admin({"restore", shop(), archive}), 0);
+        QCOMPARE(admin({"check", shop()}), 0);
+        QVERIFY(admin({"restore", shop(), root_.filePath(QStringLiteral("missing.bfd"))}) != 0);
+    }
+
+    void rekeyReencryptsEveryFile()
+    {
+        const QString databaseKey = root_.filePath(QStringLiteral("db.key"));
+        const QString storeKey = root_.filePath(QStringLiteral("store.key"));
+        writeFile(databaseKey, "new 'db' key\n");
+        writeFile(storeKey, "new-store-key\n");
+        QCOMPARE(admin({"rekey", shop(), "--database-key-file", databaseKey, "--store-key-file", storeKey}), 0);
+        const InstallationKeys keys = InstallationKeys::load(shop());
+        QCOMPARE(keys.database, QStringLiteral("new 'db' key"));
+        QCOMPARE(keys.store, QStringLiteral("new-store-key"));
+        ShopDatabase db;
+        QVERIFY(!db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), InstallationKeys().database));
+        QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), keys.database));
+        QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(), QStringLiteral("30"));
+        QCOMPARE(admin({"check", shop()}), 0);
+    }
+
+    void badUsageIsRefused()
+    {
+        QVERIFY(admin({}) != 0);
+        QVERIFY(admin({"frobnicate", shop()}) != 0);
+        QVERIFY(admin({"init", root_.filePath(QStringLiteral("other")), "--admin-password-file",
+                       root_.filePath(QStringLiteral("none.txt"))}) != 0);
+        QVERIFY(!QDir(root_.filePath(QStringLiteral("other"))).exists(QStringLiteral("data")));
+    }
+};
+
+QTEST_GUILESS_MAIN(AdminTest)
+#include "tst_admin.moc"

@@ -5,6 +5,7 @@
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/SoftSettings.h"
 #include "data/UserStore.h"
 
 #include <QDir>
@@ -70,8 +71,11 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
 
     InstallationKeys keys = InstallationKeys::load(programDir);
     bool ok = true;
-    if (!QFileInfo::exists(dir.absoluteFilePath(InstallationKeys::fileName())))
+    QStringList created; // files beside data/ that a failure takes away again
+    if (!QFileInfo::exists(dir.absoluteFilePath(InstallationKeys::fileName()))) {
         ok = keys.save(programDir);
+        created << dir.absoluteFilePath(InstallationKeys::fileName());
+    }
     if (!ok)
         *error = QStringLiteral("cannot write %1").arg(InstallationKeys::fileName());
 
@@ -87,12 +91,25 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     // Closing checkpointed the write-ahead logs; only the three files move into place.
     for (const QString& leftover : QDir(staging).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}))
         QFile::remove(staging + QLatin1Char('/') + leftover);
+    // The demo shop introduces itself on the main window and on its documents.
+    if (ok && options.demo && !QFileInfo::exists(dir.absoluteFilePath(SoftSettings::fileName()))) {
+        SoftSettings settings(programDir);
+        created << dir.absoluteFilePath(SoftSettings::fileName());
+        ok = settings.setValues(SoftSettings::infoSection(), {{QStringLiteral("使用者"), QStringLiteral("青禾家电维修部")},
+                                                              {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
+                                                              {QStringLiteral("地址"), QStringLiteral("城西路88号")}});
+        if (!ok)
+            *error = QStringLiteral("cannot write soft.ini");
+    }
     if (ok && !QDir().rename(staging, dir.absoluteFilePath(QStringLiteral("data")))) {
         *error = QStringLiteral("cannot move the new data folder into place");
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         QDir(staging).removeRecursively();
+        for (const QString& file : created)
+            QFile::remove(file);
+    }
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/BackupArchive.h"
 
+#include "data/SafeFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -81,18 +83,6 @@ QString createTemporaryBeside(const QString& finalPath)
             break;
     }
     return {};
-}
-
-// Makes a finished temporary file durable and renames it over finalPath.
-bool commitTemporaryFile(const QString& temp, const QString& finalPath, QString* error)
-{
-    if (!fsyncPath(temp, false))
-        return fail(error, QStringLiteral("无法写入磁盘：%1").arg(temp));
-    if (::rename(native(temp).constData(), native(finalPath).constData()) != 0)
-        return fail(error, QStringLiteral("无法替换文件：%1").arg(finalPath));
-    // Some file systems refuse fsync on a folder; the rename has happened either way.
-    fsyncPath(QFileInfo(finalPath).absolutePath(), true);
-    return true;
 }
 
 // DOS date and time as ZIP keeps them, clamped to the range the format can hold.

@@ -219,23 +219,8 @@ bool RecordStore::create(const QString& path, const QString& password, const std
                                             : QStringLiteral(" DEFAULT 0 CHECK (%1 IN (0, 1))").arg(quoted(f.name));
         columns << column;
     }
-    SqlCipherFile file;
-    const bool ok =
-        file.open(path, password, SqlCipherFile::OpenMode::Create) &&
-        file.exec(QStringLiteral("BEGIN; CREATE TABLE %1 (%2); COMMIT").arg(quoted(kTable), columns.join(", ")));
-    if (!ok) {
-        if (error)
-            *error = file.errorText();
-        const bool created = file.isOpen();
-        file.close();
-        if (created) {
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral("-wal"));
-            QFile::remove(path + QStringLiteral("-shm"));
-        }
-        return false;
-    }
-    return true;
+    return SqlCipherFile::create(path, password,
+                                 QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(kTable), columns.join(", ")), error);
 }
 
 int RecordStore::fieldPosition(const QString& name) const

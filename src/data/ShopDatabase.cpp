@@ -133,24 +133,10 @@ void ShopDatabase::close()
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
-    SqlCipherFile file;
-    bool ok = file.open(path, key, SqlCipherFile::OpenMode::Create) && file.exec(QStringLiteral("BEGIN")) &&
-              file.exec(QString::fromUtf8(schemaSql())) &&
-              file.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) &&
-              file.exec(QStringLiteral("COMMIT"));
-    if (!ok) {
-        if (error)
-            *error = file.errorText();
-        const bool created = file.isOpen();
-        file.close();
-        if (created) {
-            QFile::remove(path);
-            QFile::remove(path + QStringLiteral("-wal"));
-            QFile::remove(path + QStringLiteral("-shm"));
-        }
-        return false;
-    }
-    return true;
+    return SqlCipherFile::create(path, key,
+                                 QString::fromUtf8(schemaSql()) +
+                                     QStringLiteral("; PRAGMA user_version = %1").arg(kSchemaVersion),
+                                 error);
 }
 
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)

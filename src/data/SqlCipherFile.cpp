@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace qinghe {
@@ -68,6 +69,24 @@ bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode,
         return false;
     sqlite3_busy_timeout(db_, 2000);
     return true;
+}
+
+bool SqlCipherFile::create(const QString& path, const QString& key, const QString& statements, QString* error)
+{
+    SqlCipherFile file;
+    if (file.open(path, key, OpenMode::Create) && file.exec(QStringLiteral("BEGIN")) && file.exec(statements) &&
+        file.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (error)
+        *error = file.errorText();
+    const bool created = file.isOpen();
+    file.close();
+    if (created) {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+    }
+    return false;
 }
 
 void SqlCipherFile::close()

@@ -21,6 +21,9 @@ public:
     // keyed otherwise fails; ExistingOnly never creates a file. The cache size is in KiB.
     bool open(const QString& path, const QString& key, OpenMode mode = OpenMode::ExistingOnly, int cacheKiB = 2048);
     void close();
+    // Creates a new file and runs the statements that lay out its tables in one transaction; a
+    // failure leaves no file behind.
+    static bool create(const QString& path, const QString& key, const QString& statements, QString* error);
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
     QString errorText() const { return error_; }

@@ -30,8 +30,7 @@ public:
     explicit LedgerStatements(ShopDatabase& db) : db_(db) {}
 
     // The entries of a period and kind in running-number order. The dates are bound.
-    static ListStatement listStatement(LedgerKind kind, LedgerPeriod period, const QDate& today,
-                                       const QDate& picked);
+    static ListStatement listStatement(LedgerKind kind, LedgerPeriod period, const QDate& today, const QDate& picked);
     // The job board's selection of exactly one job, for a double-click on a settlement entry.
     static ListStatement jobStatement(const QString& jobNumber);
 

@@ -98,7 +98,10 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
     }
 }
 
-LedgerWindow::~LedgerWindow() { program_.listMode = 0; }
+LedgerWindow::~LedgerWindow()
+{
+    program_.listMode = 0;
+}
 
 void LedgerWindow::buildControls()
 {
@@ -108,7 +111,7 @@ void LedgerWindow::buildControls()
 
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("高级表格1"));
-    grid_->setMinimumSize(591, 256);
+    grid_->setMinimumHeight(160);
     layout->addWidget(grid_, 1);
 
     layout->addWidget(buildEntryForm());
@@ -123,15 +126,19 @@ QWidget* LedgerWindow::buildFilters()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
 
     auto* periodFrame = new QGroupBox(row);
     periodFrame->setObjectName(QStringLiteral("外形框1"));
     auto* periodLayout = new QHBoxLayout(periodFrame);
+    periodLayout->setContentsMargins(4, 2, 4, 2);
+    periodLayout->setSpacing(2);
     todayButton_ = radio(QStringLiteral("今天"), QStringLiteral("显示今天"), periodFrame);
     monthButton_ = radio(QStringLiteral("本月"), QStringLiteral("显示月"), periodFrame);
     yearButton_ = radio(QStringLiteral("今年"), QStringLiteral("显示年"), periodFrame);
     // The picker has no handler of its own: a new month or year counts from the next click on a period.
     periodDate_ = datePicker(QStringLiteral("日常日期框1"), periodFrame);
+    periodDate_->setMaximumWidth(periodDate_->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-000")) + 24);
     for (QWidget* w : {static_cast<QWidget*>(todayButton_), static_cast<QWidget*>(monthButton_),
                        static_cast<QWidget*>(yearButton_), static_cast<QWidget*>(periodDate_)})
         periodLayout->addWidget(w);
@@ -140,6 +147,8 @@ QWidget* LedgerWindow::buildFilters()
     auto* kindFrame = new QGroupBox(row);
     kindFrame->setObjectName(QStringLiteral("外形框2"));
     auto* kindLayout = new QHBoxLayout(kindFrame);
+    kindLayout->setContentsMargins(4, 2, 4, 2);
+    kindLayout->setSpacing(2);
     allButton_ = radio(QStringLiteral("全部"), QStringLiteral("全部"), kindFrame);
     incomeButton_ = radio(QStringLiteral("收入"), QStringLiteral("收入"), kindFrame);
     expenseButton_ = radio(QStringLiteral("支出"), QStringLiteral("支出"), kindFrame);
@@ -246,16 +255,18 @@ LedgerKind LedgerWindow::kind() const
 
 LedgerWindow::EntryMode LedgerWindow::entryMode() const
 {
-    return program_.property(kEntryModeProperty).toInt() == int(EntryMode::Modify) ? EntryMode::Modify
-                                                                                   : EntryMode::New;
+    return program_.property(kEntryModeProperty).toInt() == int(EntryMode::Modify) ? EntryMode::Modify : EntryMode::New;
 }
 
-void LedgerWindow::setEntryMode(EntryMode mode) { program_.setProperty(kEntryModeProperty, int(mode)); }
+void LedgerWindow::setEntryMode(EntryMode mode)
+{
+    program_.setProperty(kEntryModeProperty, int(mode));
+}
 
 void LedgerWindow::reload()
 {
-    RecordCursor rows = statements_.run(
-        LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
+    RecordCursor rows =
+        statements_.run(LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
     fill(rows);
     showTotals();
 }
@@ -305,9 +316,8 @@ void LedgerWindow::showEntry(int shopRow)
     voucherEdit_->setText(entry.readText(QStringLiteral("单据编号")));
     entryDate_->setDate(entry.readDateTime(QStringLiteral("日期")).date());
     const qint64 kindIndex = entry.readInteger(QStringLiteral("类型"));
-    kindCombo_->setCurrentIndex(!entry.isNull(QStringLiteral("类型")) && kindIndex >= 0 && kindIndex < 2
-                                    ? int(kindIndex)
-                                    : -1);
+    kindCombo_->setCurrentIndex(
+        !entry.isNull(QStringLiteral("类型")) && kindIndex >= 0 && kindIndex < 2 ? int(kindIndex) : -1);
     customerCombo_->setEditText(entry.readText(QStringLiteral("客户")));
     amountEdit_->setText(entry.readText(QStringLiteral("金额")));
     noteEdit_->setText(entry.readText(QStringLiteral("备注")));
@@ -315,9 +325,9 @@ void LedgerWindow::showEntry(int shopRow)
 
 void LedgerWindow::setEntryControlsEnabled(bool enabled)
 {
-    for (QWidget* w : {static_cast<QWidget*>(voucherEdit_), static_cast<QWidget*>(entryDate_),
-                       static_cast<QWidget*>(customerCombo_), static_cast<QWidget*>(kindCombo_),
-                       static_cast<QWidget*>(amountEdit_), static_cast<QWidget*>(noteEdit_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(voucherEdit_), static_cast<QWidget*>(entryDate_), static_cast<QWidget*>(customerCombo_),
+          static_cast<QWidget*>(kindCombo_), static_cast<QWidget*>(amountEdit_), static_cast<QWidget*>(noteEdit_)})
         w->setEnabled(enabled);
 }
 
@@ -331,8 +341,9 @@ bool LedgerWindow::amountTyped() const
 
 LedgerEntry LedgerWindow::typedEntry() const
 {
-    return {voucherEdit_->text().trimmed(), entryDate_->date(),      kindCombo_->currentIndex(),
-            customerCombo_->currentText(),  amountEdit_->text().toDouble(), noteEdit_->text()};
+    return {voucherEdit_->text().trimmed(), entryDate_->date(),
+            kindCombo_->currentIndex(),     customerCombo_->currentText(),
+            amountEdit_->text().toDouble(), noteEdit_->text()};
 }
 
 void LedgerWindow::startNew()
@@ -423,10 +434,9 @@ void LedgerWindow::deleteEntry()
     const int row = grid_->currentShopRow();
     if (!grid_->isDataRow(row))
         return;
-    if (!program_.prompts().ask(this,
-                                QStringLiteral("你确定要删除【") + grid_->text(row, kVoucher) +
-                                    QStringLiteral("】这条记录吗？"),
-                                QStringLiteral("删除提示"), Prompts::Icon::Question))
+    if (!program_.prompts().ask(
+            this, QStringLiteral("你确定要删除【") + grid_->text(row, kVoucher) + QStringLiteral("】这条记录吗？"),
+            QStringLiteral("删除提示"), Prompts::Icon::Question))
         return;
     const qint64 rowId = grid_->text(row, kRowId).toLongLong();
     if (rowId > 0 && statements_.remove(rowId)) {

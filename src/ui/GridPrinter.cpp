@@ -101,8 +101,8 @@ bool paintGrid(const DataGrid& grid, QPrinter* printer, const QString& title)
         if (header) {
             painter.setFont(bold);
             for (const PrintColumn& c : columns)
-                drawCell(painter, QRectF(c.left, y, c.width, rowHeight), model->headerText(c.column),
-                         Qt::AlignHCenter, QColor(0xE8, 0xE8, 0xE8), QColor());
+                drawCell(painter, QRectF(c.left, y, c.width, rowHeight), model->headerText(c.column), Qt::AlignHCenter,
+                         QColor(0xE8, 0xE8, 0xE8), QColor());
             y += rowHeight;
         }
 

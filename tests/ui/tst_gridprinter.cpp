@@ -11,8 +11,7 @@
 using namespace qinghe;
 using namespace qinghe::testkit;
 
-namespace
-{
+namespace {
 
 void fillGrid(DataGrid& grid, int rows)
 {
@@ -54,8 +53,7 @@ int printedPages(int rows, const QTemporaryDir& dir, QByteArray* head = nullptr)
 
 } // namespace
 
-class TestGridPrinter : public QObject
-{
+class TestGridPrinter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pdfPagesFollowTheRows();
@@ -77,7 +75,8 @@ void TestGridPrinter::pdfPagesFollowTheRows()
     const int pages = printedPages(300, dir);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     const int doubled = printedPages(600, dir);
-    QVERIFY2(doubled == 2 * pages || doubled == 2 * pages - 1, qPrintable(QStringLiteral("%1 then %2").arg(pages).arg(doubled)));
+    QVERIFY2(doubled == 2 * pages || doubled == 2 * pages - 1,
+             qPrintable(QStringLiteral("%1 then %2").arg(pages).arg(doubled)));
 }
 
 void TestGridPrinter::unwritablePathFails()
@@ -92,7 +91,8 @@ void TestGridPrinter::previewOpensAsPrintPreview()
     DataGrid grid;
     fillGrid(grid, 40);
     ModalDriver driver;
-    driver.whenModal(QStringLiteral("PrintPreview"), [](QWidget* preview) { preview->close(); }, 15000);
+    driver.whenModal(
+        QStringLiteral("PrintPreview"), [](QWidget* preview) { preview->close(); }, 15000);
     previewGrid(grid, QStringLiteral("日常收支"), nullptr);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
 }

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void deleteAsksAndLeavesTitleUntilReload();
     void sharedVoucherNumberActsOnPickedRow();
     void modifyWithoutShownEntryFails();
+    void failedWritesSaySoAndChangeNothing();
     void doubleClickOpensExactlyThatJob();
     void employeeListFromListMode9();
     void printOpensPreview();
@@ -509,6 +510,42 @@ void TestLedger::modifyWithoutShownEntryFails()
     QCOMPARE(shop.prompts->texts(), QStringList({"收入金额不能为空!"}));
     QVERIFY(ledger.entryDisabled());
     QCOMPARE(shop.amountOf(id), 10.0);
+}
+
+void TestLedger::failedWritesSaySoAndChangeNothing()
+{
+    Shop shop;
+    QVERIFY(shop.open());
+    const QDate today = QDate::currentDate();
+    const qint64 id = shop.add({"x", today, 0, "王", 10});
+    Ledger ledger(*shop.program);
+
+    QVERIFY(ledger.press("按钮_增加"));
+    QVERIFY(typeInto(ledger.get("组合框_客户"), "李"));
+    QVERIFY(pick(ledger.get<QComboBox>("组合框_类型"), Income));
+    QVERIFY(typeInto(ledger.get("编辑框_金额"), "7"));
+    shop.db().failExecuteAfter(0);
+    QVERIFY(ledger.press("按钮_增加1"));
+    QCOMPARE(shop.prompts->texts(), QStringList({"添加失败"}));
+    QCOMPARE(shop.count(), 1);
+    QCOMPARE(ledger.column(0), QStringList({"x"}));
+
+    shop.prompts->clear();
+    QVERIFY(ledger.select(1));
+    QVERIFY(ledger.press("按钮_修改"));
+    QVERIFY(typeInto(ledger.get("编辑框_金额"), "99"));
+    shop.db().failExecuteAfter(0);
+    QVERIFY(ledger.press("按钮_增加1"));
+    QCOMPARE(shop.prompts->texts(), QStringList({"修改失败"}));
+    QCOMPARE(shop.amountOf(id), 10.0);
+    QCOMPARE(ledger.column(4), QStringList({"10"}));
+
+    shop.prompts->clear();
+    shop.db().failExecuteAfter(0);
+    QVERIFY(ledger.press("按钮_删除"));
+    QCOMPARE(shop.prompts->texts().last(), QStringLiteral("删除失败"));
+    QCOMPARE(shop.count(), 1);
+    QCOMPARE(ledger.column(0), QStringList({"x"}));
 }
 
 void TestLedger::doubleClickOpensExactlyThatJob()

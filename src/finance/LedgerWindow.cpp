@@ -1,15 +1,462 @@
 #include "finance/LedgerWindow.h"
 
+#include "data/ShopDatabase.h"
+#include "data/TextForms.h"
 #include "shell/Program.h"
+#include "ui/DataGrid.h"
+#include "ui/GridPrinter.h"
+#include "ui/Prompts.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
 
 namespace qinghe {
 
-LedgerWindow::LedgerWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+namespace {
+
+// The grid's columns. The running number 编号 rides along hidden, so that show, change and delete
+// act on the very row picked even when another row shares its voucher number.
+enum Column {
+    kVoucher = 0,
+    kDate = 1,
+    kKind = 2,
+    kCustomer = 3,
+    kAmount = 4,
+    kNote = 5,
+    kOrigin = 6,
+    kEmployee = 7,
+    kJobNumber = 8,
+    kRowId = 9,
+};
+
+const QColor kIncomeColor(0x00, 0x80, 0x80);
+const QColor kExpenseColor(0xFF, 0x00, 0x00);
+
+// Where the entry mode is kept between openings of the window.
+const char* const kEntryModeProperty = "ledgerEntryMode";
+
+QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QDateEdit* datePicker(const QString& name, QWidget* parent)
+{
+    auto* picker = new QDateEdit(QDate::currentDate(), parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+
+} // namespace
+
+LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
+    : QDialog(parent), program_(program), statements_(program.database())
 {
     setObjectName(QStringLiteral("LedgerWindow"));
     setWindowTitle(QStringLiteral("日常收支"));
+    resize(602, 472);
+    move(50, 50);
+    buildControls();
+    setEntryControlsEnabled(false);
+
+    grid_->setColumns({QStringLiteral("单据编号"), QStringLiteral("日期"), QStringLiteral("类型"),
+                       QStringLiteral("客户"), QStringLiteral("金额"), QStringLiteral("备注"),
+                       QStringLiteral("收入类型"), QStringLiteral("员工"), QStringLiteral("业务编号"),
+                       QStringLiteral("编号")},
+                      {-1, 90, 40, 50, 60, -1, 60, 50, 0, 0});
+    customerCombo_->addItems(statements_.customerNames());
+    customerCombo_->setCurrentIndex(-1);
+
+    if (program_.listMode == 9) {
+        RecordCursor rows = statements_.run(program_.listStatement);
+        fill(rows);
+        showTotals();
+    } else {
+        reload();
+    }
 }
 
-LedgerWindow::~LedgerWindow() { program_.listMode = 0; }
+LedgerWindow::~LedgerWindow()
+{
+    program_.listMode = 0;
+}
+
+void LedgerWindow::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(buildFilters());
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("高级表格1"));
+    grid_->setMinimumHeight(160);
+    layout->addWidget(grid_, 1);
+
+    layout->addWidget(buildEntryForm());
+    layout->addWidget(buildButtons());
+
+    connect(grid_, &DataGrid::currentRowChanged, this, &LedgerWindow::showEntry);
+    connect(grid_, &DataGrid::rowDoubleClicked, this, [this] { openJob(); });
+}
+
+QWidget* LedgerWindow::buildFilters()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    auto* periodFrame = new QGroupBox(row);
+    periodFrame->setObjectName(QStringLiteral("外形框1"));
+    auto* periodLayout = new QHBoxLayout(periodFrame);
+    periodLayout->setContentsMargins(4, 2, 4, 2);
+    periodLayout->setSpacing(2);
+    todayButton_ = radio(QStringLiteral("今天"), QStringLiteral("显示今天"), periodFrame);
+    monthButton_ = radio(QStringLiteral("本月"), QStringLiteral("显示月"), periodFrame);
+    yearButton_ = radio(QStringLiteral("今年"), QStringLiteral("显示年"), periodFrame);
+    // The picker has no handler of its own: a new month or year counts from the next click on a period.
+    periodDate_ = datePicker(QStringLiteral("日常日期框1"), periodFrame);
+    periodDate_->setMaximumWidth(periodDate_->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-000")) + 24);
+    for (QWidget* w : {static_cast<QWidget*>(todayButton_), static_cast<QWidget*>(monthButton_),
+                       static_cast<QWidget*>(yearButton_), static_cast<QWidget*>(periodDate_)})
+        periodLayout->addWidget(w);
+    monthButton_->setChecked(true);
+
+    auto* kindFrame = new QGroupBox(row);
+    kindFrame->setObjectName(QStringLiteral("外形框2"));
+    auto* kindLayout = new QHBoxLayout(kindFrame);
+    kindLayout->setContentsMargins(4, 2, 4, 2);
+    kindLayout->setSpacing(2);
+    allButton_ = radio(QStringLiteral("全部"), QStringLiteral("全部"), kindFrame);
+    incomeButton_ = radio(QStringLiteral("收入"), QStringLiteral("收入"), kindFrame);
+    expenseButton_ = radio(QStringLiteral("支出"), QStringLiteral("支出"), kindFrame);
+    jobsButton_ = radio(QStringLiteral("业务收入"), QStringLiteral("业务"), kindFrame);
+    restockButton_ = radio(QStringLiteral("续货支出"), QStringLiteral("续货"), kindFrame);
+    for (QRadioButton* b : {allButton_, incomeButton_, expenseButton_, jobsButton_, restockButton_})
+        kindLayout->addWidget(b);
+    allButton_->setChecked(true);
+
+    for (QRadioButton* b : {todayButton_, monthButton_, yearButton_, allButton_, incomeButton_, expenseButton_,
+                            jobsButton_, restockButton_})
+        connect(b, &QRadioButton::clicked, this, &LedgerWindow::reload);
+
+    layout->addWidget(periodFrame);
+    layout->addWidget(kindFrame);
+    return row;
+}
+
+QWidget* LedgerWindow::buildEntryForm()
+{
+    auto* form = new QWidget(this);
+    auto* layout = new QGridLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    voucherEdit_ = new QLineEdit(form);
+    voucherEdit_->setObjectName(QStringLiteral("编辑框_单据编号"));
+    entryDate_ = datePicker(QStringLiteral("日常日期框"), form);
+    customerCombo_ = new QComboBox(form);
+    customerCombo_->setObjectName(QStringLiteral("组合框_客户"));
+    customerCombo_->setEditable(true);
+    customerCombo_->setInsertPolicy(QComboBox::NoInsert);
+    kindCombo_ = new QComboBox(form);
+    kindCombo_->setObjectName(QStringLiteral("组合框_类型"));
+    kindCombo_->addItems({ledgerKindText(0), ledgerKindText(1)});
+    kindCombo_->setCurrentIndex(-1);
+    amountEdit_ = new QLineEdit(form);
+    amountEdit_->setObjectName(QStringLiteral("编辑框_金额"));
+    amountEdit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,4})?")), amountEdit_));
+    noteEdit_ = new QLineEdit(form);
+    noteEdit_->setObjectName(QStringLiteral("编辑框_备注"));
+    noteEdit_->setMinimumWidth(476);
+
+    layout->addWidget(new QLabel(QStringLiteral("单据编号"), form), 0, 0);
+    layout->addWidget(voucherEdit_, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("日    期"), form), 0, 2);
+    layout->addWidget(entryDate_, 0, 3);
+    layout->addWidget(new QLabel(QStringLiteral("客    户"), form), 1, 0);
+    layout->addWidget(customerCombo_, 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("类    型"), form), 1, 2);
+    layout->addWidget(kindCombo_, 1, 3);
+    layout->addWidget(new QLabel(QStringLiteral("金    额"), form), 2, 0);
+    layout->addWidget(amountEdit_, 2, 1);
+    layout->addWidget(new QLabel(QStringLiteral("备    注"), form), 3, 0);
+    layout->addWidget(noteEdit_, 3, 1, 1, 3);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(3, 1);
+    return form;
+}
+
+QWidget* LedgerWindow::buildButtons()
+{
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPushButton* newButton = button(QStringLiteral("按钮_增加"), QStringLiteral("新建"), row);
+    QPushButton* modifyButton = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"), row);
+    QPushButton* saveButton = button(QStringLiteral("按钮_增加1"), QStringLiteral("保存"), row);
+    QPushButton* deleteButton = button(QStringLiteral("按钮_删除"), QStringLiteral("删除"), row);
+    QPushButton* printButton = button(QStringLiteral("按钮_删除1"), QStringLiteral("打印"), row);
+    // Esc closes a dialog already (reject), as the caption promises.
+    QPushButton* closeButton = button(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), row);
+    for (QPushButton* b : {newButton, modifyButton, saveButton, deleteButton, printButton, closeButton})
+        layout->addWidget(b);
+
+    connect(newButton, &QPushButton::clicked, this, &LedgerWindow::startNew);
+    connect(modifyButton, &QPushButton::clicked, this, &LedgerWindow::startModify);
+    connect(saveButton, &QPushButton::clicked, this, &LedgerWindow::save);
+    connect(deleteButton, &QPushButton::clicked, this, &LedgerWindow::deleteEntry);
+    connect(printButton, &QPushButton::clicked, this, [this] { previewGrid(*grid_, windowTitle(), this); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
+}
+
+LedgerPeriod LedgerWindow::period() const
+{
+    if (todayButton_->isChecked())
+        return LedgerPeriod::Today;
+    return yearButton_->isChecked() ? LedgerPeriod::Year : LedgerPeriod::Month;
+}
+
+LedgerKind LedgerWindow::kind() const
+{
+    if (incomeButton_->isChecked())
+        return LedgerKind::Income;
+    if (expenseButton_->isChecked())
+        return LedgerKind::Expense;
+    if (jobsButton_->isChecked())
+        return LedgerKind::Jobs;
+    if (restockButton_->isChecked())
+        return LedgerKind::Restock;
+    return LedgerKind::All;
+}
+
+LedgerWindow::EntryMode LedgerWindow::entryMode() const
+{
+    return program_.property(kEntryModeProperty).toInt() == int(EntryMode::Modify) ? EntryMode::Modify : EntryMode::New;
+}
+
+void LedgerWindow::setEntryMode(EntryMode mode)
+{
+    program_.setProperty(kEntryModeProperty, int(mode));
+}
+
+void LedgerWindow::reload()
+{
+    RecordCursor rows =
+        statements_.run(LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
+    fill(rows);
+    showTotals();
+}
+
+// Reverse fill: from the last record back to the first, each inserted under the header, which
+// leaves the statement's order on screen.
+void LedgerWindow::fill(RecordCursor& rows)
+{
+    DataGrid::Fill batch(*grid_);
+    grid_->setRowCount(1);
+    for (rows.moveLast(); !rows.isBOF(); rows.movePrev()) {
+        const QString kindText = ledgerKindText(int(rows.readInteger(QStringLiteral("类型"))));
+        grid_->insertRow(1);
+        grid_->setRow(1, {rows.readText(QStringLiteral("单据编号")), rows.readText(QStringLiteral("日期")),
+                          rows.isNull(QStringLiteral("类型")) ? QString() : kindText,
+                          rows.readText(QStringLiteral("客户")), rows.readText(QStringLiteral("金额")),
+                          rows.readText(QStringLiteral("备注")), rows.readText(QStringLiteral("收入类型")),
+                          rows.readText(QStringLiteral("员工")), rows.readText(QStringLiteral("收入编号")),
+                          rows.readText(QStringLiteral("编号"))});
+        grid_->setForeground(1, kKind, grid_->text(1, kKind) == ledgerKindText(0) ? kIncomeColor : kExpenseColor);
+    }
+}
+
+void LedgerWindow::showTotals()
+{
+    double income = 0;
+    double expense = 0;
+    for (int row = 1; row < grid_->rowCount(); ++row) {
+        const double amount = grid_->text(row, kAmount).toDouble();
+        if (grid_->text(row, kKind) == ledgerKindText(0))
+            income += amount;
+        else
+            expense += amount;
+    }
+    setWindowTitle(ledgerTitle(income, expense));
+}
+
+void LedgerWindow::showEntry(int shopRow)
+{
+    if (!grid_->isDataRow(shopRow))
+        return;
+    const qint64 rowId = grid_->text(shopRow, kRowId).toLongLong();
+    RecordCursor entry = statements_.entry(rowId);
+    if (entry.isEOF())
+        return;
+    shownRowId_ = rowId;
+    voucherEdit_->setText(entry.readText(QStringLiteral("单据编号")));
+    entryDate_->setDate(entry.readDateTime(QStringLiteral("日期")).date());
+    const qint64 kindIndex = entry.readInteger(QStringLiteral("类型"));
+    kindCombo_->setCurrentIndex(
+        !entry.isNull(QStringLiteral("类型")) && kindIndex >= 0 && kindIndex < 2 ? int(kindIndex) : -1);
+    customerCombo_->setEditText(entry.readText(QStringLiteral("客户")));
+    amountEdit_->setText(entry.readText(QStringLiteral("金额")));
+    noteEdit_->setText(entry.readText(QStringLiteral("备注")));
+}
+
+void LedgerWindow::setEntryControlsEnabled(bool enabled)
+{
+    for (QWidget* w :
+         {static_cast<QWidget*>(voucherEdit_), static_cast<QWidget*>(entryDate_), static_cast<QWidget*>(customerCombo_),
+          static_cast<QWidget*>(kindCombo_), static_cast<QWidget*>(amountEdit_), static_cast<QWidget*>(noteEdit_)})
+        w->setEnabled(enabled);
+}
+
+// An amount without a digit ("" or ".") counts as not typed.
+bool LedgerWindow::amountTyped() const
+{
+    bool isNumber = false;
+    amountEdit_->text().toDouble(&isNumber);
+    return isNumber;
+}
+
+LedgerEntry LedgerWindow::typedEntry() const
+{
+    return {voucherEdit_->text().trimmed(), entryDate_->date(),
+            kindCombo_->currentIndex(),     customerCombo_->currentText(),
+            amountEdit_->text().toDouble(), noteEdit_->text()};
+}
+
+void LedgerWindow::startNew()
+{
+    setEntryControlsEnabled(true);
+    noteEdit_->clear();
+    amountEdit_->clear();
+    voucherEdit_->clear();
+    customerCombo_->setCurrentIndex(-1);
+    customerCombo_->clearEditText();
+    kindCombo_->setCurrentIndex(-1);
+    shownRowId_ = 0;
+    voucherEdit_->setText(offeredVoucherNumber(entryDate_->date(), statements_.entryCount()));
+    setEntryMode(EntryMode::New);
+}
+
+void LedgerWindow::startModify()
+{
+    setEntryMode(EntryMode::Modify);
+    setEntryControlsEnabled(true);
+}
+
+void LedgerWindow::save()
+{
+    if (entryMode() == EntryMode::New)
+        saveNew();
+    else
+        saveChanges();
+}
+
+void LedgerWindow::saveNew()
+{
+    Prompts& prompts = program_.prompts();
+    const auto refuse = [&](const QString& text, QWidget* focus) {
+        prompts.inform(this, text);
+        focus->setFocus();
+    };
+    if (voucherEdit_->text().isEmpty())
+        return refuse(QStringLiteral("单据编号不能为空!"), voucherEdit_);
+    if (!amountTyped())
+        return refuse(QStringLiteral("收入金额不能为空!"), amountEdit_);
+    if (customerCombo_->currentText().isEmpty())
+        return refuse(QStringLiteral("客户不能为空!"), customerCombo_);
+    if (kindCombo_->currentIndex() < 0)
+        return refuse(QStringLiteral("类型不能为空!"), kindCombo_);
+
+    const LedgerEntry entry = typedEntry();
+    if (statements_.voucherExists(entry.voucher))
+        return refuse(QStringLiteral("单据名重复,请重新输入!"), voucherEdit_);
+
+    if (statements_.insert(entry)) {
+        reload();
+        prompts.inform(this, QStringLiteral("添加成功"));
+        grid_->setCurrentShopRow(1);
+        showEntry(1);
+    } else {
+        grid_->setCurrentShopRow(1);
+        showEntry(1);
+        prompts.inform(this, QStringLiteral("添加失败"));
+    }
+    setEntryControlsEnabled(false);
+}
+
+void LedgerWindow::saveChanges()
+{
+    Prompts& prompts = program_.prompts();
+    if (!amountTyped()) {
+        prompts.inform(this, QStringLiteral("收入金额不能为空!"));
+        amountEdit_->setFocus();
+    } else if (customerCombo_->currentText().isEmpty()) {
+        prompts.inform(this, QStringLiteral("客户不能为空!"));
+        customerCombo_->setFocus();
+    } else if (kindCombo_->currentIndex() < 0) {
+        prompts.inform(this, QStringLiteral("类型不能为空!"));
+        kindCombo_->setFocus();
+    } else if (shownRowId_ > 0 && statements_.update(shownRowId_, typedEntry())) {
+        reload();
+        prompts.inform(this, QStringLiteral("修改成功"));
+    } else {
+        prompts.inform(this, QStringLiteral("修改失败"));
+    }
+    setEntryControlsEnabled(false);
+}
+
+void LedgerWindow::deleteEntry()
+{
+    setEntryControlsEnabled(false);
+    const int row = grid_->currentShopRow();
+    if (!grid_->isDataRow(row))
+        return;
+    if (!program_.prompts().ask(
+            this, QStringLiteral("你确定要删除【") + grid_->text(row, kVoucher) + QStringLiteral("】这条记录吗？"),
+            QStringLiteral("删除提示"), Prompts::Icon::Question))
+        return;
+    const qint64 rowId = grid_->text(row, kRowId).toLongLong();
+    if (rowId > 0 && statements_.remove(rowId)) {
+        if (shownRowId_ == rowId)
+            shownRowId_ = 0;
+        grid_->removeRow(row);
+        program_.prompts().inform(this, QStringLiteral("删除成功"));
+    } else {
+        program_.prompts().inform(this, QStringLiteral("删除失败"));
+    }
+}
+
+void LedgerWindow::openJob()
+{
+    const int row = grid_->currentShopRow();
+    if (!grid_->isDataRow(row) || grid_->text(row, kOrigin) != QStringLiteral("维修业务"))
+        return;
+    program_.listMode = 9;
+    program_.listStatement = LedgerStatements::jobStatement(grid_->text(row, kJobNumber));
+    program_.openRepairWindow(this);
+}
 
 } // namespace qinghe

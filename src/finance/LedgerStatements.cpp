@@ -1,0 +1,105 @@
+#include "finance/LedgerStatements.h"
+
+#include "data/ShopDatabase.h"
+
+namespace qinghe {
+
+ListStatement LedgerStatements::listStatement(LedgerKind kind, LedgerPeriod period, const QDate& today,
+                                              const QDate& picked)
+{
+    QStringList conditions;
+    switch (kind) {
+    case LedgerKind::All:
+        break;
+    case LedgerKind::Income:
+        conditions << QStringLiteral("类型 = 0");
+        break;
+    case LedgerKind::Expense:
+        conditions << QStringLiteral("类型 = 1");
+        break;
+    case LedgerKind::Jobs:
+        conditions << QStringLiteral("收入类型 = '维修业务'");
+        break;
+    case LedgerKind::Restock:
+        conditions << QStringLiteral("收入类型 = '配件续货'");
+        break;
+    }
+
+    QVariantList values;
+    switch (period) {
+    case LedgerPeriod::Today:
+        conditions << QStringLiteral("day([日期]) = ? and month([日期]) = ? and year([日期]) = ?");
+        values << today.day() << today.month() << today.year();
+        break;
+    case LedgerPeriod::Month:
+        conditions << QStringLiteral("month([日期]) = ? and year([日期]) = ?");
+        values << picked.month() << picked.year();
+        break;
+    case LedgerPeriod::Year:
+        conditions << QStringLiteral("year([日期]) = ?");
+        values << picked.year();
+        break;
+    }
+    return {QStringLiteral("select * from 日常收支 where ") + conditions.join(QStringLiteral(" and ")) +
+                QStringLiteral(" order by 编号"),
+            values};
+}
+
+ListStatement LedgerStatements::jobStatement(const QString& jobNumber)
+{
+    bool isNumber = false;
+    const qlonglong number = jobNumber.trimmed().toLongLong(&isNumber);
+    return {QStringLiteral("select * from 维修业务 where 业务编号 = ?"),
+            {isNumber ? QVariant(number) : QVariant(jobNumber)}};
+}
+
+RecordCursor LedgerStatements::run(const ListStatement& statement)
+{
+    return db_.query(statement.sql, statement.values);
+}
+
+RecordCursor LedgerStatements::entry(qint64 rowId)
+{
+    return db_.query(QStringLiteral("select * from 日常收支 where 编号 = ?"), {rowId});
+}
+
+qint64 LedgerStatements::entryCount()
+{
+    return db_.query(QStringLiteral("SELECT Count(*) FROM 日常收支")).readFirstColumn().toLongLong();
+}
+
+bool LedgerStatements::voucherExists(const QString& voucher)
+{
+    return !db_.query(QStringLiteral("select 编号 from 日常收支 where 单据编号 = ? limit 1"), {voucher}).isEOF();
+}
+
+bool LedgerStatements::insert(const LedgerEntry& entry)
+{
+    return db_.execute(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
+                                      "values (?, ?, ?, ?, ?, ?)"),
+                       {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note});
+}
+
+bool LedgerStatements::update(qint64 rowId, const LedgerEntry& entry)
+{
+    return db_.execute(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? "
+                                      "where 编号 = ?"),
+                       {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId}) &&
+           db_.changes() == 1;
+}
+
+bool LedgerStatements::remove(qint64 rowId)
+{
+    return db_.deleteWhere(QStringLiteral("日常收支"), QStringLiteral("编号 = ?"), {rowId});
+}
+
+QStringList LedgerStatements::customerNames()
+{
+    RecordCursor rows = db_.query(QStringLiteral("select 姓名 from 客户管理 order by 流水号"));
+    QStringList names;
+    for (rows.moveLast(); !rows.isBOF(); rows.movePrev())
+        names << rows.readText(QStringLiteral("姓名"));
+    return names;
+}
+
+} // namespace qinghe

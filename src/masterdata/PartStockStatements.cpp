@@ -17,14 +17,8 @@ QVariant partKey(const QString& number)
 
 QVariantList partColumns(const PartValues& part)
 {
-    return {part.name,
-            part.model,
-            qlonglong(part.alarmLevel),
-            qlonglong(part.quantity),
-            part.purchasePrice,
-            part.salePrice,
-            part.supplier,
-            part.operatorName};
+    return {part.name,      part.model,    qlonglong(part.alarmLevel), qlonglong(part.quantity), part.purchasePrice,
+            part.salePrice, part.supplier, part.operatorName};
 }
 
 } // namespace
@@ -52,9 +46,7 @@ RecordCursor PartStockStatements::part(const QString& number)
 RecordCursor PartStockStatements::search(SearchField field, const QString& value)
 {
     // The column name comes from this fixed table, never from the user.
-    const char* column = field == SearchField::Name    ? "名称"
-                         : field == SearchField::Model ? "型号"
-                                                       : "配件编号";
+    const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
     return db_.query(QStringLiteral("select * from 配件管理 where %1 like ?").arg(QString::fromUtf8(column)),
                      {QStringLiteral("%") + value + QStringLiteral("%")});
 }
@@ -116,9 +108,10 @@ bool PartStockStatements::deletePart(const QString& number)
 bool PartStockStatements::bookPurchase(const QDate& today, const QString& number, double amount,
                                        const QString& operatorName)
 {
-    return db_.execute(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
-                                      "values (?, ?, 1, '无', ?, '配件续货', ?, ?)"),
-                       {purchaseVoucherNumber(today, number), today, amount, number, operatorName});
+    return db_.execute(
+        QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
+                       "values (?, ?, 1, '无', ?, '配件续货', ?, ?)"),
+        {purchaseVoucherNumber(today, number), today, amount, number, operatorName});
 }
 
 bool PartStockStatements::addPart(const PartValues& part, const QDate& today)

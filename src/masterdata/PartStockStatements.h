@@ -54,8 +54,8 @@ public:
     bool addPart(const PartValues& part, const QDate& today);
     // Adds `quantity` (negative takes away) to the part's stock and books the purchase at the price
     // given, both or neither; false also when no part has that number.
-    bool restock(const QString& number, qint64 quantity, const QString& purchasePriceText,
-                 const QString& operatorName, const QDate& today);
+    bool restock(const QString& number, qint64 quantity, const QString& purchasePriceText, const QString& operatorName,
+                 const QDate& today);
 
 private:
     bool bookPurchase(const QDate& today, const QString& number, double amount, const QString& operatorName);

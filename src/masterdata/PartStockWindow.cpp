@@ -84,9 +84,10 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
 
     if (!program_.showPurchasePrice)
         purchasePriceCaption_->hide();
-    grid_->setColumns({QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("警戒线"),
-                       QStringLiteral("数量"), QStringLiteral("进货价"), QStringLiteral("销售价"),
-                       QStringLiteral("进货商"), QStringLiteral("小计"), QStringLiteral("操作员")},
+    grid_->setColumns({QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号"),
+                       QStringLiteral("警戒线"), QStringLiteral("数量"), QStringLiteral("进货价"),
+                       QStringLiteral("销售价"), QStringLiteral("进货商"), QStringLiteral("小计"),
+                       QStringLiteral("操作员")},
                       {70, 90, 90, 55, 55, program_.showPurchasePrice ? 70 : 0, 70, 90, 70, 60});
     grid_->setColumnKind(PurchasePrice, DataGrid::ColumnKind::Currency);
     grid_->setColumnKind(SalePrice, DataGrid::ColumnKind::Currency);
@@ -102,7 +103,10 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
         showNormalList();
 }
 
-PartStockWindow::~PartStockWindow() { program_.listMode = 0; }
+PartStockWindow::~PartStockWindow()
+{
+    program_.listMode = 0;
+}
 
 void PartStockWindow::buildControls()
 {
@@ -269,8 +273,14 @@ void PartStockWindow::reloadPartList()
 void PartStockWindow::fillRow(int shopRow, const RecordCursor& rows, int lastColumn)
 {
     const auto read = [&rows](const char* column) { return rows.readText(QString::fromUtf8(column)); };
-    QStringList texts{kCodePrefix + read("配件编号"), read("名称"),   read("型号"),   read("警戒线"),
-                      read("数量"),                   read("进货价"), read("销售价"), read("进货商")};
+    QStringList texts{kCodePrefix + read("配件编号"),
+                      read("名称"),
+                      read("型号"),
+                      read("警戒线"),
+                      read("数量"),
+                      read("进货价"),
+                      read("销售价"),
+                      read("进货商")};
     texts << numberText(rows.readDouble(QStringLiteral("进货价")) * rows.readDouble(QStringLiteral("数量")))
           << read("操作员");
     for (int column = lastColumn + 1; column < texts.size(); ++column)
@@ -288,7 +298,10 @@ void PartStockWindow::returnToRow(int shopRow)
     currentRowChanged(grid_->currentShopRow());
 }
 
-void PartStockWindow::setHint(const QString& text) { hint_->setText(text); }
+void PartStockWindow::setHint(const QString& text)
+{
+    hint_->setText(text);
+}
 
 void PartStockWindow::clearPartBoxes(bool withOperator)
 {
@@ -461,8 +474,8 @@ void PartStockWindow::deleteClicked()
     }
     const int row = grid_->currentShopRow();
     const QString code = grid_->text(row, Code);
-    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"),
-                                QString(), Prompts::Icon::Question))
+    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"), QString(),
+                                Prompts::Icon::Question))
         return;
     if (!statements_->deletePart(stripCodePrefix(code))) {
         program_.prompts().inform(this, QStringLiteral("配件资料删除失败！"), kErrorTitle, Prompts::Icon::Error);

@@ -1,15 +1,546 @@
 #include "masterdata/PartStockWindow.h"
 
+#include "data/TextForms.h"
+#include "jobs/RepairWindow.h"
+#include "masterdata/PartStockRules.h"
+#include "masterdata/RestockWindow.h"
 #include "shell/Program.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace qinghe {
 
-PartStockWindow::PartStockWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+namespace {
+
+const QString kAdding = QStringLiteral("配件添加");
+const QString kChanging = QStringLiteral("配件修改");
+const QString kNewCaption = QStringLiteral("新建");
+const QString kCancelCaption = QStringLiteral("取消");
+const QString kAddingHint = QStringLiteral("您正在【添加】记录！添加完成点击【保存】即可。");
+const QString kChangingHint = QStringLiteral("您正在【修改】记录！修改完成点击【保存】即可。");
+const QString kCodePrefix = QStringLiteral("PJ-");
+const QString kSuccessTitle = QStringLiteral("成功");
+const QString kErrorTitle = QStringLiteral("错误");
+
+enum Column { Code, Name, Model, AlarmLevel, Quantity, PurchasePrice, SalePrice, Supplier, StockValue, Operator };
+
+QComboBox* editableCombo(const QString& name, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QLineEdit* numberBox(const QString& name, int maxLength, bool decimal, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(maxLength);
+    const QRegularExpression pattern(decimal ? QStringLiteral("-?[0-9]*\\.?[0-9]*") : QStringLiteral("-?[0-9]*"));
+    box->setValidator(new QRegularExpressionValidator(pattern, box));
+    return box;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    // Enter in an edit box must not press a button by surprise.
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The list's items without picking one: the box stays empty until the user chooses.
+void setItems(QComboBox* combo, const QStringList& items)
+{
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+}
+
+} // namespace
+
+PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
+    : QDialog(parent), program_(program), statements_(std::make_unique<PartStockStatements>(program.database()))
 {
     setObjectName(QStringLiteral("PartStockWindow"));
     setWindowTitle(QStringLiteral("配件管理"));
+    resize(734, 520);
+    buildControls();
+
+    if (!program_.showPurchasePrice)
+        purchasePriceCaption_->hide();
+    grid_->setColumns({QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号"),
+                       QStringLiteral("警戒线"), QStringLiteral("数量"), QStringLiteral("进货价"),
+                       QStringLiteral("销售价"), QStringLiteral("进货商"), QStringLiteral("小计"),
+                       QStringLiteral("操作员")},
+                      {70, 90, 90, 55, 55, program_.showPurchasePrice ? 70 : 0, 70, 90, 70, 60});
+    grid_->setColumnKind(PurchasePrice, DataGrid::ColumnKind::Currency);
+    grid_->setColumnKind(SalePrice, DataGrid::ColumnKind::Currency);
+    grid_->setColumnKind(AlarmLevel, DataGrid::ColumnKind::Number);
+    grid_->setColumnKind(Quantity, DataGrid::ColumnKind::Number);
+    grid_->setColumnKind(StockValue, DataGrid::ColumnKind::Number);
+
+    // The alarm reminder asks for its list; the repair window's part pick always gets the normal list,
+    // whatever list the repair window itself was opened with.
+    if (program_.listMode == 10 && !program_.repairWindow())
+        showAlarmList();
+    else
+        showNormalList();
 }
 
-PartStockWindow::~PartStockWindow() { program_.listMode = 0; }
+PartStockWindow::~PartStockWindow()
+{
+    program_.listMode = 0;
+}
+
+void PartStockWindow::buildControls()
+{
+    displayFilter_ = new QComboBox(this);
+    displayFilter_->setObjectName(QStringLiteral("组合框_配件显示"));
+    displayFilter_->addItem(QStringLiteral("全部"));
+    searchField_ = new QComboBox(this);
+    searchField_->setObjectName(QStringLiteral("组_配件查找"));
+    searchField_->addItems({QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号")});
+    searchText_ = new QLineEdit(this);
+    searchText_->setObjectName(QStringLiteral("编_配件查找"));
+    searchButton_ = button(QStringLiteral("按_配件查找"), QStringLiteral("开始"), this);
+    countLabel_ = new QLabel(this);
+    countLabel_->setObjectName(QStringLiteral("配件_页数"));
+    total_ = new QLineEdit(this);
+    total_->setObjectName(QStringLiteral("合计"));
+    total_->setReadOnly(true);
+    total_->setStyleSheet(QStringLiteral("background-color: #ECECEC;"));
+    total_->setMaximumWidth(110);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("显示条件"), this));
+    top->addWidget(displayFilter_);
+    top->addSpacing(8);
+    top->addWidget(new QLabel(QStringLiteral("查找"), this));
+    top->addWidget(searchField_);
+    top->addWidget(searchText_, 1);
+    top->addWidget(searchButton_);
+    top->addWidget(countLabel_);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("合计"), this));
+    top->addWidget(total_);
+
+    grid_ = new DataGrid(this);
+    grid_->setObjectName(QStringLiteral("配件表格"));
+    grid_->setMinimumSize(723, 200);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridMenu_ = new QMenu(QStringLiteral("配件"), this);
+    QAction* restock = gridMenu_->addAction(QStringLiteral("续货"));
+
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    partNumber_ = new QLineEdit(frame);
+    partNumber_->setObjectName(QStringLiteral("编_配件编号"));
+    partNumber_->setReadOnly(true);
+    partNumber_->setStyleSheet(QStringLiteral("background-color: #80E000;"));
+    name_ = editableCombo(QStringLiteral("组_名称"), frame);
+    model_ = editableCombo(QStringLiteral("组_型号"), frame);
+    alarmLevel_ = numberBox(QStringLiteral("编_警戒线"), 15, false, frame);
+    quantity_ = numberBox(QStringLiteral("编_数量"), 11, false, frame);
+    purchasePrice_ = numberBox(QStringLiteral("编_进货价"), 255, true, frame);
+    salePrice_ = numberBox(QStringLiteral("编_销售价"), 18, true, frame);
+    supplier_ = editableCombo(QStringLiteral("组_进货商"), frame);
+    operator_ = editableCombo(QStringLiteral("组_操作员"), frame);
+    purchasePriceCaption_ = new QLabel(QStringLiteral("进 货 价"), frame);
+    purchasePriceCaption_->setObjectName(QStringLiteral("标签10"));
+    hint_ = new QLabel(frame);
+    hint_->setObjectName(QStringLiteral("标签_操作"));
+    hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
+    newButton_ = button(QStringLiteral("按钮_新建"), kNewCaption, frame);
+    changeButton_ = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
+    saveButton_ = button(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
+    deleteButton_ = button(QStringLiteral("按钮_删除"), QStringLiteral("删除"), frame);
+    closeButton_ = button(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
+
+    auto* boxes = new QGridLayout(frame);
+    const auto place = [&](int row, int column, QWidget* caption, QWidget* box) {
+        boxes->addWidget(caption, row, column * 2);
+        boxes->addWidget(box, row, column * 2 + 1);
+    };
+    const auto caption = [frame](const char* text) { return new QLabel(QString::fromUtf8(text), frame); };
+    place(0, 0, caption("配件编号"), partNumber_);
+    place(0, 1, caption("名    称"), name_);
+    place(0, 2, caption("型    号"), model_);
+    place(1, 0, caption("警 戒 线"), alarmLevel_);
+    place(1, 1, caption("数    量"), quantity_);
+    place(1, 2, purchasePriceCaption_, purchasePrice_);
+    place(2, 0, caption("销 售 价"), salePrice_);
+    place(2, 1, caption("进 货 商"), supplier_);
+    place(2, 2, caption("操 作 员"), operator_);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(hint_, 1);
+    actions->addWidget(newButton_);
+    actions->addWidget(changeButton_);
+    actions->addWidget(saveButton_);
+    actions->addWidget(deleteButton_);
+    boxes->addLayout(actions, 3, 0, 1, 6);
+    for (int column : {1, 3, 5})
+        boxes->setColumnStretch(column, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(frame, 1);
+    bottom->addWidget(closeButton_, 0, Qt::AlignBottom);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(bottom);
+
+    connect(displayFilter_, &QComboBox::activated, this, &PartStockWindow::reloadPartList);
+    connect(searchButton_, &QPushButton::clicked, this, &PartStockWindow::searchClicked);
+    connect(searchText_, &QLineEdit::returnPressed, this, &PartStockWindow::searchClicked);
+    connect(grid_, &DataGrid::currentRowChanged, this, &PartStockWindow::currentRowChanged);
+    connect(grid_, &DataGrid::rowDoubleClicked, this, &PartStockWindow::pickPart);
+    connect(grid_, &QWidget::customContextMenuRequested, this, &PartStockWindow::gridMenuRequested);
+    connect(restock, &QAction::triggered, this, &PartStockWindow::restockChosen);
+    connect(name_, &QComboBox::activated, this, &PartStockWindow::partNameChosen);
+    connect(newButton_, &QPushButton::clicked, this, &PartStockWindow::newClicked);
+    connect(changeButton_, &QPushButton::clicked, this, &PartStockWindow::changeClicked);
+    connect(saveButton_, &QPushButton::clicked, this, &PartStockWindow::saveClicked);
+    connect(deleteButton_, &QPushButton::clicked, this, &PartStockWindow::deleteClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PartStockWindow::showAlarmList()
+{
+    // The alarm list leaves the display filter unchosen, so choosing "全部" brings the normal list,
+    // and a restock from here stays on the same list and part.
+    displayFilter_->setCurrentIndex(-1);
+    RecordCursor rows = statements_->prepared(program_.listStatement);
+    double listed = 0;
+    {
+        const QSignalBlocker quiet(grid_);
+        DataGrid::Fill fill(*grid_);
+        grid_->setRowCount(1);
+        for (rows.moveLast(); !rows.isBOF(); rows.movePrev()) {
+            grid_->insertRow(1);
+            fillRow(1, rows, StockValue);
+            listed += rows.readDouble(QStringLiteral("进货价")) * rows.readDouble(QStringLiteral("数量"));
+        }
+    }
+    total_->setText(numberText(listed));
+}
+
+void PartStockWindow::showNormalList()
+{
+    displayFilter_->setCurrentIndex(0);
+    reloadPartList();
+    setItems(supplier_, statements_->supplierNames());
+    setItems(name_, statements_->partNames());
+    setItems(operator_, statements_->employeeNames());
+}
+
+void PartStockWindow::reloadPartList()
+{
+    if (displayFilter_->currentIndex() != 0)
+        return;
+    total_->setText(statements_->stockValueTotal());
+    PageLoad page = statements_->firstPage();
+    countLabel_->setText(page.countLabel());
+    ShopDatabase& db = program_.database();
+    // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
+    const QSignalBlocker quiet(grid_);
+    DataGrid::Fill fill(*grid_);
+    grid_->setRowCount(1);
+    db.pageRowCount = 0;
+    for (page.rows.moveLast(); !page.rows.isBOF() && db.pageRowCount < 100; page.rows.movePrev()) {
+        grid_->insertRow(1);
+        fillRow(1, page.rows, Operator);
+        ++db.pageRowCount;
+    }
+}
+
+void PartStockWindow::fillRow(int shopRow, const RecordCursor& rows, int lastColumn)
+{
+    const auto read = [&rows](const char* column) { return rows.readText(QString::fromUtf8(column)); };
+    QStringList texts{kCodePrefix + read("配件编号"),
+                      read("名称"),
+                      read("型号"),
+                      read("警戒线"),
+                      read("数量"),
+                      read("进货价"),
+                      read("销售价"),
+                      read("进货商")};
+    texts << numberText(rows.readDouble(QStringLiteral("进货价")) * rows.readDouble(QStringLiteral("数量")))
+          << read("操作员");
+    for (int column = lastColumn + 1; column < texts.size(); ++column)
+        texts[column].clear();
+    grid_->setRow(shopRow, texts);
+}
+
+void PartStockWindow::returnToRow(int shopRow)
+{
+    {
+        const QSignalBlocker quiet(grid_);
+        grid_->setCurrentCell(shopRow, PurchasePrice);
+    }
+    // Run the row handling even when the grid was already there, so the boxes show the new stock.
+    currentRowChanged(grid_->currentShopRow());
+}
+
+void PartStockWindow::setHint(const QString& text)
+{
+    hint_->setText(text);
+}
+
+void PartStockWindow::clearPartBoxes(bool withOperator)
+{
+    for (QLineEdit* box : {quantity_, salePrice_, purchasePrice_, alarmLevel_})
+        box->clear();
+    for (QComboBox* combo : {name_, supplier_, model_})
+        combo->setEditText(QString());
+    if (withOperator)
+        operator_->setEditText(QString());
+}
+
+void PartStockWindow::currentRowChanged(int shopRow)
+{
+    program_.editMode.clear();
+    setHint(QString());
+    if (newButton_->text() == kCancelCaption)
+        newClicked();
+    if (grid_->isDataRow(shopRow)) {
+        const QString number = stripCodePrefix(grid_->text(shopRow, Code));
+        const RecordCursor part = statements_->part(number);
+        const auto read = [&part](const char* column) { return part.readText(QString::fromUtf8(column)); };
+        partNumber_->setText(kCodePrefix + number);
+        name_->setEditText(read("名称"));
+        model_->setEditText(read("型号"));
+        alarmLevel_->setText(read("警戒线"));
+        quantity_->setText(read("数量"));
+        purchasePrice_->setText(read("进货价"));
+        salePrice_->setText(read("销售价"));
+        supplier_->setEditText(read("进货商"));
+        operator_->setEditText(read("操作员"));
+        return;
+    }
+    clearPartBoxes(false);
+    partNumber_->clear();
+    model_->clear();
+}
+
+void PartStockWindow::partNameChosen()
+{
+    setItems(model_, statements_->modelsOf(name_->currentText()));
+}
+
+void PartStockWindow::newClicked()
+{
+    if (newButton_->text() == kCancelCaption) {
+        newButton_->setText(kNewCaption);
+        setHint(QString());
+        program_.editMode.clear();
+        clearPartBoxes(false);
+        partNumber_->clear();
+        return;
+    }
+    newButton_->setText(kCancelCaption);
+    setHint(kAddingHint);
+    program_.editMode = kAdding;
+    partNumber_->setText(kCodePrefix + statements_->nextPartNumber());
+    clearPartBoxes(false);
+}
+
+void PartStockWindow::changeClicked()
+{
+    if (!grid_->hasCurrentDataRow())
+        return;
+    setHint(kChangingHint);
+    program_.editMode = kChanging;
+}
+
+bool PartStockWindow::checkRequired()
+{
+    enum class Kind { Text, Whole, Decimal };
+    struct Required {
+        QWidget* box;
+        QString text;
+        const char* message;
+        Kind kind;
+    };
+    const Required required[] = {
+        {name_, name_->currentText(), "请输入名称！", Kind::Text},
+        {model_, model_->currentText(), "请输入型号", Kind::Text},
+        {quantity_, quantity_->text(), "请输入数量", Kind::Whole},
+        {salePrice_, salePrice_->text(), "请输入销售价", Kind::Decimal},
+        {purchasePrice_, purchasePrice_->text(), "请输入进货价", Kind::Decimal},
+        {alarmLevel_, alarmLevel_->text(), "请输入警戒线", Kind::Whole},
+        {operator_, operator_->currentText(), "请选择操作员", Kind::Text},
+    };
+    for (const Required& field : required) {
+        // A number box holding only "-" or "." is as good as empty: it has no number to store.
+        const bool missing = field.text.trimmed().isEmpty() ||
+                             (field.kind == Kind::Whole && !parseWholeNumber(field.text)) ||
+                             (field.kind == Kind::Decimal && !parseDecimalNumber(field.text));
+        if (missing) {
+            program_.prompts().inform(this, QString::fromUtf8(field.message));
+            field.box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+PartValues PartStockWindow::typedPart() const
+{
+    PartValues part;
+    part.number = stripCodePrefix(partNumber_->text());
+    part.name = name_->currentText();
+    part.model = model_->currentText();
+    part.alarmLevel = parseWholeNumber(alarmLevel_->text()).value_or(0);
+    part.quantity = parseWholeNumber(quantity_->text()).value_or(0);
+    part.purchasePrice = parseDecimalNumber(purchasePrice_->text()).value_or(0);
+    part.salePrice = parseDecimalNumber(salePrice_->text()).value_or(0);
+    part.supplier = supplier_->currentText();
+    part.operatorName = operator_->currentText();
+    return part;
+}
+
+void PartStockWindow::saveClicked()
+{
+    if (program_.editMode != kAdding && program_.editMode != kChanging)
+        return;
+    if (!checkRequired())
+        return;
+    if (program_.editMode == kChanging)
+        saveChange();
+    else
+        saveNew();
+}
+
+void PartStockWindow::saveChange()
+{
+    if (!statements_->updatePart(typedPart())) {
+        program_.prompts().inform(this, QStringLiteral("配件资料修改失败！"), kErrorTitle, Prompts::Icon::Error);
+        setHint(QString());
+        program_.editMode.clear();
+        return;
+    }
+    setHint(QString());
+    program_.editMode.clear();
+    program_.prompts().inform(this, QStringLiteral("配件资料修改成功！"), kSuccessTitle);
+    displayFilter_->setCurrentIndex(0);
+    reloadPartList();
+}
+
+void PartStockWindow::saveNew()
+{
+    const PartValues part = typedPart();
+    if (statements_->nameAndModelTaken(part.name, part.model)) {
+        program_.prompts().inform(this, QStringLiteral("数据重复！"));
+        return;
+    }
+    // The part and its expense are committed before anything tells the user they are stored.
+    if (!statements_->addPart(part, QDate::currentDate())) {
+        program_.prompts().inform(this, QStringLiteral("配件资料添加失败！"), kErrorTitle, Prompts::Icon::Error);
+        setHint(QString());
+        program_.editMode.clear();
+        clearPartBoxes(true);
+        return;
+    }
+    // Stay in adding mode with the next number, ready for the next part.
+    clearPartBoxes(true);
+    partNumber_->setText(kCodePrefix + statements_->nextPartNumber());
+    program_.prompts().inform(this, QStringLiteral("配件资料添加成功！"), kSuccessTitle);
+    displayFilter_->setCurrentIndex(0);
+    reloadPartList();
+}
+
+void PartStockWindow::deleteClicked()
+{
+    if (!grid_->hasCurrentDataRow()) {
+        program_.prompts().inform(this, QStringLiteral("请选择一条要删除的记录"), kErrorTitle, Prompts::Icon::Error);
+        return;
+    }
+    const int row = grid_->currentShopRow();
+    const QString code = grid_->text(row, Code);
+    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"), QString(),
+                                Prompts::Icon::Question))
+        return;
+    if (!statements_->deletePart(stripCodePrefix(code))) {
+        program_.prompts().inform(this, QStringLiteral("配件资料删除失败！"), kErrorTitle, Prompts::Icon::Error);
+        return;
+    }
+    program_.prompts().inform(this, QStringLiteral("配件资料删除成功！"), kSuccessTitle);
+    grid_->removeRow(row);
+}
+
+void PartStockWindow::searchClicked()
+{
+    const QString typed = searchText_->text();
+    if (typed.isEmpty()) {
+        program_.prompts().inform(this, QStringLiteral("搜索条件不能为空！"));
+        searchText_->setFocus();
+        return;
+    }
+    using Field = PartStockStatements::SearchField;
+    const int chosen = searchField_->currentIndex();
+    const Field field = chosen == 1 ? Field::Name : chosen == 2 ? Field::Model : Field::PartNumber;
+    RecordCursor rows = statements_->search(field, field == Field::PartNumber ? partNumberSearchValue(typed) : typed);
+    int found = 0;
+    {
+        const QSignalBlocker quiet(grid_);
+        DataGrid::Fill fill(*grid_);
+        grid_->setRowCount(1);
+        for (rows.moveLast(); !rows.isBOF(); rows.movePrev()) {
+            grid_->insertRow(1);
+            fillRow(1, rows, Supplier);
+            ++found;
+        }
+    }
+    countLabel_->setText(found == 0 ? QStringLiteral("没有搜索到相关记录")
+                                    : QStringLiteral("共搜索到%1条记录").arg(found));
+}
+
+void PartStockWindow::gridMenuRequested(const QPoint& position)
+{
+    if (grid_->hasCurrentDataRow())
+        gridMenu_->popup(grid_->viewport()->mapToGlobal(position));
+}
+
+void PartStockWindow::restockChosen()
+{
+    if (!grid_->hasCurrentDataRow())
+        return;
+    const int row = grid_->currentShopRow();
+    program_.handOffNumber = row;
+    program_.passedValues[0] = stripCodePrefix(grid_->text(row, Code));
+    // The cell holds the plain price even while the column is hidden.
+    program_.passedValues[1] = grid_->text(row, PurchasePrice);
+    RestockWindow restock(program_, *this);
+    restock.exec();
+}
+
+void PartStockWindow::pickPart()
+{
+    if (!grid_->hasCurrentDataRow() || grid_->currentColumn() < 0)
+        return;
+    RepairWindow* repair = program_.repairWindow();
+    if (!repair || !repair->hasSelectedJob())
+        return;
+    const int row = grid_->currentShopRow();
+    repair->receivePart(PartPick{grid_->text(row, Code), grid_->text(row, Name), grid_->text(row, Model),
+                                 grid_->text(row, SalePrice), grid_->text(row, PurchasePrice)});
+}
 
 } // namespace qinghe

@@ -1,10 +1,22 @@
 #pragma once
 
+#include "masterdata/PartStockStatements.h"
+
 #include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
 
 namespace qinghe {
 
+class DataGrid;
 class Program;
+class RecordCursor;
 
 // The parts stock: list, alarm list, search, add, change, delete, restock; the part picker of the
 // repair window.
@@ -14,8 +26,61 @@ public:
     PartStockWindow(Program& program, QWidget* parent);
     ~PartStockWindow() override;
 
+    // Shows the stock's total value and the first 100 parts again, while the display filter reads "全部".
+    void reloadPartList();
+    // Puts the grid back on a row (at the purchase price column) and shows that row's part.
+    void returnToRow(int shopRow);
+
 private:
+    void buildControls();
+    void showAlarmList();
+    void showNormalList();
+    void fillRow(int shopRow, const RecordCursor& rows, int lastColumn);
+    void clearPartBoxes(bool withOperator);
+    bool checkRequired();
+    PartValues typedPart() const;
+    void setHint(const QString& text);
+
+    void currentRowChanged(int shopRow);
+    void partNameChosen();
+    void newClicked();
+    void changeClicked();
+    void saveClicked();
+    void saveChange();
+    void saveNew();
+    void deleteClicked();
+    void searchClicked();
+    void gridMenuRequested(const QPoint& position);
+    void restockChosen();
+    void pickPart();
+
     Program& program_;
+    std::unique_ptr<PartStockStatements> statements_;
+
+    QComboBox* displayFilter_ = nullptr;
+    QComboBox* searchField_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QLineEdit* total_ = nullptr;
+    DataGrid* grid_ = nullptr;
+    QLineEdit* partNumber_ = nullptr;
+    QComboBox* name_ = nullptr;
+    QComboBox* model_ = nullptr;
+    QLineEdit* alarmLevel_ = nullptr;
+    QLineEdit* quantity_ = nullptr;
+    QLabel* purchasePriceCaption_ = nullptr;
+    QLineEdit* purchasePrice_ = nullptr;
+    QLineEdit* salePrice_ = nullptr;
+    QComboBox* supplier_ = nullptr;
+    QComboBox* operator_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* changeButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QMenu* gridMenu_ = nullptr;
 };
 
 } // namespace qinghe

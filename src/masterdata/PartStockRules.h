@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The rules of the parts stock that need no window: the number search value, the numbers typed
+// into the edit boxes, and the purchase expense booked for a new part or a restock.
+namespace qinghe {
+
+// Full-width ASCII forms (Ａ, ７, －, the ideographic space) as their half-width characters.
+QString toHalfWidth(const QString& text);
+
+// The value searched in the part numbers: when the half-width text holds "PJ-" (any case), that text
+// without its first three characters; otherwise the text as typed.
+QString partNumberSearchValue(const QString& typed);
+
+// A whole number as typed into an integer box (digits with an optional leading minus, spaces at the
+// ends allowed); nothing when the text is not one, so it is never stored as text in a number column.
+std::optional<qint64> parseWholeNumber(const QString& text);
+// The same for a decimal box (digits, an optional minus and one decimal point).
+std::optional<double> parseDecimalNumber(const QString& text);
+
+// The voucher number of a purchase: the date as 2012-3-7, a space and the part number.
+QString purchaseVoucherNumber(const QDate& date, const QString& partNumber);
+
+// The amount of a purchase: quantity times the purchase price of one piece. A price text that is not
+// a number (a part stored without price) counts as 0.
+double purchaseAmount(qint64 quantity, const QString& priceText);
+
+} // namespace qinghe

@@ -1,0 +1,150 @@
+#include "masterdata/PartStockStatements.h"
+
+#include "masterdata/PartStockRules.h"
+#include "shell/Program.h"
+
+namespace qinghe {
+
+namespace {
+
+// Part numbers are stored as integers; a text that is not one is bound as text and matches nothing.
+QVariant partKey(const QString& number)
+{
+    if (const auto key = parseWholeNumber(number))
+        return QVariant(qlonglong(*key));
+    return QVariant(number);
+}
+
+QVariantList partColumns(const PartValues& part)
+{
+    return {part.name,      part.model,    qlonglong(part.alarmLevel), qlonglong(part.quantity), part.purchasePrice,
+            part.salePrice, part.supplier, part.operatorName};
+}
+
+} // namespace
+
+QString PartStockStatements::stockValueTotal()
+{
+    return db_.query(QStringLiteral("select sum(数量*进货价) as 合计 from 配件管理")).readText(QStringLiteral("合计"));
+}
+
+PageLoad PartStockStatements::firstPage()
+{
+    return db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
+}
+
+RecordCursor PartStockStatements::prepared(const ListStatement& statement)
+{
+    return db_.query(statement.sql, statement.values);
+}
+
+RecordCursor PartStockStatements::part(const QString& number)
+{
+    return db_.query(QStringLiteral("select * from 配件管理 where 配件编号=?"), {partKey(number)});
+}
+
+RecordCursor PartStockStatements::search(SearchField field, const QString& value)
+{
+    // The column name comes from this fixed table, never from the user.
+    const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
+    return db_.query(QStringLiteral("select * from 配件管理 where %1 like ?").arg(QString::fromUtf8(column)),
+                     {QStringLiteral("%") + value + QStringLiteral("%")});
+}
+
+bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& model)
+{
+    const RecordCursor rows =
+        db_.query(QStringLiteral("select 名称 from 配件管理 where 名称=? and 型号=? limit 1"), {name, model});
+    return !rows.isEOF();
+}
+
+QString PartStockStatements::nextPartNumber()
+{
+    return db_.nextSerial(QStringLiteral("配件管理"), QStringLiteral("配件编号"), QStringLiteral("编号"));
+}
+
+QStringList PartStockStatements::column(const QString& sql, const QString& name, const QVariantList& values)
+{
+    QStringList texts;
+    for (RecordCursor rows = db_.query(sql, values); !rows.isEOF(); rows.moveNext())
+        texts << rows.readText(name);
+    return texts;
+}
+
+QStringList PartStockStatements::supplierNames()
+{
+    return column(QStringLiteral("select * from 进货商"), QStringLiteral("进货商"));
+}
+
+QStringList PartStockStatements::partNames()
+{
+    return column(QStringLiteral("select * from 配件"), QStringLiteral("名称"));
+}
+
+QStringList PartStockStatements::modelsOf(const QString& partName)
+{
+    return column(QStringLiteral("select * from 型号 where 名称=?"), QStringLiteral("型号"), {partName});
+}
+
+QStringList PartStockStatements::employeeNames()
+{
+    return column(QStringLiteral("select * from 员工管理"), QStringLiteral("姓名"));
+}
+
+bool PartStockStatements::updatePart(const PartValues& part)
+{
+    QVariantList values = partColumns(part);
+    values << partKey(part.number);
+    return db_.execute(QStringLiteral("update 配件管理 set 名称=?, 型号=?, 警戒线=?, 数量=?, 进货价=?, 销售价=?, "
+                                      "进货商=?, 操作员=? where 配件编号=?"),
+                       values);
+}
+
+bool PartStockStatements::deletePart(const QString& number)
+{
+    return db_.deleteWhere(QStringLiteral("配件管理"), QStringLiteral("配件编号=?"), {partKey(number)});
+}
+
+bool PartStockStatements::bookPurchase(const QDate& today, const QString& number, double amount,
+                                       const QString& operatorName)
+{
+    return db_.execute(
+        QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
+                       "values (?, ?, 1, '无', ?, '配件续货', ?, ?)"),
+        {purchaseVoucherNumber(today, number), today, amount, number, operatorName});
+}
+
+bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
+{
+    TransactionGuard transaction(db_);
+    if (!transaction.started())
+        return false;
+    QVariantList values{partKey(part.number)};
+    values << partColumns(part);
+    if (!db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
+                                    "操作员) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     values))
+        return false;
+    if (!bookPurchase(today, part.number, double(part.quantity) * part.purchasePrice, part.operatorName))
+        return false;
+    return transaction.commit();
+}
+
+bool PartStockStatements::restock(const QString& number, qint64 quantity, const QString& purchasePriceText,
+                                  const QString& operatorName, const QDate& today)
+{
+    TransactionGuard transaction(db_);
+    if (!transaction.started())
+        return false;
+    if (!db_.execute(QStringLiteral("update 配件管理 set 数量=数量+? where 配件编号=?"),
+                     {qlonglong(quantity), partKey(number)}))
+        return false;
+    // A part deleted meanwhile would take the expense without the stock: refuse it.
+    if (db_.changes() < 1)
+        return false;
+    if (!bookPurchase(today, number, purchaseAmount(quantity, purchasePriceText), operatorName))
+        return false;
+    return transaction.commit();
+}
+
+} // namespace qinghe

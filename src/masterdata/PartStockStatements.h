@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/ShopDatabase.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace qinghe {
+
+struct ListStatement;
+
+// A part as the edit boxes give it, the numbers already read from their texts.
+struct PartValues {
+    QString number; // without "PJ-"
+    QString name;
+    QString model;
+    qint64 alarmLevel = 0;
+    qint64 quantity = 0;
+    double purchasePrice = 0;
+    double salePrice = 0;
+    QString supplier;
+    QString operatorName;
+};
+
+// Every statement of the parts stock and restock windows, in one place. Values are always bound.
+class PartStockStatements {
+public:
+    enum class SearchField { PartNumber, Name, Model };
+
+    explicit PartStockStatements(ShopDatabase& db) : db_(db) {}
+
+    // The stock value of every part (sum of quantity × purchase price); empty text for an empty stock.
+    QString stockValueTotal();
+    // The first 100 parts by number, with the count of all of them.
+    PageLoad firstPage();
+    // A list prepared by the opener (the alarm list), run as given.
+    RecordCursor prepared(const ListStatement& statement);
+    RecordCursor part(const QString& number);
+    // Rows whose field contains the value anywhere.
+    RecordCursor search(SearchField field, const QString& value);
+    bool nameAndModelTaken(const QString& name, const QString& model);
+    QString nextPartNumber();
+
+    QStringList supplierNames();
+    QStringList partNames();
+    QStringList modelsOf(const QString& partName);
+    QStringList employeeNames();
+
+    bool updatePart(const PartValues& part);
+    bool deletePart(const QString& number);
+
+    // A new part and its purchase expense, both or neither.
+    bool addPart(const PartValues& part, const QDate& today);
+    // Adds `quantity` (negative takes away) to the part's stock and books the purchase at the price
+    // given, both or neither; false also when no part has that number.
+    bool restock(const QString& number, qint64 quantity, const QString& purchasePriceText, const QString& operatorName,
+                 const QDate& today);
+
+private:
+    bool bookPurchase(const QDate& today, const QString& number, double amount, const QString& operatorName);
+    QStringList column(const QString& sql, const QString& name, const QVariantList& values = {});
+
+    ShopDatabase& db_;
+};
+
+} // namespace qinghe

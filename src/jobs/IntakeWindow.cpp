@@ -75,11 +75,18 @@ QHBoxLayout* pair(QWidget* first, QWidget* second)
     return row;
 }
 
+// Shows a text in a combo box, standing on the item that carries it (if any). Leaving the box then
+// finds nothing new to choose, so passing through the appliance box does not reload the models.
+void showComboText(QComboBox* combo, const QString& text)
+{
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo->setEditText(text);
+}
+
 void setComboItems(QComboBox* combo, const QStringList& items)
 {
     combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(QString());
+    showComboText(combo, QString());
 }
 
 } // namespace
@@ -119,7 +126,7 @@ void IntakeWindow::buildControls()
     appointmentDate_ = makeDate(this, QStringLiteral("日_预约时间"));
     appointmentTime_ = makeEdit(this, QStringLiteral("编_2"));
     for (QLineEdit* time : {intakeTime_, appointmentTime_}) {
-        time->setFixedWidth(48);
+        time->setFixedWidth(54);
         time->setAlignment(Qt::AlignCenter);
     }
 
@@ -252,14 +259,14 @@ void IntakeWindow::loadJob(int number)
     address_->setText(job->address);
     serialNumber_->setText(job->serialNumber);
     fault_->setText(job->fault);
-    accessories_->setEditText(job->accessories);
-    appearance_->setEditText(job->appearance);
-    model_->setEditText(job->model);
-    appliance_->setEditText(job->appliance);
-    technician_->setEditText(job->technician);
-    intakeType_->setEditText(job->intakeType);
-    brand_->setEditText(job->brand);
-    warranty_->setEditText(job->warranty);
+    showComboText(accessories_, job->accessories);
+    showComboText(appearance_, job->appearance);
+    showComboText(model_, job->model);
+    showComboText(appliance_, job->appliance);
+    showComboText(technician_, job->technician);
+    showComboText(intakeType_, job->intakeType);
+    showComboText(brand_, job->brand);
+    showComboText(warranty_, job->warranty);
     if (job->purchaseDate.isValid())
         purchaseDate_->setDate(job->purchaseDate);
     makerOrder_->setText(job->makerOrder);
@@ -268,9 +275,7 @@ void IntakeWindow::loadJob(int number)
 void IntakeWindow::reloadModels()
 {
     model_->clear();
-    model_->addItems(IntakeStatements(program_.database()).modelsOf(appliance_->currentText()));
-    model_->setCurrentIndex(-1);
-    model_->setEditText(QString());
+    setComboItems(model_, IntakeStatements(program_.database()).modelsOf(appliance_->currentText()));
 }
 
 void IntakeWindow::onSubmit()
@@ -354,10 +359,9 @@ void IntakeWindow::clearAfterRegistering()
 {
     for (QLineEdit* edit : {serialNumber_, address_, mobile_, phone_, customerName_, email_, fault_, makerOrder_})
         edit->clear();
-    for (QComboBox* combo : {accessories_, appearance_, model_, appliance_, technician_, warranty_, brand_})
-        combo->setEditText(QString());
-    intakeType_->setCurrentIndex(-1);
-    intakeType_->setEditText(QString());
+    for (QComboBox* combo :
+         {accessories_, appearance_, model_, appliance_, technician_, warranty_, brand_, intakeType_})
+        showComboText(combo, QString());
 }
 
 void IntakeWindow::saveChanges()

@@ -382,8 +382,13 @@ private Q_SLOTS:
             QCOMPARE(shown.value(QStringLiteral("组_型号")), QStringLiteral("TV-9"));
             QCOMPARE(shown.value(QStringLiteral("组_保修类型")), QStringLiteral("保外"));
             QCOMPARE(shown.value(QStringLiteral("编_厂家单号")), QStringLiteral("CJ-5"));
-            // Showing the stored appliance does not load its models.
+            // Showing the stored appliance does not load its models, nor does passing through its box.
+            auto* appliance = child<QComboBox>(w, QStringLiteral("组_机器"));
+            appliance->setFocus();
+            QTest::keyClick(appliance, Qt::Key_Tab);
+            QVERIFY(!appliance->hasFocus());
             QCOMPARE(child<QComboBox>(w, QStringLiteral("组_型号"))->count(), 0);
+            QCOMPARE(child<QComboBox>(w, QStringLiteral("组_型号"))->currentText(), QStringLiteral("TV-9"));
 
             click(child<QPushButton>(w, QStringLiteral("按钮_登记")));
             QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("修改成功！")});

@@ -1,17 +1,409 @@
 #include "jobs/IntakeWindow.h"
 
+#include "data/TextForms.h"
+#include "jobs/IntakeForm.h"
+#include "jobs/IntakeStatements.h"
+#include "jobs/RepairWindow.h"
 #include "shell/Program.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace qinghe {
+
+namespace {
+
+QComboBox* makeCombo(QWidget* parent, const QString& name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    // Typed text is taken as it stands; it never becomes a list item.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QDateEdit* makeDate(QWidget* parent, const QString& name)
+{
+    auto* date = new QDateEdit(QDate::currentDate(), parent);
+    date->setObjectName(name);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return date;
+}
+
+QPushButton* makeSmallButton(QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(QStringLiteral("选择"), parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setFixedWidth(40);
+    return button;
+}
+
+// A one-pixel line between groups of fields.
+QFrame* makeSeparator(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    return line;
+}
+
+// A field followed closely by a second widget, read as one field (date and time, name and picker).
+QHBoxLayout* pair(QWidget* first, QWidget* second)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(first, 1);
+    row->addWidget(second);
+    return row;
+}
+
+// Shows a text in a combo box, standing on the item that carries it (if any). Leaving the box then
+// finds nothing new to choose, so passing through the appliance box does not reload the models.
+void showComboText(QComboBox* combo, const QString& text)
+{
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    combo->setEditText(text);
+}
+
+void setComboItems(QComboBox* combo, const QStringList& items)
+{
+    combo->addItems(items);
+    showComboText(combo, QString());
+}
+
+} // namespace
 
 IntakeWindow::IntakeWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
 {
     setObjectName(QStringLiteral("IntakeWindow"));
     setWindowTitle(QStringLiteral("维修业务[接机登记]"));
+    resize(650, 357);
+    move(50, 50);
+    buildControls();
+    fillLists();
+
+    if (program_.intakeMode == 1) {
+        mode_ = Mode::Register;
+        startRegistering();
+    } else if (program_.intakeMode == 2) {
+        mode_ = Mode::Modify;
+        loadJob(program_.handOffNumber);
+    }
 }
 
-void IntakeWindow::receiveCustomer(const QString&, const QString&, const QString&, const QString&, const QString&) {}
+void IntakeWindow::buildControls()
+{
+    jobNumber_ = makeEdit(this, QStringLiteral("编_业务编号"));
+    jobNumber_->setReadOnly(true);
+    jobNumber_->setAlignment(Qt::AlignCenter);
+    jobNumber_->setStyleSheet(QStringLiteral("background-color: #80E000;"));
 
-void IntakeWindow::receiveFault(const QString&) {}
+    intakeType_ = makeCombo(this, QStringLiteral("组_接修类型"));
+    intakeType_->addItems({QStringLiteral("用户送修"), QStringLiteral("上门接机"), QStringLiteral("上门维修"),
+                           QStringLiteral("安装业务")});
+    intakeType_->setCurrentIndex(-1);
+
+    intakeDate_ = makeDate(this, QStringLiteral("日_接修日期"));
+    intakeTime_ = makeEdit(this, QStringLiteral("编_1"));
+    appointmentDate_ = makeDate(this, QStringLiteral("日_预约时间"));
+    appointmentTime_ = makeEdit(this, QStringLiteral("编_2"));
+    for (QLineEdit* time : {intakeTime_, appointmentTime_}) {
+        time->setFixedWidth(54);
+        time->setAlignment(Qt::AlignCenter);
+    }
+
+    customerName_ = makeEdit(this, QStringLiteral("编_姓名"));
+    customerPick_ = makeSmallButton(this, QStringLiteral("按_客户选择"));
+    phone_ = makeEdit(this, QStringLiteral("编_电话"));
+    mobile_ = makeEdit(this, QStringLiteral("编_手机"));
+    email_ = makeEdit(this, QStringLiteral("编_电子邮件"));
+    address_ = makeEdit(this, QStringLiteral("编_地址"));
+
+    brand_ = makeCombo(this, QStringLiteral("组_维修品牌"));
+    appliance_ = makeCombo(this, QStringLiteral("组_机器"));
+    model_ = makeCombo(this, QStringLiteral("组_型号"));
+    appearance_ = makeCombo(this, QStringLiteral("组_外观"));
+    accessories_ = makeCombo(this, QStringLiteral("组_附件"));
+    fault_ = makeEdit(this, QStringLiteral("组_故障"));
+    faultPick_ = makeSmallButton(this, QStringLiteral("按_故障选择"));
+    warranty_ = makeCombo(this, QStringLiteral("组_保修类型"));
+    warranty_->addItems({QStringLiteral("待查"), QStringLiteral("保内"), QStringLiteral("保外"),
+                         QStringLiteral("合同保修"), QStringLiteral("维修保修"), QStringLiteral("无保修")});
+    warranty_->setCurrentIndex(0);
+    serialNumber_ = makeEdit(this, QStringLiteral("编_备注"));
+    purchaseDate_ = makeDate(this, QStringLiteral("日_购机时间"));
+    makerOrder_ = makeEdit(this, QStringLiteral("编_厂家单号"));
+    technician_ = makeCombo(this, QStringLiteral("组_技术员"));
+
+    submit_ = new QPushButton(QStringLiteral("登记信息(Ent)"), this);
+    submit_->setObjectName(QStringLiteral("按钮_登记"));
+    submit_->setDefault(true); // Enter registers (or saves), as the caption says
+    close_ = new QPushButton(QStringLiteral("关闭(ESC)"), this);
+    close_->setObjectName(QStringLiteral("按钮_关闭"));
+    close_->setAutoDefault(false); // Esc closes: QDialog's own key
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    auto field = [&](int r, int pairColumn, const QString& caption, QWidget* widget, int span = 1) {
+        grid->addWidget(new QLabel(caption, this), r, pairColumn * 2);
+        grid->addWidget(widget, r, pairColumn * 2 + 1, 1, span * 2 - 1);
+    };
+    auto fieldLayout = [&](int r, int pairColumn, const QString& caption, QLayout* layout, int span = 1) {
+        grid->addWidget(new QLabel(caption, this), r, pairColumn * 2);
+        grid->addLayout(layout, r, pairColumn * 2 + 1, 1, span * 2 - 1);
+    };
+    auto separator = [&] { grid->addWidget(makeSeparator(this), row++, 0, 1, 6); };
+
+    field(row, 0, QStringLiteral("业务编号"), jobNumber_);
+    field(row, 1, QStringLiteral("接修类型"), intakeType_);
+    field(row++, 2, QStringLiteral("保修类型"), warranty_);
+    fieldLayout(row, 0, QStringLiteral("接修日期"), pair(intakeDate_, intakeTime_));
+    fieldLayout(row, 1, QStringLiteral("预约时间"), pair(appointmentDate_, appointmentTime_));
+    field(row++, 2, QStringLiteral("购机时间"), purchaseDate_);
+    separator();
+    fieldLayout(row, 0, QStringLiteral("客户名称"), pair(customerName_, customerPick_));
+    field(row, 1, QStringLiteral("联系电话"), phone_);
+    field(row++, 2, QStringLiteral("手    机"), mobile_);
+    field(row, 0, QStringLiteral("电子邮件"), email_);
+    field(row++, 1, QStringLiteral("地    址"), address_, 2);
+    separator();
+    field(row, 0, QStringLiteral("维修品牌"), brand_);
+    field(row, 1, QStringLiteral("维修机器"), appliance_);
+    field(row++, 2, QStringLiteral("机器型号"), model_);
+    field(row, 0, QStringLiteral("机器外观"), appearance_);
+    field(row, 1, QStringLiteral("随机附件"), accessories_);
+    field(row++, 2, QStringLiteral("维修人员"), technician_);
+    fieldLayout(row++, 0, QStringLiteral("报修故障"), pair(fault_, faultPick_), 3);
+    field(row, 0, QStringLiteral("序 列 号"), serialNumber_);
+    field(row++, 1, QStringLiteral("厂家单号"), makerOrder_);
+    separator();
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(submit_);
+    buttons->addWidget(close_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(submit_, &QPushButton::clicked, this, &IntakeWindow::onSubmit);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(customerPick_, &QPushButton::clicked, this, &IntakeWindow::pickCustomer);
+    connect(faultPick_, &QPushButton::clicked, this, &IntakeWindow::pickFault);
+    // Only a choice from the list reloads the models; text set by loading a job does not.
+    connect(appliance_, &QComboBox::activated, this, &IntakeWindow::reloadModels);
+}
+
+void IntakeWindow::fillLists()
+{
+    IntakeStatements statements(program_.database());
+    setComboItems(brand_, statements.brands());
+    setComboItems(appliance_, statements.appliances());
+    setComboItems(appearance_, statements.appearances());
+    setComboItems(technician_, statements.technicians());
+    setComboItems(accessories_, statements.accessories());
+}
+
+void IntakeWindow::startRegistering()
+{
+    submit_->setText(QStringLiteral("登记"));
+    jobNumber_->setText(QStringLiteral("YW-") + IntakeStatements(program_.database()).nextJobNumber());
+    const QString now = timeOfDayText(QTime::currentTime());
+    intakeTime_->setText(now);
+    appointmentTime_->setText(now);
+}
+
+void IntakeWindow::loadJob(int number)
+{
+    submit_->setText(QStringLiteral("修改"));
+    jobNumber_->setText(QStringLiteral("YW-") + QString::number(number));
+    const std::optional<IntakeRecord> job = IntakeStatements(program_.database()).loadJob(number);
+    if (!job)
+        return; // gone meanwhile: saving will say it failed
+    jobNumber_->setText(QStringLiteral("YW-") + QString::number(job->number));
+    const auto showDateTime = [](const QDateTime& value, QDateEdit* date, QLineEdit* time) {
+        if (value.isValid())
+            date->setDate(value.date());
+        time->setText(value.isValid() ? timeOfDayText(value.time()) : QString());
+    };
+    showDateTime(job->intakeTime, intakeDate_, intakeTime_);
+    showDateTime(job->appointment, appointmentDate_, appointmentTime_);
+    customerName_->setText(job->customerName);
+    phone_->setText(job->phone);
+    mobile_->setText(job->mobile);
+    email_->setText(job->email);
+    address_->setText(job->address);
+    serialNumber_->setText(job->serialNumber);
+    fault_->setText(job->fault);
+    showComboText(accessories_, job->accessories);
+    showComboText(appearance_, job->appearance);
+    showComboText(model_, job->model);
+    showComboText(appliance_, job->appliance);
+    showComboText(technician_, job->technician);
+    showComboText(intakeType_, job->intakeType);
+    showComboText(brand_, job->brand);
+    showComboText(warranty_, job->warranty);
+    if (job->purchaseDate.isValid())
+        purchaseDate_->setDate(job->purchaseDate);
+    makerOrder_->setText(job->makerOrder);
+}
+
+void IntakeWindow::reloadModels()
+{
+    model_->clear();
+    setComboItems(model_, IntakeStatements(program_.database()).modelsOf(appliance_->currentText()));
+}
+
+void IntakeWindow::onSubmit()
+{
+    if (mode_ == Mode::Register)
+        registerJob();
+    else if (mode_ == Mode::Modify)
+        saveChanges();
+}
+
+bool IntakeWindow::validate(bool technicianRequired)
+{
+    struct Required {
+        QWidget* control;
+        QString text;
+        QString message;
+    };
+    const Required checks[] = {
+        {customerName_, customerName_->text(), QStringLiteral("请输入姓名")},
+        {appliance_, appliance_->currentText(), QStringLiteral("请输入维修机器")},
+        {technician_, technician_->currentText(), QStringLiteral("请填写技术员")},
+    };
+    for (const Required& check : checks) {
+        if (check.control == technician_ && !technicianRequired)
+            break;
+        if (check.text.trimmed().isEmpty()) {
+            program_.prompts().inform(this, check.message);
+            check.control->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IntakeWindow::readForm(IntakeRecord* job) const
+{
+    const std::optional<qint64> number = jobNumberOf(jobNumber_->text());
+    const std::optional<QDateTime> intake = composeDateTime(intakeDate_->date(), intakeTime_->text());
+    const std::optional<QDateTime> appointment = composeDateTime(appointmentDate_->date(), appointmentTime_->text());
+    if (!number || !intake || !appointment)
+        return false;
+    job->number = *number;
+    job->intakeType = intakeType_->currentText();
+    job->intakeTime = *intake;
+    job->appointment = *appointment;
+    job->customerName = customerName_->text();
+    job->phone = phone_->text();
+    job->mobile = mobile_->text();
+    job->email = email_->text();
+    job->address = address_->text();
+    job->brand = brand_->currentText();
+    job->appliance = appliance_->currentText();
+    job->model = model_->currentText();
+    job->appearance = appearance_->currentText();
+    job->accessories = accessories_->currentText();
+    job->fault = fault_->text();
+    job->warranty = warranty_->currentText();
+    job->technician = technician_->currentText();
+    job->serialNumber = serialNumber_->text();
+    job->purchaseDate = purchaseDate_->date();
+    job->makerOrder = makerOrder_->text();
+    return true;
+}
+
+void IntakeWindow::registerJob()
+{
+    if (!validate(true))
+        return;
+    IntakeRecord job;
+    IntakeStatements statements(program_.database());
+    if (!readForm(&job) || !statements.insertJob(job)) {
+        program_.prompts().inform(this, QStringLiteral("登记失败！"));
+        return;
+    }
+    jobNumber_->setText(QStringLiteral("YW-") + statements.nextJobNumber());
+    clearAfterRegistering();
+    program_.prompts().inform(this, QStringLiteral("登记成功！"));
+}
+
+void IntakeWindow::clearAfterRegistering()
+{
+    for (QLineEdit* edit : {serialNumber_, address_, mobile_, phone_, customerName_, email_, fault_, makerOrder_})
+        edit->clear();
+    for (QComboBox* combo :
+         {accessories_, appearance_, model_, appliance_, technician_, warranty_, brand_, intakeType_})
+        showComboText(combo, QString());
+}
+
+void IntakeWindow::saveChanges()
+{
+    if (!validate(false))
+        return;
+    IntakeRecord job;
+    if (!readForm(&job) || !IntakeStatements(program_.database()).updateJob(job)) {
+        program_.prompts().inform(this, QStringLiteral("修改失败！"));
+        return;
+    }
+    if (RepairWindow* board = program_.repairWindow())
+        board->reloadFromFilters();
+    program_.prompts().inform(this, QStringLiteral("修改成功！"));
+}
+
+void IntakeWindow::receiveCustomer(const QString& name, const QString& phone, const QString& mobile,
+                                   const QString& email, const QString& address)
+{
+    customerName_->setText(name);
+    phone_->setText(phone);
+    mobile_->setText(mobile);
+    email_->setText(email);
+    address_->setText(address);
+}
+
+void IntakeWindow::receiveFault(const QString& fault)
+{
+    fault_->setText(fault);
+}
+
+void IntakeWindow::pickCustomer()
+{
+    // The customer list opens here once the customers window is part of the program; its double-click
+    // calls receiveCustomer().
+}
+
+void IntakeWindow::pickFault()
+{
+    program_.handOffNumber = 5; // the basic information window starts on the faults
+    // The basic information window opens here once it is part of the program; its double-click on a
+    // fault calls receiveFault().
+}
 
 } // namespace qinghe

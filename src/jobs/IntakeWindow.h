@@ -2,9 +2,15 @@
 
 #include <QDialog>
 
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
 namespace qinghe {
 
 class Program;
+struct IntakeRecord;
 
 // Registers a new repair job, or changes the intake data of one (IntakeMode 1 or 2).
 class IntakeWindow : public QDialog {
@@ -19,7 +25,53 @@ public:
     void receiveFault(const QString& fault);
 
 private:
+    enum class Mode { None, Register, Modify };
+
+    void buildControls();
+    void fillLists();
+    void startRegistering();
+    void loadJob(int number);
+    void reloadModels();
+    void onSubmit();
+    void registerJob();
+    void saveChanges();
+    // Checks the required fields in order; the first empty one is named and gets the focus.
+    bool validate(bool technicianRequired);
+    // The form's values; false when a time box holds no time or the number is unreadable.
+    bool readForm(IntakeRecord* job) const;
+    void clearAfterRegistering();
+    void pickCustomer();
+    void pickFault();
+
     Program& program_;
+    Mode mode_ = Mode::None;
+
+    QLineEdit* jobNumber_ = nullptr;
+    QComboBox* intakeType_ = nullptr;
+    QDateEdit* intakeDate_ = nullptr;
+    QLineEdit* intakeTime_ = nullptr;
+    QDateEdit* appointmentDate_ = nullptr;
+    QLineEdit* appointmentTime_ = nullptr;
+    QLineEdit* customerName_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+    QLineEdit* mobile_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QComboBox* brand_ = nullptr;
+    QComboBox* appliance_ = nullptr;
+    QComboBox* model_ = nullptr;
+    QComboBox* appearance_ = nullptr;
+    QComboBox* accessories_ = nullptr;
+    QLineEdit* fault_ = nullptr;
+    QComboBox* warranty_ = nullptr;
+    QLineEdit* serialNumber_ = nullptr;
+    QDateEdit* purchaseDate_ = nullptr;
+    QLineEdit* makerOrder_ = nullptr;
+    QComboBox* technician_ = nullptr;
+    QPushButton* submit_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QPushButton* customerPick_ = nullptr;
+    QPushButton* faultPick_ = nullptr;
 };
 
 } // namespace qinghe

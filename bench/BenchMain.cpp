@@ -69,6 +69,9 @@ void report(const char* name, double app, double engine)
 
 int main(int argc, char* argv[])
 {
+    // The grid needs a display of some kind; a bench run has none.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int jobsAt = args.indexOf(QStringLiteral("--jobs"));

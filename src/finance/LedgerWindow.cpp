@@ -42,9 +42,6 @@ enum Column {
 const QColor kIncomeColor(0x00, 0x80, 0x80);
 const QColor kExpenseColor(0xFF, 0x00, 0x00);
 
-// Where the entry mode is kept between openings of the window.
-const char* const kEntryModeProperty = "ledgerEntryMode";
-
 QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* button = new QRadioButton(caption, parent);
@@ -255,12 +252,12 @@ LedgerKind LedgerWindow::kind() const
 
 LedgerWindow::EntryMode LedgerWindow::entryMode() const
 {
-    return program_.property(kEntryModeProperty).toInt() == int(EntryMode::Modify) ? EntryMode::Modify : EntryMode::New;
+    return program_.ledgerEntryMode == int(EntryMode::Modify) ? EntryMode::Modify : EntryMode::New;
 }
 
 void LedgerWindow::setEntryMode(EntryMode mode)
 {
-    program_.setProperty(kEntryModeProperty, int(mode));
+    program_.ledgerEntryMode = int(mode);
 }
 
 void LedgerWindow::reload()

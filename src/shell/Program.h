@@ -91,6 +91,8 @@ public:
     int currentRow = 0;
     QString editedUserName;
     QString resistorKind;
+    // The ledger's entry mode (new or modify) outlives the ledger window, as the shop expects.
+    int ledgerEntryMode = 0;
 
 private:
     QString programDir_;

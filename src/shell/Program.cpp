@@ -6,6 +6,7 @@
 #include "shell/PreloadWindow.h"
 #include "ui/MessagePrompts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace qinghe {
@@ -42,15 +43,19 @@ void Program::start() { showLogin(); }
 void Program::showLogin()
 {
     auto* login = new LoginWindow(*this);
-    connect(login, &QObject::destroyed, this, [this] {
+    const bool shown = login->storesOpened();
+    connect(login, &QObject::destroyed, this, [this, shown] {
         if (loginContext.signedIn == 1) {
             (new PreloadWindow(*this))->show();
-        } else {
-            // Closed without signing in, by its button or its frame: the program ends.
-            stores_.closeAllStores();
+            return;
         }
+        // Closed without signing in, by its button or its frame: the program ends.
+        stores_.closeAllStores();
+        // A login window that never showed leaves no last window whose closing ends the run.
+        if (!shown)
+            QCoreApplication::exit(0);
     });
-    if (login->storesOpened())
+    if (shown)
         login->show();
 }
 

@@ -71,8 +71,6 @@ LoginWindow::LoginWindow(Program& program) : program_(program)
     if (!configured.isNull())
         picture_->setPixmap(configured);
     program_.loginContext.signedIn = 0;
-    storesOpened_ = openStoresAndList();
-    userName_->setFocus();
 }
 
 bool LoginWindow::openStoresAndList()
@@ -94,6 +92,7 @@ bool LoginWindow::openStoresAndList()
     }
     userName_->setCurrentIndex(-1);
     userName_->setEditText(QString());
+    userName_->setFocus();
     return true;
 }
 

@@ -18,13 +18,12 @@ class LoginWindow : public QWidget {
     Q_OBJECT
 public:
     explicit LoginWindow(Program& program);
-    // False when a store did not open; the window has then reported it and is closing.
-    bool storesOpened() const { return storesOpened_; }
+    // Opens the account stores and lists the accounts; when a store does not open, says so and closes.
+    bool openStoresAndList();
 
 private:
     void signIn();
     void quit();
-    bool openStoresAndList();
 
     Program& program_;
     QLabel* picture_;
@@ -32,7 +31,6 @@ private:
     QLineEdit* password_;
     QPushButton* signInButton_;
     QPushButton* quitButton_;
-    bool storesOpened_ = false;
 };
 
 } // namespace qinghe

@@ -6,7 +6,6 @@
 #include "shell/PreloadWindow.h"
 #include "ui/MessagePrompts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace qinghe {
@@ -43,20 +42,17 @@ void Program::start() { showLogin(); }
 void Program::showLogin()
 {
     auto* login = new LoginWindow(*this);
-    const bool shown = login->storesOpened();
-    connect(login, &QObject::destroyed, this, [this, shown] {
+    connect(login, &QObject::destroyed, this, [this] {
         if (loginContext.signedIn == 1) {
             (new PreloadWindow(*this))->show();
             return;
         }
         // Closed without signing in, by its button or its frame: the program ends.
         stores_.closeAllStores();
-        // A login window that never showed leaves no last window whose closing ends the run.
-        if (!shown)
-            QCoreApplication::exit(0);
     });
-    if (shown)
-        login->show();
+    // Shown before the stores open, so that when they do not, closing it ends the run as usual.
+    login->show();
+    login->openStoresAndList();
 }
 
 } // namespace qinghe

@@ -6,6 +6,7 @@
 #include "data/InstallationKeys.h"
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
+#include "finance/LedgerStatements.h"
 #include "shell/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
@@ -100,7 +101,7 @@ int main(int argc, char* argv[])
     ShopDatabase db;
     const double openApp = millis([&] { db.open(dbPath, keys.database); }, 3);
     SqlCipherFile raw;
-    const double openEngine = millis([&] { raw.open(dbPath, keys.database); }, 3);
+    const double openEngine = millis([&] { raw.open(dbPath, keys.database, SqlCipherFile::OpenMode::ExistingOnly, 64 * 1024); }, 3);
     report("open_database", openApp, openEngine);
     sqlite3* engine = raw.handle();
 
@@ -133,8 +134,9 @@ int main(int argc, char* argv[])
            millis([&] { engineRun(engine, "select * from 维修业务 where 客户名称 like ?", {"%王1%"}); }));
     report("ledger_month",
            millis([&] {
-               db.query(QStringLiteral("select * from 日常收支 where year(日期)=? and month(日期)=? order by 编号"),
-                        {today.year(), today.month()});
+               const ListStatement month =
+                   LedgerStatements::listStatement(LedgerKind::All, LedgerPeriod::Month, today, today);
+               db.query(month.sql, month.values);
            }),
            millis([&] {
                engineRun(engine, "select * from 日常收支 where 日期 >= ? and 日期 < ? order by 编号",

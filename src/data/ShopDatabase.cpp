@@ -14,20 +14,29 @@ namespace {
 
 constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
 
-// year(), month() and day() of a stored date-time text, for the ledger's statements.
+// year(), month() and day() of a stored date-time text "YYYY-MM-DD ...", read straight from its bytes.
 void datePart(sqlite3_context* context, int argc, sqlite3_value** argv, int part)
 {
-    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    const unsigned char* text = argc == 1 ? sqlite3_value_text(argv[0]) : nullptr;
+    const int length = text ? sqlite3_value_bytes(argv[0]) : 0;
+    const auto digits = [text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (length < 10 || text[4] != '-' || text[7] != '-') {
         sqlite3_result_null(context);
         return;
     }
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-    const QDate date = parseSqlDateTime(text).date();
-    if (!date.isValid()) {
+    const int value = part == 0 ? digits(0, 4) : part == 1 ? digits(5, 2) : digits(8, 2);
+    if (value < 0)
         sqlite3_result_null(context);
-        return;
-    }
-    sqlite3_result_int(context, part == 0 ? date.year() : part == 1 ? date.month() : date.day());
+    else
+        sqlite3_result_int(context, value);
 }
 
 void sqlYear(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 0); }

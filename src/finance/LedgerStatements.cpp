@@ -1,6 +1,7 @@
 #include "finance/LedgerStatements.h"
 
 #include "data/ShopDatabase.h"
+#include "data/TextForms.h"
 
 namespace qinghe {
 
@@ -25,21 +26,19 @@ ListStatement LedgerStatements::listStatement(LedgerKind kind, LedgerPeriod peri
         break;
     }
 
-    QVariantList values;
-    switch (period) {
-    case LedgerPeriod::Today:
-        conditions << QStringLiteral("day([日期]) = ? and month([日期]) = ? and year([日期]) = ?");
-        values << today.day() << today.month() << today.year();
-        break;
-    case LedgerPeriod::Month:
-        conditions << QStringLiteral("month([日期]) = ? and year([日期]) = ?");
-        values << picked.month() << picked.year();
-        break;
-    case LedgerPeriod::Year:
-        conditions << QStringLiteral("year([日期]) = ?");
-        values << picked.year();
-        break;
+    // A period is a range of the stored date text, so the date index answers it instead of a scan
+    // that takes every row's date apart.
+    QDate first = today;
+    QDate next = today.addDays(1);
+    if (period == LedgerPeriod::Month) {
+        first = QDate(picked.year(), picked.month(), 1);
+        next = first.addMonths(1);
+    } else if (period == LedgerPeriod::Year) {
+        first = QDate(picked.year(), 1, 1);
+        next = first.addYears(1);
     }
+    conditions << QStringLiteral("[日期] >= ? and [日期] < ?");
+    const QVariantList values{sqlDate(first), sqlDate(next)};
     return {QStringLiteral("select * from 日常收支 where ") + conditions.join(QStringLiteral(" and ")) +
                 QStringLiteral(" order by 编号"),
             values};

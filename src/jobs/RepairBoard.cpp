@@ -90,7 +90,7 @@ void RepairWindow::search()
         return;
     }
     const QString field = searchField_->currentText();
-    const QString value = field == QLatin1String("业务编号") ? jobNumberSearchValue(typed) : typed;
+    const QString value = field == QStringLiteral("业务编号") ? jobNumberSearchValue(typed) : typed;
     RecordCursor rows = statements_.searchJobs(field, containsPattern(value));
     int found = 0;
     {

@@ -14,7 +14,7 @@ RecordCursor RepairStatements::searchJobs(const QString& column, const QString& 
     // The column name comes only from the fixed list of search fields.
     if (!jobSearchFields().contains(column))
         return {};
-    return db_.query(QStringLiteral("select * from 维修业务 where [%1] like ?").arg(column), {pattern});
+    return db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column), {pattern});
 }
 
 RecordCursor RepairStatements::job(qint64 number)
@@ -29,7 +29,7 @@ RecordCursor RepairStatements::fees(qint64 job)
 
 RecordCursor RepairStatements::parts(qint64 job)
 {
-    return db_.query(QStringLiteral("select * from 检修配件 where 业务编号=?"), {job});
+    return db_.query(QStringLiteral("select * from 检修配件 where 业务编号=? order by rowid"), {job});
 }
 
 int RepairStatements::feeRowCount(qint64 job)

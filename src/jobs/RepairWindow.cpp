@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -214,7 +215,6 @@ QWidget* RepairWindow::buildDetailPanel()
     total_ = valueLabel(u"编_合计", panel);
     feeRemark_ = lineEdit(u"编_费用说明", panel);
     saveButton_ = button(u"超级按钮5", QStringLiteral("保存数据(Ent)"), panel);
-    saveButton_->setDefault(true);
     saveButton_->setMinimumHeight(32);
 
     grid->addWidget(caption(QStringLiteral("维修状态")), 0, 0);
@@ -305,6 +305,21 @@ bool RepairWindow::eventFilter(QObject* watched, QEvent* event)
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         recomputePartsFee();
     return QDialog::eventFilter(watched, event);
+}
+
+void RepairWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter saves (保存数据(Ent)), except in the search box, where it searches, and in a part's cell editor.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget* focus = focusWidget();
+        if (focus == searchText_)
+            search();
+        else if (!focus || !parts_->isAncestorOf(focus))
+            saveDetail();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void RepairWindow::hideEvent(QHideEvent* event)

@@ -190,10 +190,13 @@ void RepairBoardTest::searchOtherFields()
     QCOMPARE(shop.boardCodes(), QStringList({"YW-1", "YW-2"}));
     QCOMPARE(shop.label("业务_页数")->text(), QStringLiteral("共搜索到2条记录"));
 
+    // Enter in the search box searches.
     QVERIFY(pick(shop.combo("组_业务查找"), QStringLiteral("维修人员")));
     QVERIFY(typeInto(text, QStringLiteral("李师")));
-    QVERIFY(click(shop.button("按_业务查找")));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return);
     QCOMPARE(shop.board()->dataRowCount(), 3);
+    QVERIFY(shop.prompts->records().isEmpty());
 
     // Nothing found empties the board; quotes are only text.
     QVERIFY(pick(shop.combo("组_业务查找"), QStringLiteral("序列号")));

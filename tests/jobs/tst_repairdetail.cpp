@@ -250,9 +250,10 @@ void RepairDetailTest::savingFeesAndCause()
     QCOMPARE(shop.scalar(QStringLiteral("select 故障原因 from 维修业务 where 业务编号=1")).toString(),
              QStringLiteral("线路老化"));
 
-    // A second save updates the one row.
+    // A second save, by Enter, updates the one row.
     QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("80")));
-    QVERIFY(click(shop.button("超级按钮5")));
+    shop.edit("编_维修费")->setFocus();
+    QTest::keyClick(shop.edit("编_维修费"), Qt::Key_Return);
     QCOMPARE(shop.count(QStringLiteral("费用"), QStringLiteral("业务编号=1")), 1);
     QCOMPARE(shop.scalar(QStringLiteral("select 合计 from 费用 where 业务编号=1")).toDouble(), 160.0);
 

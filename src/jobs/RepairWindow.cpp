@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -252,6 +253,9 @@ QWidget* RepairWindow::buildDetailPanel()
     balloon_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     balloon_->setStyleSheet(QStringLiteral("QLabel { background-color: #3a3a3a; color: #ffffff; padding: 6px; "
                                            "border: 1px solid #202020; border-radius: 4px; }"));
+    QPalette links = balloon_->palette();
+    links.setColor(QPalette::Link, QColor(0x9c, 0xd0, 0xff));
+    balloon_->setPalette(links);
     balloon_->hide();
     balloonTimer_ = new QTimer(this);
     balloonTimer_->setSingleShot(true);

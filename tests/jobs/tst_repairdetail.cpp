@@ -205,6 +205,10 @@ void RepairDetailTest::deletingParts()
     QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("业务编号=1")), 1);
     QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("业务编号=2")), 1);
     QCOMPARE(shop.stockOf(1), 10);
+    // The parts fee is added up again when the user presses on it.
+    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("60"));
+    QTest::mouseClick(shop.edit("编_配件费用"), Qt::LeftButton);
+    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("30"));
 
     shop.db().failExecuteAfter(0);
     QVERIFY(clickCell(shop.parts(), 0, 1));

@@ -1,0 +1,158 @@
+#include "jobs/JobRules.h"
+
+#include "data/TextForms.h"
+
+#include <cmath>
+
+namespace qinghe {
+
+namespace {
+
+struct StatusLook {
+    const char16_t* label;
+    QRgb color;
+};
+
+constexpr StatusLook kStatuses[] = {
+    {u"等待处理", 0xFFFF00}, {u"正在处理", 0x00E080}, {u"已派工", 0x80E000},
+    {u"等待取机", 0x00FFFF}, {u"已完成", 0xC0C0C0},
+};
+
+bool knownStatus(int status)
+{
+    return status >= JobStatus::Waiting && status <= JobStatus::Completed;
+}
+
+// A stored status as a whole number; -1 for NULL or anything that is not one.
+int statusOf(const QVariant& stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return -1;
+    bool ok = false;
+    const double value = stored.toDouble(&ok);
+    if (!ok || value != std::floor(value))
+        return -1;
+    return value >= JobStatus::Waiting && value <= JobStatus::Completed ? int(value) : -1;
+}
+
+} // namespace
+
+QString jobStatusLabel(int status)
+{
+    return knownStatus(status) ? QString::fromUtf16(kStatuses[status].label) : QString();
+}
+
+QString jobStatusLabel(const QVariant& stored)
+{
+    return jobStatusLabel(statusOf(stored));
+}
+
+QColor jobStatusColor(int status)
+{
+    return knownStatus(status) ? QColor(kStatuses[status].color) : QColor();
+}
+
+QColor jobStatusColor(const QVariant& stored)
+{
+    return jobStatusColor(statusOf(stored));
+}
+
+QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
+{
+    QStringList terms;
+    for (int status : {JobStatus::Waiting, JobStatus::InProgress, JobStatus::Dispatched, JobStatus::Completed,
+                       JobStatus::ForCollection})
+        if (checkedByStatus[status])
+            terms << QStringLiteral("维修状态=%1").arg(status);
+    return terms.join(QStringLiteral(" or "));
+}
+
+QStringList jobSearchFields()
+{
+    return {QStringLiteral("业务编号"), QStringLiteral("序列号"),   QStringLiteral("客户名称"),
+            QStringLiteral("联系电话"), QStringLiteral("手机"),     QStringLiteral("地址"),
+            QStringLiteral("维修品牌"), QStringLiteral("维修机器"), QStringLiteral("维修型号"),
+            QStringLiteral("报修故障"), QStringLiteral("维修人员"), QStringLiteral("厂家单号")};
+}
+
+QString toHalfWidth(const QString& text)
+{
+    QString half = text;
+    for (QChar& c : half) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return half;
+}
+
+QString jobNumberSearchValue(const QString& typed)
+{
+    const QString half = toHalfWidth(typed);
+    const qsizetype at = half.indexOf(QLatin1String("YW-"), 0, Qt::CaseInsensitive);
+    return at < 0 ? half : half.mid(at + 3);
+}
+
+double amountOf(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+bool isAmount(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+double jobEarnings(const std::vector<PartLine>& parts, double repairFee, double serviceFee)
+{
+    double earnings = 0;
+    for (const PartLine& part : parts)
+        earnings += part.total - part.purchasePrice * part.quantity;
+    return earnings + repairFee + serviceFee;
+}
+
+QString settlementQuestion(const QString& partsFee, const QString& repairFee, const QString& serviceFee,
+                           const QString& total)
+{
+    const QString lineBreak = QStringLiteral("\r\n");
+    return QStringLiteral("其配件费用为：") + partsFee + lineBreak + QStringLiteral("其维修费用为：") + repairFee +
+           lineBreak + QStringLiteral("其服务费用为：") + serviceFee + lineBreak + QStringLiteral("        合计：") +
+           total;
+}
+
+QString incomeVoucher(const QDate& day, qint64 job)
+{
+    return dateLiteral(day) + QLatin1Char(' ') + QString::number(job);
+}
+
+QString cancelQuestion(const QString& displayedCode)
+{
+    return QStringLiteral("你确定要取消【") + displayedCode + QStringLiteral("】维修");
+}
+
+QString followUpBalloon(const QString& person, const QString& result, const QString& channel, const QString& remark)
+{
+    return QStringLiteral("<font color=#ffffff>回访人：") + person.toHtmlEscaped() + QStringLiteral("<br>回访结果：") +
+           result.toHtmlEscaped() + QStringLiteral("<br>回访形式：") + channel.toHtmlEscaped() +
+           QStringLiteral("<br>备注：") + remark.toHtmlEscaped() +
+           QStringLiteral("</font><br><hr color=red><br><a href=\"修改\">修改回访</a>");
+}
+
+QString noFollowUpBalloon()
+{
+    return QStringLiteral("<font color=#ffffff>该客户没有回访信息，是否添加？</font><br><hr><br>"
+                          "<a href=\"回访\">回访用户</a>");
+}
+
+QString deductionLabel(const QVariant& stored)
+{
+    return stored.isValid() && stored.toLongLong() == 1 ? QStringLiteral("已扣") : QStringLiteral("未扣");
+}
+
+} // namespace qinghe

@@ -1,0 +1,315 @@
+// The selected job's detail: status, warranty, fault cause, its parts and its fees; the pickers'
+// receiving side and the follow-up balloon.
+#include "data/TextForms.h"
+#include "jobs/JobRules.h"
+#include "jobs/RepairWindow.h"
+#include "shell/Program.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace qinghe {
+
+namespace {
+
+// A price from the stock grid as it is stored: empty stays empty (NULL), a number is a number.
+bool priceValue(const QString& text, QVariant* value)
+{
+    if (text.trimmed().isEmpty()) {
+        *value = QVariant();
+        return true;
+    }
+    if (!isAmount(text))
+        return false;
+    *value = amountOf(text);
+    return true;
+}
+
+void setComboText(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    combo->setCurrentIndex(index);
+    if (index < 0 && combo->isEditable())
+        combo->setEditText(text);
+}
+
+} // namespace
+
+void RepairWindow::showSelectedJob()
+{
+    balloon_->hide();
+    if (!hasSelectedJob()) {
+        clearDetail();
+        return;
+    }
+    const qint64 number = selectedJob();
+    showingJob_ = true;
+    const RecordCursor job = statements_.job(number);
+    setComboText(warranty_, job.readText(QStringLiteral("保修类型")));
+    const QString statusLabel = jobStatusLabel(job.value(QStringLiteral("维修状态")));
+    status_->setCurrentIndex(statusLabel.isEmpty() ? -1 : status_->findText(statusLabel));
+    completedAt_->setText(status_->currentIndex() == JobStatus::Completed ? job.readText(QStringLiteral("完成时间"))
+                                                                          : QStringLiteral("未完成"));
+    fault_->setText(job.readText(QStringLiteral("报修故障")));
+    serialNumber_->setText(job.readText(QStringLiteral("序列号")));
+    cause_->setText(job.readText(QStringLiteral("故障原因")));
+
+    const RecordCursor fees = statements_.fees(number);
+    serviceFee_->setText(fees.readText(QStringLiteral("服务费")));
+    repairFee_->setText(fees.readText(QStringLiteral("维修费")));
+    feeRemark_->setText(fees.readText(QStringLiteral("费用说明")));
+
+    fillParts(number);
+    recomputePartsFee();
+    showingJob_ = false;
+    recomputeTotal();
+
+    if (selectedStatusText() == jobStatusLabel(JobStatus::Completed) && !quietSelection_)
+        showBalloon();
+}
+
+void RepairWindow::clearDetail()
+{
+    showingJob_ = true;
+    status_->setCurrentIndex(-1);
+    for (QLineEdit* edit : {serviceFee_, repairFee_, cause_, partsFee_, fault_, feeRemark_, completedAt_})
+        edit->clear();
+    warranty_->setCurrentIndex(-1);
+    warranty_->setEditText(QString());
+    serialNumber_->clear();
+    total_->clear();
+    parts_->setRowCount(1);
+    showingJob_ = false;
+}
+
+void RepairWindow::fillParts(qint64 job)
+{
+    RecordCursor rows = statements_.parts(job);
+    DataGrid::Fill fill(*parts_);
+    parts_->setRowCount(1);
+    rows.moveLast();
+    while (!rows.isBOF()) {
+        parts_->insertRow(1);
+        parts_->setRow(1,
+                       {partCode(rows.readText(QStringLiteral("配件编号"))), rows.readText(QStringLiteral("名称")),
+                        rows.readText(QStringLiteral("型号")), rows.readText(QStringLiteral("数量")),
+                        rows.readText(QStringLiteral("价格")), rows.readText(QStringLiteral("总汇")),
+                        rows.readText(QStringLiteral("进货价")), deductionLabel(rows.value(QStringLiteral("扣除")))});
+        rows.movePrev();
+    }
+}
+
+void RepairWindow::recomputePartsFee()
+{
+    double sum = 0;
+    for (int row = 1; row < parts_->rowCount(); ++row)
+        sum += amountOf(parts_->text(row, 5));
+    partsFee_->setText(numberText(sum));
+}
+
+void RepairWindow::recomputeTotal()
+{
+    if (showingJob_)
+        return;
+    total_->setText(
+        numberText(amountOf(partsFee_->text()) + amountOf(repairFee_->text()) + amountOf(serviceFee_->text())));
+}
+
+void RepairWindow::restoreStatusChoice()
+{
+    // The list shows the stored status again after a choice that stored nothing.
+    const QString label = selectedStatusText();
+    status_->setCurrentIndex(label.isEmpty() ? -1 : status_->findText(label));
+}
+
+void RepairWindow::chooseStatus(int index)
+{
+    if (!hasSelectedJob()) {
+        status_->setCurrentIndex(-1);
+        return;
+    }
+    if (selectedStatusText() == jobStatusLabel(JobStatus::Completed)) {
+        program_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
+        restoreStatusChoice();
+        return;
+    }
+    if (index == JobStatus::Completed) {
+        settle();
+        restoreStatusChoice();
+        return;
+    }
+    if (statements_.updateStatus(selectedJob(), index)) {
+        reloadFromFilters();
+        return;
+    }
+    program_.prompts().inform(this, QStringLiteral("修改失败"));
+    restoreStatusChoice();
+}
+
+void RepairWindow::chooseWarranty(int index)
+{
+    if (!hasSelectedJob() || index < 0)
+        return;
+    if (!statements_.updateWarranty(selectedJob(), warranty_->itemText(index)))
+        program_.prompts().inform(this, QStringLiteral("修改失败"));
+}
+
+void RepairWindow::partCellEdited(int shopRow, int column)
+{
+    if ((column != 3 && column != 4) || !hasSelectedJob() || !parts_->isDataRow(shopRow))
+        return;
+    bool partOk = false;
+    const qint64 part = stripCodePrefix(parts_->text(shopRow, 0)).toLongLong(&partOk);
+    const double quantity = amountOf(parts_->text(shopRow, 3));
+    const double price = amountOf(parts_->text(shopRow, 4));
+    const double total = quantity * price;
+    parts_->setText(shopRow, 5, numberText(total));
+    recomputePartsFee();
+
+    if (!partOk || statements_.exceedsStock(part, quantity)) {
+        // Nothing is stored, and the screen says so: quantity 0, and the total and fee follow from it.
+        parts_->setText(shopRow, 3, QStringLiteral("0"));
+        parts_->setText(shopRow, 5, numberText(0 * price));
+        recomputePartsFee();
+        program_.prompts().inform(this, QStringLiteral("你所填写的数量已经超过库存量！"));
+        return;
+    }
+    if (!statements_.updatePartLine(selectedJob(), part, quantity, price, total))
+        program_.prompts().inform(this, QStringLiteral("数据库出错！"));
+}
+
+void RepairWindow::deleteSelectedPart()
+{
+    if (!hasSelectedJob()) {
+        program_.prompts().inform(this, QStringLiteral("请选择业务数据！"));
+        return;
+    }
+    if (!parts_->hasCurrentDataRow()) {
+        program_.prompts().inform(this, QStringLiteral("请选择一个要删除的数据！"));
+        return;
+    }
+    const int row = parts_->currentShopRow();
+    const qint64 part = stripCodePrefix(parts_->text(row, 0)).toLongLong();
+    if (statements_.deletePart(selectedJob(), part))
+        parts_->removeRow(row);
+    else
+        program_.prompts().inform(this, QStringLiteral("出错啦！"));
+}
+
+void RepairWindow::importParts()
+{
+    if (!hasSelectedJob()) {
+        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        return;
+    }
+    // The stock window picks into receivePart() while it is open.
+    program_.openPartStockWindow(this);
+}
+
+void RepairWindow::pickCause()
+{
+    if (!hasSelectedJob()) {
+        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        return;
+    }
+    // 6 = the fault causes, for the basic information window that picks into receiveCause().
+    program_.handOffNumber = 6;
+}
+
+bool RepairWindow::receivePart(const PartPick& part)
+{
+    if (!hasSelectedJob()) {
+        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        return false;
+    }
+    for (int row = 1; row < parts_->rowCount(); ++row) {
+        if (parts_->text(row, 0) == part.code) {
+            program_.prompts().inform(this, QStringLiteral("该配件已经增加过!请勿重复添加!"));
+            return false;
+        }
+    }
+    bool numberOk = false;
+    const qint64 number = stripCodePrefix(part.code).toLongLong(&numberOk);
+    QVariant salePrice;
+    QVariant purchasePrice;
+    if (!numberOk || !priceValue(part.salePrice, &salePrice) || !priceValue(part.purchasePrice, &purchasePrice) ||
+        !statements_.insertPart(selectedJob(), number, part.name, part.model, salePrice, purchasePrice)) {
+        program_.prompts().inform(this, QStringLiteral("插入失败"));
+        return false;
+    }
+    const int row = parts_->appendRow();
+    parts_->setRow(row, {part.code, part.name, part.model, QStringLiteral("0"), part.salePrice, QStringLiteral("0"),
+                         part.purchasePrice, notDeducted()});
+    return true;
+}
+
+void RepairWindow::receiveCause(const QString& cause)
+{
+    cause_->setText(cause);
+}
+
+bool RepairWindow::saveDetail()
+{
+    if (!hasSelectedJob()) {
+        program_.prompts().inform(this, QStringLiteral("没有选择记录！"));
+        return false;
+    }
+    // An empty or non-numeric fee is never stored.
+    for (const QString& amount : {partsFee_->text(), repairFee_->text(), serviceFee_->text(), total_->text()}) {
+        if (!isAmount(amount)) {
+            program_.prompts().inform(this, QStringLiteral("添加错误！"));
+            return false;
+        }
+    }
+    const qint64 job = selectedJob();
+    const FeeValues fees{amountOf(partsFee_->text()), amountOf(repairFee_->text()), amountOf(serviceFee_->text()),
+                         amountOf(total_->text()), feeRemark_->text()};
+    const bool saved =
+        statements_.feeRowCount(job) > 0 ? statements_.updateFees(job, fees) : statements_.insertFees(job, fees);
+    if (!saved) {
+        program_.prompts().inform(this, QStringLiteral("添加错误！"));
+        return false;
+    }
+    if (!statements_.updateCause(job, cause_->text()))
+        program_.prompts().inform(this, QStringLiteral("出错了"));
+    return true;
+}
+
+void RepairWindow::showBalloon()
+{
+    const int row = board_->currentShopRow();
+    if (board_->background(row, 0) == followUpHighlight()) {
+        const RecordCursor job = statements_.job(selectedJob());
+        balloon_->setText(
+            followUpBalloon(job.readText(QStringLiteral("回访人")), job.readText(QStringLiteral("回访结果")),
+                            job.readText(QStringLiteral("回访形式")), job.readText(QStringLiteral("备注"))));
+    } else {
+        balloon_->setText(noFollowUpBalloon());
+    }
+    balloon_->adjustSize();
+    balloon_->move(QCursor::pos());
+    balloon_->show();
+    balloon_->raise();
+    balloonTimer_->start();
+}
+
+void RepairWindow::balloonLinkActivated()
+{
+    balloon_->hide();
+    if (!hasSelectedJob())
+        return;
+    program_.passedValues[0] = QString::number(selectedJob());
+    openFollowUp();
+}
+
+void RepairWindow::openFollowUp()
+{
+    // The follow-up record window opens here for the job in PassedValues slot 1.
+}
+
+} // namespace qinghe

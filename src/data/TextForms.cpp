@@ -34,6 +34,26 @@ QString dateLiteral(const QDate& date)
 
 QString stripCodePrefix(const QString& code) { return code.size() <= 3 ? QString() : code.mid(3); }
 
+QString toHalfWidth(const QString& text)
+{
+    QString half = text;
+    for (QChar& c : half) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000)
+            c = QLatin1Char(' ');
+    }
+    return half;
+}
+
+QString codeSearchValue(const QString& typed, const QString& prefix)
+{
+    const QString half = toHalfWidth(typed);
+    const qsizetype at = half.indexOf(prefix, 0, Qt::CaseInsensitive);
+    return at < 0 ? half : half.mid(at + prefix.size());
+}
+
 QString timeOfDayText(const QTime& time) { return QStringLiteral("%1:%2").arg(time.hour()).arg(time.minute()); }
 
 QString sqlDateTime(const QDateTime& value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }

@@ -16,6 +16,11 @@ QString dateLiteral(const QDate& date);
 inline QString dateLiteral(const QDateTime& value) { return dateLiteral(value.date()); }
 // A displayed code without its three-character prefix: "PJ-7" → "7", "PJ" → "".
 QString stripCodePrefix(const QString& code);
+// Full-width letters, digits, signs and the ideographic space as their half-width forms.
+QString toHalfWidth(const QString& text);
+// What a typed code is searched by: half-width, and when it holds the prefix ("YW-", "PJ-", any
+// case, anywhere) the part after it; "ＹＷ－１２", "yw-12" and "12" all give "12".
+QString codeSearchValue(const QString& typed, const QString& prefix);
 // A time of day as typed and printed: hour:minute without leading zeros, 9:05 → "9:5".
 QString timeOfDayText(const QTime& time);
 

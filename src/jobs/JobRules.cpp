@@ -75,25 +75,7 @@ QStringList jobSearchFields()
             QStringLiteral("报修故障"), QStringLiteral("维修人员"), QStringLiteral("厂家单号")};
 }
 
-QString toHalfWidth(const QString& text)
-{
-    QString half = text;
-    for (QChar& c : half) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)
-            c = QLatin1Char(' ');
-    }
-    return half;
-}
-
-QString jobNumberSearchValue(const QString& typed)
-{
-    const QString half = toHalfWidth(typed);
-    const qsizetype at = half.indexOf(QLatin1String("YW-"), 0, Qt::CaseInsensitive);
-    return at < 0 ? half : half.mid(at + 3);
-}
+QString jobNumberSearchValue(const QString& typed) { return codeSearchValue(typed, QStringLiteral("YW-")); }
 
 double amountOf(const QString& text)
 {

@@ -40,8 +40,6 @@ QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus);
 
 // The fields the board searches, in the order the list offers them; each is also the column searched.
 QStringList jobSearchFields();
-// Full-width ASCII forms (and the ideographic space) turned into their half-width forms.
-QString toHalfWidth(const QString& text);
 // What a search of "业务编号" looks for: the half-width text, with a typed "YW-" (any case) and what
 // stands before it dropped, so YW-12, yw-12, ＹＷ－１２ and 12 all look for 12.
 QString jobNumberSearchValue(const QString& typed);

@@ -8,26 +8,7 @@
 
 namespace qinghe {
 
-QString toHalfWidth(const QString& text)
-{
-    QString result = text;
-    for (QChar& c : result) {
-        const char16_t u = c.unicode();
-        if (u == 0x3000)
-            c = QChar(u' ');
-        else if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-    }
-    return result;
-}
-
-QString partNumberSearchValue(const QString& typed)
-{
-    const QString half = toHalfWidth(typed);
-    if (half.contains(QStringLiteral("PJ-"), Qt::CaseInsensitive))
-        return half.mid(3);
-    return typed;
-}
+QString partNumberSearchValue(const QString& typed) { return codeSearchValue(typed, QStringLiteral("PJ-")); }
 
 std::optional<qint64> parseWholeNumber(const QString& text)
 {

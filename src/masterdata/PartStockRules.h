@@ -9,11 +9,8 @@
 // into the edit boxes, and the purchase expense booked for a new part or a restock.
 namespace qinghe {
 
-// Full-width ASCII forms (Ａ, ７, －, the ideographic space) as their half-width characters.
-QString toHalfWidth(const QString& text);
-
-// The value searched in the part numbers: when the half-width text holds "PJ-" (any case), that text
-// without its first three characters; otherwise the text as typed.
+// The value searched in the part numbers: the half-width text, with a typed "PJ-" (any case) and
+// what stands before it dropped, so PJ-7, pj-7, ＰＪ－７ and 7 all look for 7.
 QString partNumberSearchValue(const QString& typed);
 
 // A whole number as typed into an integer box (digits with an optional leading minus, spaces at the

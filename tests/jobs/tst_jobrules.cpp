@@ -1,4 +1,5 @@
 // The repair workbench's rules that need no window.
+#include "data/TextForms.h"
 #include "jobs/JobRules.h"
 
 #include <QtTest>

@@ -1,5 +1,6 @@
 // The parts stock's rules that need no window: the number search value, typed numbers, the
 // purchase voucher and amount.
+#include "data/TextForms.h"
 #include "masterdata/PartStockRules.h"
 
 #include <QtTest>
@@ -22,8 +23,9 @@ private Q_SLOTS:
         QTest::newRow("full width") << QStringLiteral("ＰＪ－７") << "7";
         QTest::newRow("plain number") << "7"
                                       << "7";
-        // Without the prefix the text is searched as typed, full-width digits included.
-        QTest::newRow("full-width digit alone") << QStringLiteral("７") << QStringLiteral("７");
+        // Full-width digits typed by an input method find the same parts as half-width ones.
+        QTest::newRow("full-width digit alone") << QStringLiteral("７") << QStringLiteral("7");
+        QTest::newRow("text before the prefix") << QStringLiteral("x PJ-7") << QStringLiteral("7");
     }
     void searchValue()
     {

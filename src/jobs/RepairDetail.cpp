@@ -163,19 +163,34 @@ void RepairWindow::partCellEdited(int shopRow, int column)
 {
     if ((column != 3 && column != 4) || !hasSelectedJob() || !parts_->isDataRow(shopRow))
         return;
+    // A part taken out of stock at settlement keeps the quantity and price it was settled with.
+    if (parts_->text(shopRow, 7) == deductionLabel(1)) {
+        fillParts(selectedJob());
+        recomputePartsFee();
+        program_.prompts().inform(this, QStringLiteral("该配件已扣库存，不能修改！"));
+        return;
+    }
     bool partOk = false;
     const qint64 part = stripCodePrefix(parts_->text(shopRow, 0)).toLongLong(&partOk);
     const double quantity = amountOf(parts_->text(shopRow, 3));
     const double price = amountOf(parts_->text(shopRow, 4));
+    if (quantity < 0) {
+        parts_->setText(shopRow, 3, QStringLiteral("0"));
+        program_.prompts().inform(this, QStringLiteral("数量不能为负数！"));
+        partCellEdited(shopRow, 3);
+        return;
+    }
     const double total = quantity * price;
     parts_->setText(shopRow, 5, numberText(total));
     recomputePartsFee();
 
     if (!partOk || statements_.exceedsStock(part, quantity)) {
-        // Nothing is stored, and the screen says so: quantity 0, and the total and fee follow from it.
+        // The screen and the stored line agree: quantity 0, and the total and fee follow from it.
         parts_->setText(shopRow, 3, QStringLiteral("0"));
         parts_->setText(shopRow, 5, numberText(0 * price));
         recomputePartsFee();
+        if (partOk)
+            statements_.updatePartLine(selectedJob(), part, 0, price, 0);
         program_.prompts().inform(this, QStringLiteral("你所填写的数量已经超过库存量！"));
         return;
     }
@@ -195,9 +210,11 @@ void RepairWindow::deleteSelectedPart()
     }
     const int row = parts_->currentShopRow();
     const qint64 part = stripCodePrefix(parts_->text(row, 0)).toLongLong();
-    if (statements_.deletePart(selectedJob(), part))
+    if (statements_.deletePart(selectedJob(), part)) {
         parts_->removeRow(row);
-    else
+        // The fee box follows the parts still listed, so a save right after stores the right fee.
+        recomputePartsFee();
+    } else
         program_.prompts().inform(this, QStringLiteral("出错啦！"));
 }
 

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void showsSelectedJob();
     void newJobAndNoSelection();
     void quantityAgainstStock();
+    void settledPartsStayAsSettled();
     void priceEditAndStoreFailure();
     void deletingParts();
     void savingFeesAndCause();
@@ -131,7 +132,7 @@ void RepairDetailTest::quantityAgainstStock()
     QCOMPARE(row.readInteger("数量"), 5);
     QCOMPARE(row.readDouble("总汇"), 150.0);
 
-    // One more is refused: nothing stored, and the screen shows 0 for the quantity, the line and the fee.
+    // One more is refused: the screen shows 0 for the quantity, the line and the fee, and so does the store.
     shop.editPartCell(1, 3, QStringLiteral("6"));
     QCOMPARE(shop.prompts->texts(), QStringList{"你所填写的数量已经超过库存量！"});
     QCOMPARE(parts->text(1, 3), QStringLiteral("0"));
@@ -139,8 +140,31 @@ void RepairDetailTest::quantityAgainstStock()
     QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("0"));
     QCOMPARE(shop.label("编_合计")->text(), QStringLiteral("0"));
     row = shop.db().query(QStringLiteral("select 数量,总汇 from 检修配件 where 业务编号=1"));
-    QCOMPARE(row.readInteger("数量"), 5);
-    QCOMPARE(row.readDouble("总汇"), 150.0);
+    QCOMPARE(row.readInteger("数量"), 0);
+    QCOMPARE(row.readDouble("总汇"), 0.0);
+
+    // A negative quantity is refused the same way.
+    shop.prompts->clear();
+    shop.editPartCell(1, 3, QStringLiteral("-2"));
+    QCOMPARE(shop.prompts->texts(), QStringList{"数量不能为负数！"});
+    QCOMPARE(parts->text(1, 3), QStringLiteral("0"));
+    QCOMPARE(shop.stockOf(7), 5);
+}
+
+void RepairDetailTest::settledPartsStayAsSettled()
+{
+    RepairShop shop;
+    shop.addJob(Job(1, 1)); // listed under the default filters; the rule holds in every state
+    const Part part{3, QStringLiteral("电容"), QStringLiteral("C-1"), 10, 3, 12};
+    shop.addPart(part);
+    shop.addJobPart(1, part, 2, /*deducted=*/true);
+    shop.open();
+    QVERIFY(shop.select(1));
+    shop.editPartCell(1, 3, QStringLiteral("1"));
+    QCOMPARE(shop.prompts->texts(), QStringList{"该配件已扣库存，不能修改！"});
+    QCOMPARE(shop.parts()->text(1, 3), QStringLiteral("2"));
+    const RecordCursor row = shop.db().query(QStringLiteral("select 数量 from 检修配件 where 业务编号=1"));
+    QCOMPARE(row.readInteger("数量"), 2);
 }
 
 void RepairDetailTest::priceEditAndStoreFailure()
@@ -205,9 +229,7 @@ void RepairDetailTest::deletingParts()
     QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("业务编号=1")), 1);
     QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("业务编号=2")), 1);
     QCOMPARE(shop.stockOf(1), 10);
-    // The parts fee is added up again when the user presses on it.
-    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("60"));
-    QTest::mouseClick(shop.edit("编_配件费用"), Qt::LeftButton);
+    // The parts fee follows the parts still listed at once.
     QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("30"));
 
     shop.db().failExecuteAfter(0);

@@ -290,6 +290,17 @@ void PartStockWindow::fillRow(int shopRow, const RecordCursor& rows, int lastCol
 
 void PartStockWindow::returnToRow(int shopRow)
 {
+    // Lists a reload leaves alone (the alarm list, a search) still show the part's stock as stored.
+    if (grid_->isDataRow(shopRow)) {
+        const RecordCursor stored = statements_->part(stripCodePrefix(grid_->text(shopRow, 0)));
+        if (!stored.isEOF()) {
+            grid_->setText(shopRow, 4, stored.readText(QStringLiteral("数量")));
+            if (!grid_->text(shopRow, 8).isEmpty())
+                grid_->setText(shopRow, 8,
+                               numberText(stored.readDouble(QStringLiteral("进货价")) *
+                                          stored.readDouble(QStringLiteral("数量"))));
+        }
+    }
     {
         const QSignalBlocker quiet(grid_);
         grid_->setCurrentCell(shopRow, PurchasePrice);

@@ -565,6 +565,29 @@ private Q_SLOTS:
         QCOMPARE(expense.readDouble(QStringLiteral("金额")), -36.0);
     }
 
+    void restockInTheAlarmListShowsTheNewStock()
+    {
+        addEmployee(QStringLiteral("张三"));
+        addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
+        addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
+        program_->listMode = 10;
+        program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
+        open();
+        QVERIFY(selectRow(1));
+        driver_->whenModal(QStringLiteral("RestockWindow"), [&](QWidget* dialog) {
+            pick(child<QComboBox>(dialog, QStringLiteral("组_操作员")), QStringLiteral("张三"));
+            typeInto(child<QLineEdit>(dialog, QStringLiteral("编辑框1")), "3");
+            click(child<QPushButton>(dialog, QStringLiteral("按钮1")));
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        restockAction()->trigger();
+        QVERIFY(driver_->waitUntilIdle());
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("续货成功！")}));
+        QCOMPARE(grid()->text(1, 0), QStringLiteral("PJ-2"));
+        QCOMPARE(grid()->text(1, 4), QStringLiteral("7"));
+        QCOMPARE(grid()->text(1, 8), QStringLiteral("17.5"));
+    }
+
     void failedRestockChangesNothing()
     {
         addEmployee(QStringLiteral("张三"));

@@ -101,12 +101,12 @@ int main(int argc, char* argv[])
     ShopDatabase db;
     const double openApp = millis([&] { db.open(dbPath, keys.database); }, 3);
     SqlCipherFile raw;
-    const double openEngine = millis([&] { raw.open(dbPath, keys.database, SqlCipherFile::OpenMode::ExistingOnly, 64 * 1024); }, 3);
+    const double openEngine =
+        millis([&] { raw.open(dbPath, keys.database, SqlCipherFile::OpenMode::ExistingOnly, 64 * 1024); }, 3);
     report("open_database", openApp, openEngine);
     sqlite3* engine = raw.handle();
 
-    report("board_first_page",
-           millis([&] {
+    report("board_first_page", millis([&] {
                db.loadPage(QStringLiteral("维修业务"), QStringLiteral("维修状态 in (0,1,2,3)"), {},
                            QStringLiteral("order by 业务编号"));
            }),
@@ -129,11 +129,11 @@ int main(int argc, char* argv[])
                engineRun(engine, "select count(*) from 维修业务 where 预约时间=? and 维修状态<>4", {midnight});
                engineRun(engine, "select count(*) from 维修业务 where 维修状态=3");
            }));
-    report("search_customer_like",
-           millis([&] { db.query(QStringLiteral("select * from 维修业务 where 客户名称 like ?"), {QStringLiteral("%王1%")}); }),
+    report("search_customer_like", millis([&] {
+               db.query(QStringLiteral("select * from 维修业务 where 客户名称 like ?"), {QStringLiteral("%王1%")});
+           }),
            millis([&] { engineRun(engine, "select * from 维修业务 where 客户名称 like ?", {"%王1%"}); }));
-    report("ledger_month",
-           millis([&] {
+    report("ledger_month", millis([&] {
                const ListStatement month =
                    LedgerStatements::listStatement(LedgerKind::All, LedgerPeriod::Month, today, today);
                db.query(month.sql, month.values);
@@ -143,8 +143,9 @@ int main(int argc, char* argv[])
                          {sqlDate(QDate(today.year(), today.month(), 1)).toUtf8(),
                           sqlDate(QDate(today.year(), today.month(), 1).addMonths(1)).toUtf8()});
            }));
-    report("next_serial",
-           millis([&] { db.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")); }),
+    report("next_serial", millis([&] {
+               db.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号"));
+           }),
            millis([&] { engineRun(engine, "select 业务编号 from 维修业务 order by 流水号 desc limit 1"); }));
 
     // A grid of a million job rows, as a preset list with no row limit would fill it.

@@ -45,12 +45,9 @@ struct Appliance {
     const char* models[3];
 };
 const Appliance kAppliances[] = {
-    {"空调", {"KFR-26GW", "KFR-35GW", "KFR-72LW"}},
-    {"冰箱", {"BCD-180", "BCD-215", "BCD-458"}},
-    {"洗衣机", {"XQB60", "XQG70", "XQB80"}},
-    {"电视机", {"LED32", "LED42", "LED55"}},
-    {"微波炉", {"WP700", "WP800", "WD900"}},
-    {"热水器", {"DSZF-50", "DSZF-60", "JSQ20"}},
+    {"空调", {"KFR-26GW", "KFR-35GW", "KFR-72LW"}}, {"冰箱", {"BCD-180", "BCD-215", "BCD-458"}},
+    {"洗衣机", {"XQB60", "XQG70", "XQB80"}},        {"电视机", {"LED32", "LED42", "LED55"}},
+    {"微波炉", {"WP700", "WP800", "WD900"}},        {"热水器", {"DSZF-50", "DSZF-60", "JSQ20"}},
 };
 
 struct Person {
@@ -122,8 +119,9 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
         if (!run(db, QStringLiteral("insert or ignore into 配件 values (?)"), {u(p.name)}, error) ||
             !run(db, QStringLiteral("insert into 型号 values (?, ?)"), {u(p.name), u(p.model)}, error) ||
             !run(db,
-                 QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, 操作员) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, 'admin')"),
+                 QStringLiteral(
+                     "insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, 操作员) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, 'admin')"),
                  {partNumber, u(p.name), u(p.model), p.alarm, p.stock, p.cost, p.price, u(p.supplier)}, error) ||
             !run(db,
                  QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
@@ -134,8 +132,10 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
             return false;
     }
 
-    const char* const staff[][4] = {{"何志明", "42", "0", "本科"}, {"马国栋", "35", "1", "专科"},
-                                    {"郑小军", "23", "1", "中专"}, {"林婷", "27", "2", "专科"},
+    const char* const staff[][4] = {{"何志明", "42", "0", "本科"},
+                                    {"马国栋", "35", "1", "专科"},
+                                    {"郑小军", "23", "1", "中专"},
+                                    {"林婷", "27", "2", "专科"},
                                     {"钱多多", "19", "3", "高中"}};
     const QStringList education{u("本科"), u("专科"), u("中专"), u("高中"), u("初中"), u("无")};
     int employee = 0;
@@ -185,16 +185,18 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
             appointment = QDateTime(today.addDays(-2), QTime(14, 0));
         const QString tech = u(kTechnicians[i % 3]);
         const QString fault = u(kFaults[i % 7]);
-        if (!run(db,
-                 QStringLiteral("insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, 手机, 电子邮件, "
-                                "地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, 保修类型, 维修人员, "
-                                "序列号, 维修状态, 购机时间, 厂家单号) values (?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, "
-                                "?, ?, ?, ?, ?, ?, '')"),
-                 {job, u(intakeTypes[i % 4]), intake, appointment, u(c.name), u(c.phone), u(c.mobile), u(c.address),
-                  u(kBrands[i % 6]), u(a.name), u(a.models[i % 3]), u(kLooks[i % 4]), u(kAccessories[i % 5]), fault,
-                  u(warranties[i % 4]), tech, QStringLiteral("SN%1").arg(20230000 + job * 37), status,
-                  QDate(today.year() - 1 - i % 3, 1 + i % 12, 1 + i % 27)},
-                 error))
+        if (!run(
+                db,
+                QStringLiteral(
+                    "insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, 手机, 电子邮件, "
+                    "地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, 保修类型, 维修人员, "
+                    "序列号, 维修状态, 购机时间, 厂家单号) values (?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, ?, "
+                    "?, ?, ?, ?, ?, ?, '')"),
+                {job, u(intakeTypes[i % 4]), intake, appointment, u(c.name), u(c.phone), u(c.mobile), u(c.address),
+                 u(kBrands[i % 6]), u(a.name), u(a.models[i % 3]), u(kLooks[i % 4]), u(kAccessories[i % 5]), fault,
+                 u(warranties[i % 4]), tech, QStringLiteral("SN%1").arg(20230000 + job * 37), status,
+                 QDate(today.year() - 1 - i % 3, 1 + i % 12, 1 + i % 27)},
+                error))
             return false;
         if (status == 0)
             continue;
@@ -209,8 +211,9 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
             partsFee = part.price * quantity;
             margin = (part.price - part.cost) * quantity;
             if (!run(db,
-                     QStringLiteral("insert into 检修配件 (业务编号, 配件编号, 名称, 型号, 数量, 价格, 总汇, 进货价, 扣除) "
-                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     QStringLiteral(
+                         "insert into 检修配件 (业务编号, 配件编号, 名称, 型号, 数量, 价格, 总汇, 进货价, 扣除) "
+                         "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      {job, p + 1, u(part.name), u(part.model), quantity, part.price, partsFee, part.cost,
                       status == 4 ? 1 : 0},
                      error))
@@ -240,9 +243,10 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
                  error))
             return false;
         if (i < 4 &&
-            !run(db, QStringLiteral("update 维修业务 set 回访形式 = ?, 回访人 = ?, 回访结果 = ?, 备注 = ? where 业务编号 = ?"),
-                 {u("电话回访"), u("林婷"), i % 2 ? u("基本满意") : u("非常满意"), u("客户表示使用正常"), job},
-                 error))
+            !run(db,
+                 QStringLiteral(
+                     "update 维修业务 set 回访形式 = ?, 回访人 = ?, 回访结果 = ?, 备注 = ? where 业务编号 = ?"),
+                 {u("电话回访"), u("林婷"), i % 2 ? u("基本满意") : u("非常满意"), u("客户表示使用正常"), job}, error))
             return false;
     }
     // Deduct what settled jobs took from stock.
@@ -259,14 +263,17 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
         const char* who;
         double amount;
         const char* remark;
-    } manual[] = {{25, 1, "物业公司", 1800, "店面房租"}, {20, 1, "供电局", 236.5, "电费"},
-                  {12, 0, "城西小学", 300, "批量空调清洗"}, {5, 1, "快递公司", 45, "配件快递费"}};
+    } manual[] = {{25, 1, "物业公司", 1800, "店面房租"},
+                  {20, 1, "供电局", 236.5, "电费"},
+                  {12, 0, "城西小学", 300, "批量空调清洗"},
+                  {5, 1, "快递公司", 45, "配件快递费"}};
     int n = 0;
     for (const auto& m : manual) {
         const QDate d = today.addDays(-m.daysAgo);
         if (!run(db,
-                 QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工, 备注) "
-                                "values (?, ?, ?, ?, ?, '', '', '', ?)"),
+                 QStringLiteral(
+                     "insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工, 备注) "
+                     "values (?, ?, ?, ?, ?, '', '', '', ?)"),
                  {dateLiteral(d) + QStringLiteral("-0") + QString::number(++n), d, m.kind, u(m.who), m.amount,
                   u(m.remark)},
                  error))

@@ -40,8 +40,7 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
     const QString adminHash = PasswordHash::hash(options.adminPassword);
     RecordStore users(UserStore::fields());
     ok = ok && !adminHash.isEmpty() && users.open(userPath, storeKey) &&
-         users.addRecord({QStringLiteral("admin"), adminHash,
-                          PermissionStore::kSuperScheme});
+         users.addRecord({QStringLiteral("admin"), adminHash, PermissionStore::kSuperScheme});
     users.close();
     if (!ok && error && error->isEmpty())
         *error = QStringLiteral("cannot write the account stores");
@@ -95,9 +94,10 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     if (ok && options.demo && !QFileInfo::exists(dir.absoluteFilePath(SoftSettings::fileName()))) {
         SoftSettings settings(programDir);
         created << dir.absoluteFilePath(SoftSettings::fileName());
-        ok = settings.setValues(SoftSettings::infoSection(), {{QStringLiteral("使用者"), QStringLiteral("青禾家电维修部")},
-                                                              {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
-                                                              {QStringLiteral("地址"), QStringLiteral("城西路88号")}});
+        ok = settings.setValues(SoftSettings::infoSection(),
+                                {{QStringLiteral("使用者"), QStringLiteral("青禾家电维修部")},
+                                 {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
+                                 {QStringLiteral("地址"), QStringLiteral("城西路88号")}});
         if (!ok)
             *error = QStringLiteral("cannot write soft.ini");
     }

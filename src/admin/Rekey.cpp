@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include <cstdio>
 #include <QFile>
+#include <cstdio>
 
 namespace qinghe {
 

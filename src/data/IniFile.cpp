@@ -76,10 +76,7 @@ Parsed parse(const QByteArray& bytes)
     return p;
 }
 
-bool sameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Length of the GB18030 character starting at pos: one byte, two, or four (second byte a digit).
 qsizetype characterLength(const QByteArray& b, qsizetype pos)
@@ -113,10 +110,7 @@ QString valueOf(const QString& raw)
     return fromGb18030(bytes.left(pos));
 }
 
-bool hasLineBreak(const QString& s)
-{
-    return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
-}
+bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
 
 } // namespace
 

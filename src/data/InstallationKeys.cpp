@@ -5,16 +5,10 @@
 namespace qinghe {
 namespace {
 
-QString section()
-{
-    return QStringLiteral("keys");
-}
+QString section() { return QStringLiteral("keys"); }
 
 // Written in quotes, which a read removes again, so blanks or quotes at either end of a password survive.
-QString quoted(const QString& value)
-{
-    return u'"' + value + u'"';
-}
+QString quoted(const QString& value) { return u'"' + value + u'"'; }
 
 } // namespace
 
@@ -31,8 +25,8 @@ bool InstallationKeys::save(const QString& programDir) const
 {
     IniFile file(programDir + u'/' + fileName());
     file.setFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return file.writeKeys(section(), {{QStringLiteral("database"), quoted(database)},
-                                      {QStringLiteral("store"), quoted(store)}});
+    return file.writeKeys(section(),
+                          {{QStringLiteral("database"), quoted(database)}, {QStringLiteral("store"), quoted(store)}});
 }
 
 } // namespace qinghe

@@ -26,10 +26,7 @@ QString hash(const QString& password)
     return QString::fromLatin1(out);
 }
 
-bool isHash(const QString& stored)
-{
-    return stored.startsWith(QLatin1String("$argon2id$"));
-}
+bool isHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2id$")); }
 
 bool verify(const QString& typed, const QString& stored)
 {

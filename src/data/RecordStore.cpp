@@ -130,10 +130,7 @@ template <typename Body> bool inTransaction(SqlCipherFile& file, Body body)
 
 RecordStore::RecordStore(std::vector<Field> fields) : fields_(std::move(fields)) {}
 
-RecordStore::~RecordStore()
-{
-    close();
-}
+RecordStore::~RecordStore() { close(); }
 
 bool RecordStore::open(const QString& path, const QString& password)
 {
@@ -200,10 +197,7 @@ void RecordStore::close()
     current_ = 0;
 }
 
-bool RecordStore::isOpen() const
-{
-    return file_ && file_->isOpen();
-}
+bool RecordStore::isOpen() const { return file_ && file_->isOpen(); }
 
 bool RecordStore::create(const QString& path, const QString& password, const std::vector<Field>& fields, QString* error)
 {
@@ -231,10 +225,7 @@ int RecordStore::fieldPosition(const QString& name) const
     return 0;
 }
 
-void RecordStore::firstRecord()
-{
-    current_ = 0;
-}
+void RecordStore::firstRecord() { current_ = 0; }
 
 void RecordStore::skipRecords(int count)
 {
@@ -242,20 +233,11 @@ void RecordStore::skipRecords(int count)
     current_ = int(qBound<qint64>(0, target, qint64(records_.size())));
 }
 
-bool RecordStore::isEOF() const
-{
-    return current_ >= int(records_.size());
-}
+bool RecordStore::isEOF() const { return current_ >= int(records_.size()); }
 
-int RecordStore::recordCount() const
-{
-    return int(records_.size());
-}
+int RecordStore::recordCount() const { return int(records_.size()); }
 
-QVariant RecordStore::readField(const QString& name) const
-{
-    return readField(fieldPosition(name));
-}
+QVariant RecordStore::readField(const QString& name) const { return readField(fieldPosition(name)); }
 
 QVariant RecordStore::readField(int position) const
 {
@@ -396,10 +378,7 @@ bool RecordStore::purgeDeleted()
 // ---------------------------------------------------------------------------------------------------------------
 
 StoreRegistry::StoreRegistry() = default;
-StoreRegistry::~StoreRegistry()
-{
-    closeAllStores();
-}
+StoreRegistry::~StoreRegistry() { closeAllStores(); }
 
 bool StoreRegistry::openStore(const QString& path, const QString& alias, const QString& password)
 {
@@ -420,15 +399,9 @@ bool StoreRegistry::openStore(const QString& path, const QString& alias, const Q
     return true;
 }
 
-void StoreRegistry::closeStore(const QString& alias)
-{
-    stores_.remove(alias);
-}
+void StoreRegistry::closeStore(const QString& alias) { stores_.remove(alias); }
 
-void StoreRegistry::closeAllStores()
-{
-    stores_.clear();
-}
+void StoreRegistry::closeAllStores() { stores_.clear(); }
 
 bool StoreRegistry::selectStore(const QString& alias)
 {
@@ -438,15 +411,9 @@ bool StoreRegistry::selectStore(const QString& alias)
     return true;
 }
 
-bool StoreRegistry::isOpen(const QString& alias) const
-{
-    return stores_.contains(alias);
-}
+bool StoreRegistry::isOpen(const QString& alias) const { return stores_.contains(alias); }
 
-RecordStore* StoreRegistry::current() const
-{
-    return store(current_);
-}
+RecordStore* StoreRegistry::current() const { return store(current_); }
 
 RecordStore* StoreRegistry::store(const QString& alias) const
 {

@@ -52,9 +52,9 @@ public:
     // value exactly; makes it current and gives true, or gives false and leaves the current record alone.
     bool findRecord(const QString& field, const QString& value);
 
-    bool addRecord(const QVariantList& values);    // appends; values in field order
-    bool modifyRecord(const QVariantList& values); // replaces every field of the current record
-    bool deleteRecord();                           // marks the current record
+    bool addRecord(const QVariantList& values);                     // appends; values in field order
+    bool modifyRecord(const QVariantList& values);                  // replaces every field of the current record
+    bool deleteRecord();                                            // marks the current record
     bool deleteRecords(const QString& field, const QString& value); // marks every equal record
     bool purgeDeleted();
 

@@ -68,8 +68,8 @@ bool bindAll(sqlite3_stmt* stmt, const QVariantList& values)
                 rc = sqlite3_bind_text(stmt, at, sqlDate(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QDateTime:
-                rc = sqlite3_bind_text(stmt, at, sqlDateTime(v.toDateTime()).toUtf8().constData(), -1,
-                                       SQLITE_TRANSIENT);
+                rc =
+                    sqlite3_bind_text(stmt, at, sqlDateTime(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = v.toByteArray();
@@ -142,10 +142,9 @@ void ShopDatabase::close()
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
-    return SqlCipherFile::create(path, key,
-                                 QString::fromUtf8(schemaSql()) +
-                                     QStringLiteral("; PRAGMA user_version = %1").arg(kSchemaVersion),
-                                 error);
+    return SqlCipherFile::create(
+        path, key, QString::fromUtf8(schemaSql()) + QStringLiteral("; PRAGMA user_version = %1").arg(kSchemaVersion),
+        error);
 }
 
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
@@ -181,12 +180,12 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
                 cursor.cells_.emplace_back(sqlite3_column_double(stmt, c));
                 break;
             case SQLITE_TEXT:
-                cursor.cells_.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                                             sqlite3_column_bytes(stmt, c)));
+                cursor.cells_.emplace_back(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
                 break;
             case SQLITE_BLOB:
-                cursor.cells_.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                                      sqlite3_column_bytes(stmt, c)));
+                cursor.cells_.emplace_back(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c)));
                 break;
             default:
                 cursor.cells_.emplace_back();
@@ -285,8 +284,8 @@ PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, 
     lastStatement_ = QStringLiteral("select count(*) from ") + table + where;
     page.total = query(lastStatement_, values).value(0).toLongLong();
     pageTotal_ = page.total;
-    lastStatement_ = QStringLiteral("select * from ") + table + where + QLatin1Char(' ') + ordering +
-                     QStringLiteral(" limit 100");
+    lastStatement_ =
+        QStringLiteral("select * from ") + table + where + QLatin1Char(' ') + ordering + QStringLiteral(" limit 100");
     page.rows = query(lastStatement_, values);
     pageRowCount = 0;
     return page;

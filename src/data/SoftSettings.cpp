@@ -9,35 +9,17 @@ QString SoftSettings::softwareName() const
     return file_.read(infoSection(), QStringLiteral("软件名称"), QStringLiteral("青禾家电维修管理系统"));
 }
 
-QString SoftSettings::shopName() const
-{
-    return file_.read(infoSection(), QStringLiteral("使用者"));
-}
+QString SoftSettings::shopName() const { return file_.read(infoSection(), QStringLiteral("使用者")); }
 
-QString SoftSettings::phone() const
-{
-    return file_.read(infoSection(), QStringLiteral("电话"));
-}
+QString SoftSettings::phone() const { return file_.read(infoSection(), QStringLiteral("电话")); }
 
-QString SoftSettings::address() const
-{
-    return file_.read(infoSection(), QStringLiteral("地址"));
-}
+QString SoftSettings::address() const { return file_.read(infoSection(), QStringLiteral("地址")); }
 
-QString SoftSettings::loginPicture() const
-{
-    return file_.read(infoSection(), QStringLiteral("登录图片"));
-}
+QString SoftSettings::loginPicture() const { return file_.read(infoSection(), QStringLiteral("登录图片")); }
 
-QString SoftSettings::windowPicture() const
-{
-    return file_.read(infoSection(), QStringLiteral("窗口图片"));
-}
+QString SoftSettings::windowPicture() const { return file_.read(infoSection(), QStringLiteral("窗口图片")); }
 
-QString SoftSettings::backgroundPicture() const
-{
-    return file_.read(infoSection(), QStringLiteral("背景图片"));
-}
+QString SoftSettings::backgroundPicture() const { return file_.read(infoSection(), QStringLiteral("背景图片")); }
 
 QString SoftSettings::slogan() const
 {

@@ -9,14 +9,14 @@ class SoftSettings {
 public:
     explicit SoftSettings(const QString& programDir);
 
-    QString softwareName() const;   // 信息/软件名称, default "青禾家电维修管理系统"
-    QString shopName() const;       // 信息/使用者
-    QString phone() const;          // 信息/电话
-    QString address() const;        // 信息/地址
-    QString loginPicture() const;   // 信息/登录图片
-    QString windowPicture() const;  // 信息/窗口图片
-    QString backgroundPicture() const; // 信息/背景图片
-    QString slogan() const;         // 信息/公司宣言, default "竭诚为您服务"
+    QString softwareName() const;          // 信息/软件名称, default "青禾家电维修管理系统"
+    QString shopName() const;              // 信息/使用者
+    QString phone() const;                 // 信息/电话
+    QString address() const;               // 信息/地址
+    QString loginPicture() const;          // 信息/登录图片
+    QString windowPicture() const;         // 信息/窗口图片
+    QString backgroundPicture() const;     // 信息/背景图片
+    QString slogan() const;                // 信息/公司宣言, default "竭诚为您服务"
     QString showPurchasePriceText() const; // 设置/显示进货价, default "真"
     bool showPurchasePrice() const { return showPurchasePriceText() == QStringLiteral("真"); }
 

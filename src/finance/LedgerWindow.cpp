@@ -95,10 +95,7 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
     }
 }
 
-LedgerWindow::~LedgerWindow()
-{
-    program_.listMode = 0;
-}
+LedgerWindow::~LedgerWindow() { program_.listMode = 0; }
 
 void LedgerWindow::buildControls()
 {
@@ -255,10 +252,7 @@ LedgerWindow::EntryMode LedgerWindow::entryMode() const
     return program_.ledgerEntryMode == int(EntryMode::Modify) ? EntryMode::Modify : EntryMode::New;
 }
 
-void LedgerWindow::setEntryMode(EntryMode mode)
-{
-    program_.ledgerEntryMode = int(mode);
-}
+void LedgerWindow::setEntryMode(EntryMode mode) { program_.ledgerEntryMode = int(mode); }
 
 void LedgerWindow::reload()
 {

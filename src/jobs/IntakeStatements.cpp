@@ -13,10 +13,7 @@ QStringList IntakeStatements::column(const QString& sql, const QString& field, c
     return items;
 }
 
-QStringList IntakeStatements::brands()
-{
-    return column(QStringLiteral("select * from 品牌"), QStringLiteral("品牌"));
-}
+QStringList IntakeStatements::brands() { return column(QStringLiteral("select * from 品牌"), QStringLiteral("品牌")); }
 
 QStringList IntakeStatements::appliances()
 {

@@ -388,10 +388,7 @@ void IntakeWindow::receiveCustomer(const QString& name, const QString& phone, co
     address_->setText(address);
 }
 
-void IntakeWindow::receiveFault(const QString& fault)
-{
-    fault_->setText(fault);
-}
+void IntakeWindow::receiveFault(const QString& fault) { fault_->setText(fault); }
 
 void IntakeWindow::pickCustomer()
 {

@@ -18,10 +18,7 @@ constexpr StatusLook kStatuses[] = {
     {u"等待取机", 0x00FFFF}, {u"已完成", 0xC0C0C0},
 };
 
-bool knownStatus(int status)
-{
-    return status >= JobStatus::Waiting && status <= JobStatus::Completed;
-}
+bool knownStatus(int status) { return status >= JobStatus::Waiting && status <= JobStatus::Completed; }
 
 // A stored status as a whole number; -1 for NULL or anything that is not one.
 int statusOf(const QVariant& stored)
@@ -42,20 +39,11 @@ QString jobStatusLabel(int status)
     return knownStatus(status) ? QString::fromUtf16(kStatuses[status].label) : QString();
 }
 
-QString jobStatusLabel(const QVariant& stored)
-{
-    return jobStatusLabel(statusOf(stored));
-}
+QString jobStatusLabel(const QVariant& stored) { return jobStatusLabel(statusOf(stored)); }
 
-QColor jobStatusColor(int status)
-{
-    return knownStatus(status) ? QColor(kStatuses[status].color) : QColor();
-}
+QColor jobStatusColor(int status) { return knownStatus(status) ? QColor(kStatuses[status].color) : QColor(); }
 
-QColor jobStatusColor(const QVariant& stored)
-{
-    return jobStatusColor(statusOf(stored));
-}
+QColor jobStatusColor(const QVariant& stored) { return jobStatusColor(statusOf(stored)); }
 
 QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
 {

@@ -29,10 +29,7 @@ QString jobStatusLabel(const QVariant& stored);
 QColor jobStatusColor(int status);
 QColor jobStatusColor(const QVariant& stored);
 // A job with a follow-up record is shown on this colour across its whole row.
-inline QColor followUpHighlight()
-{
-    return QColor(0x00, 0xFF, 0x00);
-}
+inline QColor followUpHighlight() { return QColor(0x00, 0xFF, 0x00); }
 
 // The board's condition from its filter boxes, indexed by status: one "维修状态=n" term per checked box,
 // taken in the order 0, 1, 2, 4, 3 and joined by "or"; empty when none is checked (all jobs).
@@ -44,10 +41,7 @@ QStringList jobSearchFields();
 // stands before it dropped, so YW-12, yw-12, ＹＷ－１２ and 12 all look for 12.
 QString jobNumberSearchValue(const QString& typed);
 // A LIKE pattern finding the value anywhere.
-inline QString containsPattern(const QString& value)
-{
-    return QLatin1Char('%') + value + QLatin1Char('%');
-}
+inline QString containsPattern(const QString& value) { return QLatin1Char('%') + value + QLatin1Char('%'); }
 
 // An amount read from the screen: empty (or anything that is not a number) counts 0.
 double amountOf(const QString& text);
@@ -67,10 +61,7 @@ double jobEarnings(const std::vector<PartLine>& parts, double repairFee, double 
 // The confirmation asked before a settlement, with the four fee fields as the screen shows them.
 QString settlementQuestion(const QString& partsFee, const QString& repairFee, const QString& serviceFee,
                            const QString& total);
-inline QString settlementQuestionTitle()
-{
-    return QStringLiteral("确认取机？");
-}
+inline QString settlementQuestionTitle() { return QStringLiteral("确认取机？"); }
 // The voucher number of a settlement's income entry: "2024-3-5 17".
 QString incomeVoucher(const QDate& day, qint64 job);
 // The question before a job is cancelled, with its displayed code ("YW-17").
@@ -81,19 +72,10 @@ QString followUpBalloon(const QString& person, const QString& result, const QStr
 QString noFollowUpBalloon();
 
 // Displayed codes of jobs and parts.
-inline QString jobCode(const QString& number)
-{
-    return QStringLiteral("YW-") + number;
-}
-inline QString partCode(const QString& number)
-{
-    return QStringLiteral("PJ-") + number;
-}
+inline QString jobCode(const QString& number) { return QStringLiteral("YW-") + number; }
+inline QString partCode(const QString& number) { return QStringLiteral("PJ-") + number; }
 // "未扣" / "已扣" for a part row's deduction mark.
 QString deductionLabel(const QVariant& stored);
-inline QString notDeducted()
-{
-    return QStringLiteral("未扣");
-}
+inline QString notDeducted() { return QStringLiteral("未扣"); }
 
 } // namespace qinghe

@@ -126,10 +126,7 @@ void RepairWindow::reselectJob(qint64 job)
     }
 }
 
-bool RepairWindow::hasSelectedJob() const
-{
-    return board_->hasCurrentDataRow();
-}
+bool RepairWindow::hasSelectedJob() const { return board_->hasCurrentDataRow(); }
 
 qint64 RepairWindow::selectedJob() const
 {
@@ -141,9 +138,6 @@ QString RepairWindow::selectedBoardText(int column) const
     return hasSelectedJob() ? board_->text(board_->currentShopRow(), column) : QString();
 }
 
-QString RepairWindow::selectedStatusText() const
-{
-    return selectedBoardText(1);
-}
+QString RepairWindow::selectedStatusText() const { return selectedBoardText(1); }
 
 } // namespace qinghe

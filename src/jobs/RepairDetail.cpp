@@ -265,10 +265,7 @@ bool RepairWindow::receivePart(const PartPick& part)
     return true;
 }
 
-void RepairWindow::receiveCause(const QString& cause)
-{
-    cause_->setText(cause);
-}
+void RepairWindow::receiveCause(const QString& cause) { cause_->setText(cause); }
 
 bool RepairWindow::saveDetail()
 {

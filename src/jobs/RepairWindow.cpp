@@ -103,10 +103,7 @@ RepairWindow::RepairWindow(Program& program, QWidget* parent)
         reloadFromFilters();
 }
 
-RepairWindow::~RepairWindow()
-{
-    program_.listMode = 0;
-}
+RepairWindow::~RepairWindow() { program_.listMode = 0; }
 
 QWidget* RepairWindow::buildFilterBar()
 {

@@ -103,10 +103,7 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
         showNormalList();
 }
 
-PartStockWindow::~PartStockWindow()
-{
-    program_.listMode = 0;
-}
+PartStockWindow::~PartStockWindow() { program_.listMode = 0; }
 
 void PartStockWindow::buildControls()
 {
@@ -309,10 +306,7 @@ void PartStockWindow::returnToRow(int shopRow)
     currentRowChanged(grid_->currentShopRow());
 }
 
-void PartStockWindow::setHint(const QString& text)
-{
-    hint_->setText(text);
-}
+void PartStockWindow::setHint(const QString& text) { hint_->setText(text); }
 
 void PartStockWindow::clearPartBoxes(bool withOperator)
 {
@@ -350,10 +344,7 @@ void PartStockWindow::currentRowChanged(int shopRow)
     model_->clear();
 }
 
-void PartStockWindow::partNameChosen()
-{
-    setItems(model_, statements_->modelsOf(name_->currentText()));
-}
+void PartStockWindow::partNameChosen() { setItems(model_, statements_->modelsOf(name_->currentText())); }
 
 void PartStockWindow::newClicked()
 {

@@ -67,7 +67,8 @@ bool menuBackup(Program& program, QWidget* parent)
 {
     ensureBackupFolder(program);
     closeAll(program);
-    const QString chosen = program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
+    const QString chosen =
+        program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
     if (chosen.isEmpty())
         return reopenAll(program);
     QString error;

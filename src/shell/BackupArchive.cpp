@@ -24,11 +24,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qinghe
-{
+namespace qinghe {
 
-namespace
-{
+namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 constexpr uLong kUtf8NameFlag = 1u << 11;
@@ -41,15 +39,9 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-QByteArray native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool lstatPath(const QString& path, struct stat* st)
-{
-    return ::lstat(native(path).constData(), st) == 0;
-}
+bool lstatPath(const QString& path, struct stat* st) { return ::lstat(native(path).constData(), st) == 0; }
 
 bool fsyncPath(const QString& path, bool directory)
 {
@@ -66,8 +58,7 @@ bool fsyncPath(const QString& path, bool directory)
 QString createTemporaryBeside(const QString& finalPath)
 {
     const QFileInfo info(finalPath);
-    struct stat existing {
-    };
+    struct stat existing {};
     const bool replaces = ::stat(native(finalPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
@@ -331,8 +322,7 @@ bool ensureFolders(const QString& dataDir, const QString& relative, std::vector<
     QString path = dataDir;
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         path += QLatin1Char('/') + part;
-        struct stat st {
-        };
+        struct stat st {};
         if (lstatPath(path, &st)) {
             if (!S_ISDIR(st.st_mode))
                 return fail(error, QStringLiteral("数据目录中已有同名文件或链接：%1").arg(path));
@@ -370,8 +360,7 @@ bool moveInto(const QString& dataDir, const QString& asideDir, const std::vector
             return false;
         if (!touchedFolders->contains(parent))
             touchedFolders->append(parent);
-        struct stat st {
-        };
+        struct stat st {};
         if (lstatPath(target, &st)) {
             if (S_ISDIR(st.st_mode))
                 return fail(error, QStringLiteral("数据目录中已有同名文件夹：%1").arg(target));

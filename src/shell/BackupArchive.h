@@ -3,8 +3,7 @@
 #include <QString>
 
 // Backup archives of the data folder: standard ZIP files ("*.bfd") that any ZIP reader opens.
-namespace qinghe
-{
+namespace qinghe {
 
 // Limits of a restore, generous for a shop's data but small enough that a hostile archive cannot
 // fill the disk or exhaust the folder.

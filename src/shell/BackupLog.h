@@ -6,8 +6,7 @@
 
 // The backup log "备份日志.TXT" beside the program: one line per backup, newest first, CR LF line
 // ends, in the shop's code page (GB18030, which reads GBK unchanged).
-namespace qinghe
-{
+namespace qinghe {
 
 // The log's path: the existing file whatever the case of its name, else programDir/备份日志.TXT.
 QString backupLogPath(const QString& programDir);

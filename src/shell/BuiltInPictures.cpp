@@ -41,7 +41,8 @@ QPixmap banner(QSize size, const QString& title, const QString& subtitle, Qt::Or
 
 QPixmap builtInLoginPicture()
 {
-    return banner({360, 120}, QStringLiteral("青禾家电维修管理系统"), QStringLiteral("维修 · 配件 · 收支"), Qt::Horizontal);
+    return banner({360, 120}, QStringLiteral("青禾家电维修管理系统"), QStringLiteral("维修 · 配件 · 收支"),
+                  Qt::Horizontal);
 }
 
 QPixmap builtInAboutPicture()

@@ -2,11 +2,9 @@
 
 #include <string_view>
 
-namespace qinghe
-{
+namespace qinghe {
 
-namespace
-{
+namespace {
 
 // February day of 立春 (Beijing time) for 1901..2100, one digit a year. Computed once from the apparent solar
 // longitude reaching 315° (Meeus, with nutation, aberration and ΔT) and checked against a published calendar's

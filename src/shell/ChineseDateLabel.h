@@ -3,8 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace qinghe
-{
+namespace qinghe {
 
 // Stem-branch (干支) name of the Chinese year in force on `date`. The year turns at 立春 (about 4 February,
 // Beijing time), not on 1 January: 2012-02-01 is still 辛卯, 2012-02-05 is 壬辰.

@@ -126,18 +126,18 @@ void MainWindow::buildPanel()
         for (const auto& [name, text] : buttons)
             column->addWidget(addButton(QString::fromUtf8(name), QString::fromUtf8(text)));
     };
-    group(left, QStringLiteral("业务管理"), {{"按钮_业务登记", "业务登记"}, {"按钮_维修检测", "维修检测"},
-                                        {"按钮_收支管理", "收支管理"}});
-    group(left, QStringLiteral("数据管理"), {{"按钮_客户管理", "客户管理"}, {"按钮_员工管理", "员工管理"},
-                                        {"按钮_配件管理", "配件管理"}});
-    group(left, QStringLiteral("数据管理"), {{"按钮_家电信息", "家电信息"}, {"按钮_配件信息", "配件信息"},
-                                        {"按钮_基础信息", "基础信息"}});
-    group(right, QStringLiteral("系统操作"), {{"按钮_权限管理", "权限管理"}, {"按钮_用户管理", "用户管理"},
-                                         {"按钮_软件设置", "软件设置"}});
-    group(right, QStringLiteral("辅助工具"), {{"按钮_计算器", "计算器"}, {"按钮_记事本", "记事本"},
-                                         {"按钮_电阻辨识", "电阻辨识器"}});
-    group(right, QStringLiteral("其他操作"), {{"按钮_关于", "关于软件"}, {"按钮_注销登录", "注销登录"},
-                                         {"按钮_退出系统", "退出系统(ESC)"}});
+    group(left, QStringLiteral("业务管理"),
+          {{"按钮_业务登记", "业务登记"}, {"按钮_维修检测", "维修检测"}, {"按钮_收支管理", "收支管理"}});
+    group(left, QStringLiteral("数据管理"),
+          {{"按钮_客户管理", "客户管理"}, {"按钮_员工管理", "员工管理"}, {"按钮_配件管理", "配件管理"}});
+    group(left, QStringLiteral("数据管理"),
+          {{"按钮_家电信息", "家电信息"}, {"按钮_配件信息", "配件信息"}, {"按钮_基础信息", "基础信息"}});
+    group(right, QStringLiteral("系统操作"),
+          {{"按钮_权限管理", "权限管理"}, {"按钮_用户管理", "用户管理"}, {"按钮_软件设置", "软件设置"}});
+    group(right, QStringLiteral("辅助工具"),
+          {{"按钮_计算器", "计算器"}, {"按钮_记事本", "记事本"}, {"按钮_电阻辨识", "电阻辨识器"}});
+    group(right, QStringLiteral("其他操作"),
+          {{"按钮_关于", "关于软件"}, {"按钮_注销登录", "注销登录"}, {"按钮_退出系统", "退出系统(ESC)"}});
     left->addStretch();
     right->addStretch();
 
@@ -248,11 +248,11 @@ void MainWindow::setDateText(const QString& text) { calendar_->setText(text); }
 void MainWindow::applyPermissions(const std::array<bool, 16>& flags)
 {
     // Flag number → what it disables; flag 7 gates nothing here.
-    const std::pair<int, const char*> table[] = {
-        {4, "按钮_用户管理"}, {5, "按钮_业务登记"}, {6, "标_未完成"},     {6, "标_超出"},
-        {6, "标_到达"},       {6, "按钮_维修检测"}, {8, "按钮_权限管理"}, {9, "按钮_客户管理"},
-        {10, "按钮_员工管理"}, {11, "按钮_配件管理"}, {11, "标_警戒线"},  {12, "按钮_收支管理"},
-        {13, "按钮_基础信息"}, {14, "按钮_配件信息"}, {15, "按钮_家电信息"}};
+    const std::pair<int, const char*> table[] = {{4, "按钮_用户管理"},  {5, "按钮_业务登记"},  {6, "标_未完成"},
+                                                 {6, "标_超出"},        {6, "标_到达"},        {6, "按钮_维修检测"},
+                                                 {8, "按钮_权限管理"},  {9, "按钮_客户管理"},  {10, "按钮_员工管理"},
+                                                 {11, "按钮_配件管理"}, {11, "标_警戒线"},     {12, "按钮_收支管理"},
+                                                 {13, "按钮_基础信息"}, {14, "按钮_配件信息"}, {15, "按钮_家电信息"}};
     initializeAction_->setDisabled(flags[1]);
     backupAction_->setDisabled(flags[2]);
     restoreAction_->setDisabled(flags[3]);

@@ -52,7 +52,7 @@ private:
     bool databaseOpened_ = false;
     bool closing_ = false;
     QWidget* central_ = nullptr;
-    QWidget* panel_ = nullptr; // 图片框2
+    QWidget* panel_ = nullptr;  // 图片框2
     QLabel* picture_ = nullptr; // 图片框1
     QLabel* calendar_ = nullptr;
     QLabel* shopName_ = nullptr;

@@ -10,8 +10,7 @@ namespace qinghe {
 namespace {
 
 // Runs a modal window while `slot` names it, then gives the slot back its earlier value.
-template <class Window>
-void runModal(Program& program, QWidget* parent, QPointer<Window>* slot)
+template <class Window> void runModal(Program& program, QWidget* parent, QPointer<Window>* slot)
 {
     Window window(program, parent);
     QPointer<Window> previous;

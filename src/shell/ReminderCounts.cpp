@@ -19,7 +19,8 @@ ReminderCounts countReminders(ShopDatabase& db, const QDate& today)
     ReminderCounts counts;
     counts.lowStock = count(db, QStringLiteral("select count(*) from 配件管理 where ([警戒线]>[数量])"));
     counts.waiting = count(db, QStringLiteral("select count(*) from 维修业务 where 维修状态=0"));
-    counts.overdue = count(db, QStringLiteral("select count(*) from 维修业务 where 预约时间<? and 维修状态<>4"), midnight);
+    counts.overdue =
+        count(db, QStringLiteral("select count(*) from 维修业务 where 预约时间<? and 维修状态<>4"), midnight);
     counts.due = count(db, QStringLiteral("select count(*) from 维修业务 where 预约时间=? and 维修状态<>4"), midnight);
     counts.forCollection = count(db, QStringLiteral("select count(*) from 维修业务 where 维修状态=3"));
     return counts;

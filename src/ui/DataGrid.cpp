@@ -5,15 +5,12 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
-namespace qinghe
-{
+namespace qinghe {
 
-namespace
-{
+namespace {
 
 // Number cells accept only what reads as a number while they are being edited.
-class GridDelegate : public QStyledItemDelegate
-{
+class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -32,15 +29,9 @@ public:
 
 } // namespace
 
-DataGrid::Fill::Fill(DataGrid& grid) : model_(grid.gridModel())
-{
-    model_->beginBulk();
-}
+DataGrid::Fill::Fill(DataGrid& grid) : model_(grid.gridModel()) { model_->beginBulk(); }
 
-DataGrid::Fill::~Fill()
-{
-    model_->endBulk();
-}
+DataGrid::Fill::~Fill() { model_->endBulk(); }
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
@@ -120,15 +111,9 @@ void DataGrid::setUniformRowHeight(int pixels)
     rows->setDefaultSectionSize(pixels);
 }
 
-void DataGrid::setRowCount(int shopRows)
-{
-    model_->setRowCount(std::max(toModelRow(shopRows), 0));
-}
+void DataGrid::setRowCount(int shopRows) { model_->setRowCount(std::max(toModelRow(shopRows), 0)); }
 
-void DataGrid::insertRow(int shopRow)
-{
-    model_->insertRows(toModelRow(shopRow), 1);
-}
+void DataGrid::insertRow(int shopRow) { model_->insertRows(toModelRow(shopRow), 1); }
 
 int DataGrid::appendRow()
 {
@@ -136,10 +121,7 @@ int DataGrid::appendRow()
     return toShopRow(model_->rowCount() - 1);
 }
 
-void DataGrid::removeRow(int shopRow)
-{
-    model_->removeRows(toModelRow(shopRow), 1);
-}
+void DataGrid::removeRow(int shopRow) { model_->removeRows(toModelRow(shopRow), 1); }
 
 bool DataGrid::isDataRow(int shopRow) const
 {
@@ -162,10 +144,7 @@ void DataGrid::setText(int shopRow, int column, const QString& text)
         model_->setText(toModelRow(shopRow), column, text);
 }
 
-void DataGrid::setRow(int shopRow, const QStringList& texts)
-{
-    model_->setRowTexts(toModelRow(shopRow), texts);
-}
+void DataGrid::setRow(int shopRow, const QStringList& texts) { model_->setRowTexts(toModelRow(shopRow), texts); }
 
 void DataGrid::setBackground(int shopRow, int column, const QColor& color)
 {
@@ -194,10 +173,7 @@ int DataGrid::currentColumn() const
     return current.isValid() ? current.column() : -1;
 }
 
-void DataGrid::setCurrentShopRow(int shopRow)
-{
-    setCurrentCell(shopRow, std::max(currentColumn(), 0));
-}
+void DataGrid::setCurrentShopRow(int shopRow) { setCurrentCell(shopRow, std::max(currentColumn(), 0)); }
 
 void DataGrid::setCurrentCell(int shopRow, int column)
 {

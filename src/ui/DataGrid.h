@@ -4,8 +4,7 @@
 
 #include <QTableView>
 
-namespace qinghe
-{
+namespace qinghe {
 
 // The shop's grid. Rows are counted the shop's way: row 0 is the header, data rows start at 1
 // (a grid made with setHeaderRow(false) counts its data rows from 0). Whole rows are selected,
@@ -13,15 +12,13 @@ namespace qinghe
 //
 // Filling many rows: hold a DataGrid::Fill for the whole loop, so the view is told once at the end
 // instead of once per row.
-class DataGrid : public QTableView
-{
+class DataGrid : public QTableView {
     Q_OBJECT
 public:
     using ColumnKind = GridModel::ColumnKind;
 
     // Batches the changes made while it lives into one model reset. Nested fills are counted.
-    class Fill
-    {
+    class Fill {
     public:
         explicit Fill(DataGrid& grid);
         ~Fill();

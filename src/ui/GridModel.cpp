@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace qinghe
-{
+namespace qinghe {
 
-namespace
-{
+namespace {
 
 // A packed row holds its cells in column order, each as a length unit (or 0xFFFF and two units for a
 // length beyond 0xFFFE) followed by the characters. Trailing empty cells are left out.
@@ -82,15 +80,9 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() = default;
 
-int GridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
-int GridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(headers_.size());
-}
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(headers_.size()); }
 
 bool GridModel::validCell(int row, int column) const
 {
@@ -108,10 +100,7 @@ QString GridModel::formatted(const QString& text, ColumnKind kind)
     return twoDecimals(value, kind == ColumnKind::Currency ? QStringLiteral("￥") : QString());
 }
 
-QString GridModel::displayText(int row, int column) const
-{
-    return formatted(text(row, column), columnKind(column));
-}
+QString GridModel::displayText(int row, int column) const { return formatted(text(row, column), columnKind(column)); }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const
 {
@@ -259,15 +248,9 @@ Qt::Alignment GridModel::columnAlignment(int column) const
                                                   : Qt::AlignRight | Qt::AlignVCenter;
 }
 
-void GridModel::setEditableColumns(const QList<int>& columns)
-{
-    editable_ = QSet<int>(columns.begin(), columns.end());
-}
+void GridModel::setEditableColumns(const QList<int>& columns) { editable_ = QSet<int>(columns.begin(), columns.end()); }
 
-bool GridModel::isEditableColumn(int column) const
-{
-    return editable_.contains(column);
-}
+bool GridModel::isEditableColumn(int column) const { return editable_.contains(column); }
 
 void GridModel::setRowCount(int rows)
 {
@@ -279,10 +262,7 @@ void GridModel::setRowCount(int rows)
         endResetModel();
 }
 
-void GridModel::clear()
-{
-    setRowCount(0);
-}
+void GridModel::clear() { setRowCount(0); }
 
 QString GridModel::text(int row, int column) const
 {

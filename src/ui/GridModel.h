@@ -11,16 +11,14 @@
 #include <memory>
 #include <vector>
 
-namespace qinghe
-{
+namespace qinghe {
 
 // The rows behind a DataGrid, in the model's own numbering (row 0 = first data row).
 //
 // A row is one packed string (each cell a length prefix and its characters) plus a pointer that is
 // set only when the row carries colours, so a row of fourteen short cells costs a few hundred bytes.
 // Rows sit in a deque: inserting directly under the header (the reverse fill) is a push at the front.
-class GridModel : public QAbstractTableModel
-{
+class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // Text: as stored. Number: right-aligned. Decimal: right-aligned, two decimals shown.

@@ -124,10 +124,7 @@ bool paintGrid(const DataGrid& grid, QPrinter* printer, const QString& title)
 
 } // namespace
 
-void printGrid(const DataGrid& grid, QPrinter* printer, const QString& title)
-{
-    paintGrid(grid, printer, title);
-}
+void printGrid(const DataGrid& grid, QPrinter* printer, const QString& title) { paintGrid(grid, printer, title); }
 
 bool writeGridPdf(const DataGrid& grid, const QString& path, const QString& title)
 {

@@ -82,8 +82,9 @@ private Q_SLOTS:
         QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), InstallationKeys().database));
         QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(), QStringLiteral("30"));
         for (int status = 0; status <= 4; ++status)
-            QVERIFY(db.query(QStringLiteral("select count(*) from 维修业务 where 维修状态=?"), {status})
-                        .value(0).toInt() > 0);
+            QVERIFY(
+                db.query(QStringLiteral("select count(*) from 维修业务 where 维修状态=?"), {status}).value(0).toInt() >
+                0);
         QVERIFY(db.query(QStringLiteral("select count(*) from 配件管理 where 警戒线>数量")).value(0).toInt() > 0);
     }
 

@@ -47,12 +47,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("text");
-        QTest::newRow("date-time to minutes") << "接修日期" << QVariant(QStringLiteral("2012-03-17 15:26:00"))
-                                              << "2012年3月17日15时26分";
-        QTest::newRow("date-time with seconds") << "接修日期" << QVariant(QStringLiteral("2012-03-17 15:26:31"))
-                                                << "2012年3月17日15时26分31秒";
-        QTest::newRow("date-time on the hour") << "接修日期" << QVariant(QStringLiteral("2012-03-17 09:00:00"))
-                                               << "2012年3月17日9时";
+        QTest::newRow("date-time to minutes")
+            << "接修日期" << QVariant(QStringLiteral("2012-03-17 15:26:00")) << "2012年3月17日15时26分";
+        QTest::newRow("date-time with seconds")
+            << "接修日期" << QVariant(QStringLiteral("2012-03-17 15:26:31")) << "2012年3月17日15时26分31秒";
+        QTest::newRow("date-time on the hour")
+            << "接修日期" << QVariant(QStringLiteral("2012-03-17 09:00:00")) << "2012年3月17日9时";
         QTest::newRow("date only") << "购机时间" << QVariant(QStringLiteral("2012-03-07 00:00:00")) << "2012年3月7日";
         QTest::newRow("null") << "故障原因" << QVariant() << "";
         QTest::newRow("integer") << "维修状态" << QVariant(-3) << "-3";
@@ -162,7 +162,8 @@ private Q_SLOTS:
 
     void ledgerDateFunctions()
     {
-        QVERIFY(db_.execute(QStringLiteral("insert into 日常收支 (单据编号, 日期) values ('x', ?)"), {QDate(2013, 1, 5)}));
+        QVERIFY(
+            db_.execute(QStringLiteral("insert into 日常收支 (单据编号, 日期) values ('x', ?)"), {QDate(2013, 1, 5)}));
         const RecordCursor c = db_.query(QStringLiteral("select year(日期), month(日期), day(日期) from 日常收支"));
         QCOMPARE(c.readText(0) + c.readText(1) + c.readText(2), QStringLiteral("201315"));
     }

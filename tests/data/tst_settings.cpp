@@ -87,8 +87,8 @@ void TestSettings::defaultsWhenMissing()
     QCOMPARE(s.slogan(), QStringLiteral("竭诚为您服务"));
     QCOMPARE(s.showPurchasePriceText(), QStringLiteral("真"));
     QVERIFY(s.showPurchasePrice());
-    for (const QString& v : {s.shopName(), s.phone(), s.address(), s.loginPicture(), s.windowPicture(),
-                             s.backgroundPicture()})
+    for (const QString& v :
+         {s.shopName(), s.phone(), s.address(), s.loginPicture(), s.windowPicture(), s.backgroundPicture()})
         QVERIFY(v.isNull() || v.isEmpty());
 }
 
@@ -120,18 +120,50 @@ void TestSettings::readsLikeProfileFunctions_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("names ignore case") << "[Dizhi]\nMULU=c:\\x.bfd\n" << "dizhi" << "mulu" << "c:\\x.bfd";
-    QTest::newRow("blanks around names and value") << "  [ dizhi ]  \n\t mulu \t=  a b  \n" << "dizhi" << "mulu"
-                                                    << "a b";
-    QTest::newRow("one pair of quotes removed") << "[s]\nk= \"\"a \" \n" << "s" << "k" << "\"a ";
-    QTest::newRow("lone quote kept") << "[s]\nk=\"\n" << "s" << "k" << "\"";
-    QTest::newRow("text after the first equals") << "[s]\nk=a=b\n" << "s" << "k" << "a=b";
-    QTest::newRow("first of a repeated key") << "[s]\nk=1\nk=2\n" << "s" << "k" << "1";
-    QTest::newRow("first of a repeated section") << "[s]\na=1\n[s]\nk=2\n" << "s" << "k" << "default";
-    QTest::newRow("comment is no key") << "[s]\n;k=1\n" << "s" << "k" << "default";
-    QTest::newRow("CR LF, LF and CR breaks") << "[s]\r\na=1\rb=2\nk=3\r\n" << "s" << "k" << "3";
-    QTest::newRow("empty value is not the default") << "[s]\nk=\n" << "s" << "k" << "";
-    QTest::newRow("full-width blank is not trimmed") << "[s]\nk=\u3000x\u3000\n" << "s" << "k" << "\u3000x\u3000";
+    QTest::newRow("names ignore case") << "[Dizhi]\nMULU=c:\\x.bfd\n"
+                                       << "dizhi"
+                                       << "mulu"
+                                       << "c:\\x.bfd";
+    QTest::newRow("blanks around names and value") << "  [ dizhi ]  \n\t mulu \t=  a b  \n"
+                                                   << "dizhi"
+                                                   << "mulu"
+                                                   << "a b";
+    QTest::newRow("one pair of quotes removed") << "[s]\nk= \"\"a \" \n"
+                                                << "s"
+                                                << "k"
+                                                << "\"a ";
+    QTest::newRow("lone quote kept") << "[s]\nk=\"\n"
+                                     << "s"
+                                     << "k"
+                                     << "\"";
+    QTest::newRow("text after the first equals") << "[s]\nk=a=b\n"
+                                                 << "s"
+                                                 << "k"
+                                                 << "a=b";
+    QTest::newRow("first of a repeated key") << "[s]\nk=1\nk=2\n"
+                                             << "s"
+                                             << "k"
+                                             << "1";
+    QTest::newRow("first of a repeated section") << "[s]\na=1\n[s]\nk=2\n"
+                                                 << "s"
+                                                 << "k"
+                                                 << "default";
+    QTest::newRow("comment is no key") << "[s]\n;k=1\n"
+                                       << "s"
+                                       << "k"
+                                       << "default";
+    QTest::newRow("CR LF, LF and CR breaks") << "[s]\r\na=1\rb=2\nk=3\r\n"
+                                             << "s"
+                                             << "k"
+                                             << "3";
+    QTest::newRow("empty value is not the default") << "[s]\nk=\n"
+                                                    << "s"
+                                                    << "k"
+                                                    << "";
+    QTest::newRow("full-width blank is not trimmed") << "[s]\nk=\u3000x\u3000\n"
+                                                     << "s"
+                                                     << "k"
+                                                     << "\u3000x\u3000";
 }
 
 void TestSettings::readsLikeProfileFunctions()
@@ -247,8 +279,8 @@ void TestSettings::longValueIsCut_data()
     QTest::newRow("10240 bytes cut") << a10239 + "b" << a10239;
     QTest::newRow("two-byte character not split") << a10238 + "中" << a10238;
     QTest::newRow("two-byte character fits") << QString(10237, u'a') + "中b" << QString(10237, u'a') + "中";
-    QTest::newRow("four-byte character not split") << QString(10236, u'a') + QString::fromUcs4(U"\U00020000")
-                                                   << QString(10236, u'a');
+    QTest::newRow("four-byte character not split")
+        << QString(10236, u'a') + QString::fromUcs4(U"\U00020000") << QString(10236, u'a');
 }
 
 void TestSettings::longValueIsCut()

@@ -27,10 +27,7 @@ QVariantList account(const QString& name, const QString& password, const QString
     return {name, password, schemeName};
 }
 
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files, QDir::Name);
-}
+QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
 
 } // namespace
 

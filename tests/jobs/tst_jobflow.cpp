@@ -128,9 +128,8 @@ private Q_SLOTS:
                     repair->close();
                 });
             });
-            later(repair, [board] {
-                doubleClickCell(board, board->toModelRow(rowWith(board, 0, QStringLiteral("YW-5"))), 0);
-            });
+            later(repair,
+                  [board] { doubleClickCell(board, board->toModelRow(rowWith(board, 0, QStringLiteral("YW-5"))), 0); });
         });
         shop.program->openRepairWindow(nullptr);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));

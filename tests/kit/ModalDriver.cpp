@@ -6,16 +6,11 @@
 #include <QDialog>
 #include <QTest>
 
-namespace qinghe::testkit
-{
+namespace qinghe::testkit {
 
-namespace
-{
+namespace {
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 } // namespace
 
@@ -32,10 +27,7 @@ ModalDriver::~ModalDriver()
         qWarning("ModalDriver: %d scripted modal window(s) never appeared", int(steps_.size()));
 }
 
-void ModalDriver::whenModal(Action action, int timeoutMs)
-{
-    whenModal(QString(), std::move(action), timeoutMs);
-}
+void ModalDriver::whenModal(Action action, int timeoutMs) { whenModal(QString(), std::move(action), timeoutMs); }
 
 void ModalDriver::whenModal(const QString& objectName, Action action, int timeoutMs)
 {

@@ -10,8 +10,7 @@
 #include <deque>
 #include <functional>
 
-namespace qinghe::testkit
-{
+namespace qinghe::testkit {
 
 // What a message box said and which button the driver chose.
 struct MessageRecord {
@@ -29,8 +28,7 @@ struct MessageRecord {
 // window never comes fails after its timeout (and drops the steps behind it) instead of hanging;
 // a modal window that appears with no step waiting for it is closed after a grace period and counted
 // as a failure too. Check QVERIFY2(driver.done(), qPrintable(driver.report())) at the end.
-class ModalDriver : public QObject
-{
+class ModalDriver : public QObject {
     Q_OBJECT
 public:
     using Action = std::function<void(QWidget*)>;

@@ -1,7 +1,6 @@
 #include "kit/ScriptedPrompts.h"
 
-namespace qinghe::testkit
-{
+namespace qinghe::testkit {
 
 void ScriptedPrompts::inform(QWidget*, const QString& text, const QString& title, Icon icon)
 {

@@ -7,8 +7,7 @@
 
 #include <deque>
 
-namespace qinghe::testkit
-{
+namespace qinghe::testkit {
 
 // What the program said through its prompts.
 struct PromptRecord {
@@ -23,8 +22,7 @@ struct PromptRecord {
 
 // Prompts without windows: records every message and answers from queues the test fills.
 // With the queues empty a question is answered OK (true) and a file choice is cancelled (empty).
-class ScriptedPrompts : public Prompts
-{
+class ScriptedPrompts : public Prompts {
 public:
     void inform(QWidget* parent, const QString& text, const QString& title, Icon icon) override;
     bool ask(QWidget* parent, const QString& text, const QString& title, Icon icon) override;

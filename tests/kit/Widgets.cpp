@@ -10,8 +10,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-namespace qinghe::testkit
-{
+namespace qinghe::testkit {
 
 void failTest(const QString& why)
 {
@@ -32,10 +31,7 @@ QWidget* topLevel(const QString& objectName)
     return hidden;
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    return QTest::qWaitFor(condition, timeoutMs);
-}
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) { return QTest::qWaitFor(condition, timeoutMs); }
 
 bool click(QAbstractButton* button)
 {
@@ -110,8 +106,7 @@ bool pick(QComboBox* combo, const QString& itemText)
     return true;
 }
 
-namespace
-{
+namespace {
 
 bool cellPoint(QAbstractItemView* view, int modelRow, int column, QPoint* point)
 {

@@ -11,8 +11,7 @@ class QComboBox;
 
 // Small helpers for driving windows the way a person would. The ones that look for something
 // record a test failure when it is not there, naming what was missing, and return nullptr or false.
-namespace qinghe::testkit
-{
+namespace qinghe::testkit {
 
 // Records a failure of the running test (usable from any helper or modal action).
 void failTest(const QString& why);

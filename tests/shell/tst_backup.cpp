@@ -17,8 +17,7 @@
 
 using namespace qinghe;
 
-namespace
-{
+namespace {
 
 struct Entry {
     QByteArray name;
@@ -111,8 +110,7 @@ std::vector<ArchiveEntry> listArchive(const QString& path)
 
 } // namespace
 
-class BackupTest : public QObject
-{
+class BackupTest : public QObject {
     Q_OBJECT
 
 private:

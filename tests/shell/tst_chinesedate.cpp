@@ -5,8 +5,7 @@
 
 using namespace qinghe;
 
-namespace
-{
+namespace {
 
 // Independent of the code under test: 4 AD opened a 甲子 cycle.
 QString cycleName(int year)
@@ -19,8 +18,7 @@ QString cycleName(int year)
 
 } // namespace
 
-class TestChineseDate : public QObject
-{
+class TestChineseDate : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:

@@ -22,8 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -208,12 +208,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("forbidden");
         QTest::addColumn<QStringList>("disabled");
         QTest::addColumn<QStringList>("enabled");
-        const QStringList allGated{"按钮_用户管理", "按钮_业务登记", "标_未完成", "标_超出", "标_到达", "按钮_维修检测",
-                                   "按钮_权限管理", "按钮_客户管理", "按钮_员工管理", "按钮_配件管理", "标_警戒线",
-                                   "按钮_收支管理", "按钮_基础信息", "按钮_配件信息", "按钮_家电信息",
-                                   "系统初始化", "数据备份", "数据恢复"};
-        const QStringList neverGated{"标_等待", "超级按钮1", "按钮_软件设置", "按钮_关于", "按钮_注销登录",
-                                     "按钮_退出系统", "按钮_计算器", "按钮_记事本", "按钮_电阻辨识", "查看备份日志"};
+        const QStringList allGated{"按钮_用户管理", "按钮_业务登记", "标_未完成",     "标_超出",       "标_到达",
+                                   "按钮_维修检测", "按钮_权限管理", "按钮_客户管理", "按钮_员工管理", "按钮_配件管理",
+                                   "标_警戒线",     "按钮_收支管理", "按钮_基础信息", "按钮_配件信息", "按钮_家电信息",
+                                   "系统初始化",    "数据备份",      "数据恢复"};
+        const QStringList neverGated{"标_等待",       "超级按钮1",   "按钮_软件设置", "按钮_关于",     "按钮_注销登录",
+                                     "按钮_退出系统", "按钮_计算器", "按钮_记事本",   "按钮_电阻辨识", "查看备份日志"};
         QList<int> all;
         for (int f = 1; f <= 15; ++f)
             all << f;
@@ -221,8 +221,7 @@ private Q_SLOTS:
         QTest::newRow("scheme deleted") << "不存在的方案" << QList<int>() << allGated << neverGated;
         QTest::newRow("parts catalogue only") << "配件" << QList<int>{14} << QStringList{"按钮_配件信息"}
                                               << QStringList{"按钮_基础信息", "按钮_家电信息", "标_未完成"};
-        QTest::newRow("follow-up gates nothing") << "回访" << QList<int>{7} << QStringList()
-                                                 << (allGated + neverGated);
+        QTest::newRow("follow-up gates nothing") << "回访" << QList<int>{7} << QStringList() << (allGated + neverGated);
     }
     void schemeGatesTheMainWindow()
     {
@@ -274,15 +273,16 @@ private Q_SLOTS:
         const struct {
             int status;
             QDateTime appointment;
-        } jobs[] = {{0, QDateTime(today, QTime(10, 0))},            // due later today: neither count
-                    {1, QDateTime(today, QTime(0, 0))},             // due today
+        } jobs[] = {{0, QDateTime(today, QTime(10, 0))},             // due later today: neither count
+                    {1, QDateTime(today, QTime(0, 0))},              // due today
                     {3, QDateTime(today.addDays(-1), QTime(9, 30))}, // overdue, waiting for collection
                     {4, QDateTime(today.addDays(-1), QTime(0, 0))}}; // finished: not overdue
         int number = 0;
         for (const auto& job : jobs)
             QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
                                {++number, job.status, job.appointment}));
-        QVERIFY(db.execute(QStringLiteral("insert into 配件管理 (配件编号, 警戒线, 数量) values (1, 5, 4), (2, 4, 4)")));
+        QVERIFY(
+            db.execute(QStringLiteral("insert into 配件管理 (配件编号, 警戒线, 数量) values (1, 5, 4), (2, 4, 4)")));
         const ReminderCounts counts = countReminders(db, today);
         QCOMPARE(counts.lowStock, QStringLiteral("1"));
         QCOMPARE(counts.waiting, QStringLiteral("1"));
@@ -358,7 +358,8 @@ private Q_SLOTS:
             QCOMPARE(program_->database().query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(),
                      QStringLiteral("0"));
         if (archived)
-            QVERIFY(fromGb18030(fileBytes(inst_->path(QStringLiteral("备份日志.TXT")))).endsWith(QStringLiteral("备份成功\r\n")));
+            QVERIFY(fromGb18030(fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))))
+                        .endsWith(QStringLiteral("备份成功\r\n")));
     }
 
     void menuBackupsLogNewestFirstAndRememberThePath()
@@ -380,8 +381,8 @@ private Q_SLOTS:
         mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
         QVERIFY(program_->database().isOpen() && program_->stores().isOpen(UserStore::kAlias));
 
-        const QStringList lines = fromGb18030(fileBytes(inst_->path(QStringLiteral("备份日志.TXT"))))
-                                      .split(QStringLiteral("\r\n"));
+        const QStringList lines =
+            fromGb18030(fileBytes(inst_->path(QStringLiteral("备份日志.TXT")))).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 3); // two lines and the empty rest after the last CR LF
         QVERIFY(lines[0].endsWith(QStringLiteral("备份失败")));
         QVERIFY(lines[1].endsWith(QStringLiteral("备份成功")));

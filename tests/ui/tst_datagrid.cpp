@@ -12,8 +12,7 @@
 using namespace qinghe;
 using namespace qinghe::testkit;
 
-namespace
-{
+namespace {
 
 const QStringList PartHeaders = {QStringLiteral("配件编号"),
                                  QStringLiteral("名称"),
@@ -44,8 +43,7 @@ QStringList column0(const DataGrid& grid)
 
 } // namespace
 
-class TestDataGrid : public QObject
-{
+class TestDataGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void modelContract();

@@ -10,8 +10,7 @@
 using namespace qinghe;
 using namespace qinghe::testkit;
 
-class TestModalDriver : public QObject
-{
+class TestModalDriver : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void informShowsOneOkBox();

@@ -1,5 +1,7 @@
 #include "finance/LedgerWindow.h"
 
+#include "ui/Controls.h"
+
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 #include "shell/Program.h"
@@ -47,23 +49,6 @@ QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent
     auto* button = new QRadioButton(caption, parent);
     button->setObjectName(name);
     return button;
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QDateEdit* datePicker(const QString& name, QWidget* parent)
-{
-    auto* picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
 }
 
 } // namespace
@@ -208,13 +193,13 @@ QWidget* LedgerWindow::buildButtons()
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPushButton* newButton = button(QStringLiteral("按钮_增加"), QStringLiteral("新建"), row);
-    QPushButton* modifyButton = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"), row);
-    QPushButton* saveButton = button(QStringLiteral("按钮_增加1"), QStringLiteral("保存"), row);
-    QPushButton* deleteButton = button(QStringLiteral("按钮_删除"), QStringLiteral("删除"), row);
-    QPushButton* printButton = button(QStringLiteral("按钮_删除1"), QStringLiteral("打印"), row);
+    QPushButton* newButton = namedButton(QStringLiteral("按钮_增加"), QStringLiteral("新建"), row);
+    QPushButton* modifyButton = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), row);
+    QPushButton* saveButton = namedButton(QStringLiteral("按钮_增加1"), QStringLiteral("保存"), row);
+    QPushButton* deleteButton = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), row);
+    QPushButton* printButton = namedButton(QStringLiteral("按钮_删除1"), QStringLiteral("打印"), row);
     // Esc closes a dialog already (reject), as the caption promises.
-    QPushButton* closeButton = button(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), row);
+    QPushButton* closeButton = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), row);
     for (QPushButton* b : {newButton, modifyButton, saveButton, deleteButton, printButton, closeButton})
         layout->addWidget(b);
 

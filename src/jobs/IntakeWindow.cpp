@@ -1,5 +1,7 @@
 #include "jobs/IntakeWindow.h"
 
+#include "ui/Controls.h"
+
 #include "data/TextForms.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
@@ -20,16 +22,6 @@ namespace qinghe {
 
 namespace {
 
-QComboBox* makeCombo(QWidget* parent, const QString& name)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    // Typed text is taken as it stands; it never becomes a list item.
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    return combo;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(parent);
@@ -37,20 +29,9 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name)
     return edit;
 }
 
-QDateEdit* makeDate(QWidget* parent, const QString& name)
-{
-    auto* date = new QDateEdit(QDate::currentDate(), parent);
-    date->setObjectName(name);
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return date;
-}
-
 QPushButton* makeSmallButton(QWidget* parent, const QString& name)
 {
-    auto* button = new QPushButton(QStringLiteral("选择"), parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    auto* button = namedButton(name, QStringLiteral("选择"), parent);
     button->setFixedWidth(40);
     return button;
 }
@@ -116,14 +97,14 @@ void IntakeWindow::buildControls()
     jobNumber_->setAlignment(Qt::AlignCenter);
     jobNumber_->setStyleSheet(QStringLiteral("background-color: #80E000;"));
 
-    intakeType_ = makeCombo(this, QStringLiteral("组_接修类型"));
+    intakeType_ = editableCombo(QStringLiteral("组_接修类型"), this);
     intakeType_->addItems({QStringLiteral("用户送修"), QStringLiteral("上门接机"), QStringLiteral("上门维修"),
                            QStringLiteral("安装业务")});
     intakeType_->setCurrentIndex(-1);
 
-    intakeDate_ = makeDate(this, QStringLiteral("日_接修日期"));
+    intakeDate_ = datePicker(QStringLiteral("日_接修日期"), this);
     intakeTime_ = makeEdit(this, QStringLiteral("编_1"));
-    appointmentDate_ = makeDate(this, QStringLiteral("日_预约时间"));
+    appointmentDate_ = datePicker(QStringLiteral("日_预约时间"), this);
     appointmentTime_ = makeEdit(this, QStringLiteral("编_2"));
     for (QLineEdit* time : {intakeTime_, appointmentTime_}) {
         time->setFixedWidth(54);
@@ -137,21 +118,21 @@ void IntakeWindow::buildControls()
     email_ = makeEdit(this, QStringLiteral("编_电子邮件"));
     address_ = makeEdit(this, QStringLiteral("编_地址"));
 
-    brand_ = makeCombo(this, QStringLiteral("组_维修品牌"));
-    appliance_ = makeCombo(this, QStringLiteral("组_机器"));
-    model_ = makeCombo(this, QStringLiteral("组_型号"));
-    appearance_ = makeCombo(this, QStringLiteral("组_外观"));
-    accessories_ = makeCombo(this, QStringLiteral("组_附件"));
+    brand_ = editableCombo(QStringLiteral("组_维修品牌"), this);
+    appliance_ = editableCombo(QStringLiteral("组_机器"), this);
+    model_ = editableCombo(QStringLiteral("组_型号"), this);
+    appearance_ = editableCombo(QStringLiteral("组_外观"), this);
+    accessories_ = editableCombo(QStringLiteral("组_附件"), this);
     fault_ = makeEdit(this, QStringLiteral("组_故障"));
     faultPick_ = makeSmallButton(this, QStringLiteral("按_故障选择"));
-    warranty_ = makeCombo(this, QStringLiteral("组_保修类型"));
+    warranty_ = editableCombo(QStringLiteral("组_保修类型"), this);
     warranty_->addItems({QStringLiteral("待查"), QStringLiteral("保内"), QStringLiteral("保外"),
                          QStringLiteral("合同保修"), QStringLiteral("维修保修"), QStringLiteral("无保修")});
     warranty_->setCurrentIndex(0);
     serialNumber_ = makeEdit(this, QStringLiteral("编_备注"));
-    purchaseDate_ = makeDate(this, QStringLiteral("日_购机时间"));
+    purchaseDate_ = datePicker(QStringLiteral("日_购机时间"), this);
     makerOrder_ = makeEdit(this, QStringLiteral("编_厂家单号"));
-    technician_ = makeCombo(this, QStringLiteral("组_技术员"));
+    technician_ = editableCombo(QStringLiteral("组_技术员"), this);
 
     submit_ = new QPushButton(QStringLiteral("登记信息(Ent)"), this);
     submit_->setObjectName(QStringLiteral("按钮_登记"));

@@ -1,5 +1,7 @@
 #include "jobs/RepairWindow.h"
 
+#include "ui/Controls.h"
+
 #include "jobs/JobRules.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -23,17 +25,11 @@ namespace qinghe {
 
 namespace {
 
-template <class T> T* named(T* widget, const char16_t* name)
-{
-    widget->setObjectName(QString::fromUtf16(name));
-    return widget;
-}
+template <class T> T* named(T* widget, const char16_t* name) { return qinghe::named(widget, QString::fromUtf16(name)); }
 
 QPushButton* button(const char16_t* name, const QString& caption, QWidget* parent)
 {
-    auto* b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(QString::fromUtf16(name), caption, parent);
 }
 
 // A label that shows a value rather than a caption.

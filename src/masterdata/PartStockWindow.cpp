@@ -1,5 +1,7 @@
 #include "masterdata/PartStockWindow.h"
 
+#include "ui/Controls.h"
+
 #include "data/TextForms.h"
 #include "jobs/RepairWindow.h"
 #include "masterdata/PartStockRules.h"
@@ -36,15 +38,6 @@ const QString kErrorTitle = QStringLiteral("错误");
 
 enum Column { Code, Name, Model, AlarmLevel, Quantity, PurchasePrice, SalePrice, Supplier, StockValue, Operator };
 
-QComboBox* editableCombo(const QString& name, QWidget* parent)
-{
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    return combo;
-}
-
 QLineEdit* numberBox(const QString& name, int maxLength, bool decimal, QWidget* parent)
 {
     auto* box = new QLineEdit(parent);
@@ -53,15 +46,6 @@ QLineEdit* numberBox(const QString& name, int maxLength, bool decimal, QWidget* 
     const QRegularExpression pattern(decimal ? QStringLiteral("-?[0-9]*\\.?[0-9]*") : QStringLiteral("-?[0-9]*"));
     box->setValidator(new QRegularExpressionValidator(pattern, box));
     return box;
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    // Enter in an edit box must not press a button by surprise.
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The list's items without picking one: the box stays empty until the user chooses.
@@ -115,7 +99,7 @@ void PartStockWindow::buildControls()
     searchField_->addItems({QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号")});
     searchText_ = new QLineEdit(this);
     searchText_->setObjectName(QStringLiteral("编_配件查找"));
-    searchButton_ = button(QStringLiteral("按_配件查找"), QStringLiteral("开始"), this);
+    searchButton_ = namedButton(QStringLiteral("按_配件查找"), QStringLiteral("开始"), this);
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName(QStringLiteral("配件_页数"));
     total_ = new QLineEdit(this);
@@ -163,11 +147,11 @@ void PartStockWindow::buildControls()
     hint_ = new QLabel(frame);
     hint_->setObjectName(QStringLiteral("标签_操作"));
     hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
-    newButton_ = button(QStringLiteral("按钮_新建"), kNewCaption, frame);
-    changeButton_ = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
-    saveButton_ = button(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
-    deleteButton_ = button(QStringLiteral("按钮_删除"), QStringLiteral("删除"), frame);
-    closeButton_ = button(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
+    newButton_ = namedButton(QStringLiteral("按钮_新建"), kNewCaption, frame);
+    changeButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
+    saveButton_ = namedButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
+    deleteButton_ = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), frame);
+    closeButton_ = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
 
     auto* boxes = new QGridLayout(frame);
     const auto place = [&](int row, int column, QWidget* caption, QWidget* box) {

@@ -139,7 +139,7 @@ private Q_SLOTS:
                  QStringLiteral("李四"));
     }
 
-    void remindersOpenTheirLists()
+    void mainWindowOpensTheJobWindows()
     {
         RepairShop shop;
         shop.addJob(Job(1, 3));
@@ -169,6 +169,24 @@ private Q_SLOTS:
         QTest::mouseClick(main.findChild<ClickLabel*>(QStringLiteral("标_警戒线")), Qt::LeftButton);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(parts, QStringList{"PJ-1"});
+
+        // The navigation buttons: registration in mode 1, the board with its default list.
+        QString intakeCaption;
+        driver.whenModal(QStringLiteral("IntakeWindow"), [&](QWidget* intake) {
+            intakeCaption = intake->findChild<QPushButton*>(QStringLiteral("按钮_登记"))->text();
+            intake->close();
+        });
+        click(main.findChild<QPushButton*>(QStringLiteral("按钮_业务登记")));
+        QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
+        QCOMPARE(shop.program->intakeMode, 1);
+        QVERIFY(intakeCaption.startsWith(QStringLiteral("登记")));
+        driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
+            jobs = column(repair->findChild<DataGrid*>(QStringLiteral("检修表格")), 0);
+            repair->close();
+        });
+        click(main.findChild<QPushButton*>(QStringLiteral("按钮_维修检测")));
+        QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
+        QCOMPARE(jobs, QStringList{"YW-2"}); // the default filters leave out jobs waiting for collection
         main.setAttribute(Qt::WA_DeleteOnClose, false);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
+#include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
 #include "shell/BackupActions.h"
 
@@ -63,6 +64,16 @@ QString option(const QStringList& args, const QString& name, bool* present = nul
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 }
 
+// Commands that write or copy a shop's data hold the installation for their whole run, so they never
+// work under a running program (or another command).
+bool takeInstallation(const QString& dir, InstallationLock* lock)
+{
+    if (lock->acquire(dir) != InstallationLock::Outcome::HeldElsewhere)
+        return true;
+    err() << "该安装正在被程序或另一个管理命令使用，请先关闭后再试: " << dir << "\n";
+    return false;
+}
+
 int init(const QStringList& args)
 {
     InstallationOptions options;
@@ -86,6 +97,9 @@ int init(const QStringList& args)
 
 int check(const QStringList& args)
 {
+    InstallationLock lock;
+    if (!takeInstallation(args[1], &lock))
+        return 1;
     QString report;
     const bool sound = checkInstallation(args[1], &report);
     (sound ? out() : err()) << report << "\n";
@@ -94,6 +108,9 @@ int check(const QStringList& args)
 
 int backup(const QStringList& args)
 {
+    InstallationLock lock;
+    if (!takeInstallation(args[1], &lock))
+        return 1;
     QString error;
     if (!backupInstallation(args[1], args[2], &error)) {
         err() << "备份失败: " << error << "\n";
@@ -105,6 +122,9 @@ int backup(const QStringList& args)
 
 int restore(const QStringList& args)
 {
+    InstallationLock lock;
+    if (!takeInstallation(args[1], &lock))
+        return 1;
     QString error;
     if (!restoreInstallation(args[1], args[2], &error)) {
         err() << "恢复失败，数据未改动: " << error << "\n";
@@ -120,6 +140,9 @@ int rekey(const QStringList& args)
     if (!readSecret(option(args, QStringLiteral("--database-key-file")), &keys.database) ||
         !readSecret(option(args, QStringLiteral("--store-key-file")), &keys.store))
         return 2;
+    InstallationLock lock;
+    if (!takeInstallation(args[1], &lock))
+        return 1;
     QString error;
     if (!rekeyInstallation(args[1], keys, &error)) {
         err() << "更换密码失败: " << error << "\n";

@@ -5,6 +5,7 @@
 #include "shell/MainWindow.h"
 #include "shell/PreloadWindow.h"
 #include "ui/MessagePrompts.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 
@@ -37,7 +38,15 @@ void Program::setMainWindow(MainWindow* window) { mainWindow_ = window; }
 
 void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
 
-void Program::start() { showLogin(); }
+bool Program::start()
+{
+    if (lock_.acquire(programDir_) == InstallationLock::Outcome::HeldElsewhere) {
+        prompts_->inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
+        return false;
+    }
+    showLogin();
+    return true;
+}
 
 void Program::showLogin()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/InstallationKeys.h"
+#include "data/InstallationLock.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
 
@@ -47,8 +48,9 @@ public:
     explicit Program(const QString& programDir, QObject* parent = nullptr);
     ~Program() override;
 
-    // Shows the login window.
-    void start();
+    // Takes the installation for this run and shows the login window. When another program holds the
+    // installation, says so and shows nothing: false, and the run ends.
+    bool start();
     // The login window, again after a log-off; its closing after a sign-in starts the preload step.
     void showLogin();
     MainWindow* mainWindow() const;
@@ -96,6 +98,7 @@ public:
 
 private:
     QString programDir_;
+    InstallationLock lock_;
     ShopDatabase database_;
     StoreRegistry stores_;
     std::unique_ptr<Prompts> prompts_;

@@ -1,6 +1,7 @@
 // The administration tool as a shop's administrator uses it: init, check, backup, restore, rekey.
 #include "admin/AdminTool.h"
 #include "data/InstallationKeys.h"
+#include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
@@ -162,6 +163,36 @@ private Q_SLOTS:
         QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), keys.database));
         QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(), QStringLiteral("30"));
         QCOMPARE(admin({"check", shop()}), 0);
+    }
+
+    void commandsRefuseAShopInUse()
+    {
+        const QString archive = root_.filePath(QStringLiteral("before.bfd"));
+        QCOMPARE(admin({"backup", shop(), archive}), 0);
+        const QString keyFile = root_.filePath(QStringLiteral("k.key"));
+        writeFile(keyFile, "another key\n");
+        QDir data(QDir(shop()).filePath(QStringLiteral("data")));
+        QMap<QString, QByteArray> before;
+        for (const QString& name : data.entryList(QDir::Files))
+            before[name] = fileBytes(data.filePath(name));
+
+        // The program holds the shop while it runs.
+        InstallationLock running;
+        QCOMPARE(running.acquire(shop()), InstallationLock::Outcome::Acquired);
+        const QString second = root_.filePath(QStringLiteral("second.bfd"));
+        for (const QStringList& command :
+             {QStringList{"restore", shop(), archive}, QStringList{"backup", shop(), second},
+              QStringList{"rekey", shop(), "--database-key-file", keyFile, "--store-key-file", keyFile},
+              QStringList{"check", shop()}})
+            QVERIFY2(admin(command) == 1, qPrintable(command.first()));
+        QVERIFY(!QFile::exists(second));
+        QMap<QString, QByteArray> after;
+        for (const QString& name : data.entryList(QDir::Files))
+            after[name] = fileBytes(data.filePath(name));
+        QCOMPARE(after, before);
+
+        running.release();
+        QCOMPARE(admin({"backup", shop(), second}), 0);
     }
 
     void badUsageIsRefused()

@@ -56,9 +56,21 @@ bool RepairStatements::updateCause(qint64 job, const QString& cause)
     return db_.execute(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job});
 }
 
+bool RepairStatements::executeOne(const QString& sql, const QVariantList& values)
+{
+    return db_.execute(sql, values) && db_.changes() == 1;
+}
+
 bool RepairStatements::updateStatus(qint64 job, int status)
 {
-    return db_.execute(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=?"), {status, job});
+    // A job completed meanwhile keeps its status: only a settlement ever sets or leaves 4.
+    return executeOne(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
+                      {status, job});
+}
+
+bool RepairStatements::isCompleted(qint64 job)
+{
+    return !db_.query(QStringLiteral("select 1 from 维修业务 where 业务编号=? and 维修状态=4 limit 1"), {job}).isEOF();
 }
 
 bool RepairStatements::updateWarranty(qint64 job, const QString& warranty)
@@ -73,10 +85,24 @@ bool RepairStatements::exceedsStock(qint64 part, double quantity)
     return count.value(0).toLongLong() >= 1;
 }
 
-bool RepairStatements::updatePartLine(qint64 job, qint64 part, double quantity, double price, double total)
+bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total)
 {
-    return db_.execute(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? where 业务编号=? and 配件编号=?"),
-                       {quantity, price, total, job, part});
+    // A line that settlement has taken out of the stock keeps the figures it was settled with.
+    return db_.execute(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
+                                      "where 业务编号=? and 配件编号=? and ifnull(扣除,0)<>1"),
+                       {quantity, price, total, job, part}) &&
+           db_.changes() >= 1;
+}
+
+std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qint64 part)
+{
+    const RecordCursor line = db_.query(
+        QStringLiteral("select 数量,价格,总汇 from 检修配件 where 业务编号=? and 配件编号=? order by rowid limit 1"),
+        {job, part});
+    if (line.isEOF())
+        return std::nullopt;
+    return PartLineFigures{line.readText(QStringLiteral("数量")), line.readText(QStringLiteral("价格")),
+                           line.readText(QStringLiteral("总汇"))};
 }
 
 bool RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
@@ -92,9 +118,37 @@ bool RepairStatements::deletePart(qint64 job, qint64 part)
     return db_.deleteWhere(QStringLiteral("检修配件"), QStringLiteral("业务编号=? and 配件编号=?"), {job, part});
 }
 
+std::optional<JobParties> RepairStatements::jobParties(qint64 job)
+{
+    const RecordCursor row =
+        db_.query(QStringLiteral("select 客户名称,维修人员 from 维修业务 where 业务编号=? limit 1"), {job});
+    if (row.isEOF())
+        return std::nullopt;
+    return JobParties{row.readString(QStringLiteral("客户名称")), row.readString(QStringLiteral("维修人员"))};
+}
+
 bool RepairStatements::completeJob(qint64 job, const QDateTime& when)
 {
-    return db_.execute(QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=?"), {when, job});
+    return executeOne(
+        QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
+        {when, job});
+}
+
+std::optional<std::vector<StoredPartLine>> RepairStatements::partLines(qint64 job)
+{
+    RecordCursor rows =
+        db_.query(QStringLiteral("select rowid as 行,配件编号,数量,总汇,进货价,扣除 from 检修配件 where 业务编号=? "
+                                 "order by rowid"),
+                  {job});
+    // A select that ran has its columns even without rows; a failed one has none.
+    if (rows.columnCount() == 0)
+        return std::nullopt;
+    std::vector<StoredPartLine> lines;
+    for (; !rows.isEOF(); rows.moveNext())
+        lines.push_back({rows.readInteger(QStringLiteral("行")), rows.readInteger(QStringLiteral("配件编号")),
+                         rows.readInteger(QStringLiteral("数量")), rows.readDouble(QStringLiteral("总汇")),
+                         rows.readDouble(QStringLiteral("进货价")), rows.readInteger(QStringLiteral("扣除")) == 1});
+    return lines;
 }
 
 bool RepairStatements::insertIncome(const IncomeEntry& entry)
@@ -105,14 +159,14 @@ bool RepairStatements::insertIncome(const IncomeEntry& entry)
                         entry.jobNumber, entry.technician});
 }
 
-bool RepairStatements::takeFromStock(qint64 part, double quantity)
+bool RepairStatements::takeFromStock(qint64 part, qint64 quantity)
 {
-    return db_.execute(QStringLiteral("update 配件管理 set 数量=数量-? where 配件编号=?"), {quantity, part});
+    return executeOne(QStringLiteral("update 配件管理 set 数量=数量-? where 配件编号=?"), {quantity, part});
 }
 
-bool RepairStatements::markDeducted(qint64 job, qint64 part)
+bool RepairStatements::markDeducted(qint64 line)
 {
-    return db_.execute(QStringLiteral("update 检修配件 set 扣除=1 where 配件编号=? and 业务编号=?"), {part, job});
+    return executeOne(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and ifnull(扣除,0)<>1"), {line});
 }
 
 bool RepairStatements::deleteJob(qint64 job)

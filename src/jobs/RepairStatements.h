@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+#include <vector>
+
 namespace qinghe {
 
 // The fees of a job as the detail holds them; amounts already checked to be numbers.
@@ -28,6 +31,29 @@ struct IncomeEntry {
     QString technician;
 };
 
+// A job's customer and technician as stored; settlement books them with the income.
+struct JobParties {
+    QString customer;
+    QString technician;
+};
+
+// One stored part line of a job, as settlement reads it.
+struct StoredPartLine {
+    qint64 line = 0; // the row's own key
+    qint64 part = 0;
+    qint64 quantity = 0;
+    double total = 0;
+    double purchasePrice = 0;
+    bool deducted = false;
+};
+
+// A part line's figures as stored, to show again after a refused edit.
+struct PartLineFigures {
+    QString quantity;
+    QString price;
+    QString total;
+};
+
 // Every statement of the repair workbench. Values are bound; the texts hold only names, fixed terms
 // and the condition the board builds from its own filter boxes.
 class RepairStatements {
@@ -47,20 +73,28 @@ public:
     bool insertFees(qint64 job, const FeeValues& fees);
     bool updateFees(qint64 job, const FeeValues& fees);
     bool updateCause(qint64 job, const QString& cause);
+    // Sets a status other than completed; false also when the stored job is completed or gone.
     bool updateStatus(qint64 job, int status);
+    bool isCompleted(qint64 job);
     bool updateWarranty(qint64 job, const QString& warranty);
     // Whether the stock holds fewer than `quantity` of the part.
     bool exceedsStock(qint64 part, double quantity);
-    bool updatePartLine(qint64 job, qint64 part, double quantity, double price, double total);
+    // Changes a line not yet deducted; false also when it is deducted or gone.
+    bool updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total);
+    std::optional<PartLineFigures> partLineFigures(qint64 job, qint64 part);
     bool insertPart(qint64 job, qint64 part, const QString& name, const QString& model, const QVariant& salePrice,
                     const QVariant& purchasePrice);
     bool deletePart(qint64 job, qint64 part);
 
-    // Settlement, inside the caller's transaction.
+    // Settlement, inside the caller's transaction. Each write is true only when it changed exactly
+    // the one row it is meant for.
+    std::optional<JobParties> jobParties(qint64 job);
     bool completeJob(qint64 job, const QDateTime& when);
+    // The job's lines in the order they were added; nullopt when they cannot be read.
+    std::optional<std::vector<StoredPartLine>> partLines(qint64 job);
     bool insertIncome(const IncomeEntry& entry);
-    bool takeFromStock(qint64 part, double quantity);
-    bool markDeducted(qint64 job, qint64 part);
+    bool takeFromStock(qint64 part, qint64 quantity);
+    bool markDeducted(qint64 line);
 
     // Cancellation.
     bool deleteJob(qint64 job);
@@ -68,6 +102,8 @@ public:
     bool deleteParts(qint64 job);
 
 private:
+    // Runs a write that must change exactly one row.
+    bool executeOne(const QString& sql, const QVariantList& values);
     ShopDatabase& db_;
 };
 

@@ -1,6 +1,7 @@
 // Settlement (取机结算) and cancellation (取消维修) of the job selected on the board.
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
+#include "jobs/JobSettlement.h"
 #include "jobs/RepairWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -10,14 +11,6 @@
 #include <QLineEdit>
 
 namespace qinghe {
-
-namespace {
-
-// Board columns a settlement books with the income.
-constexpr int kCustomerColumn = 3;
-constexpr int kTechnicianColumn = 12;
-
-} // namespace
 
 void RepairWindow::settle()
 {
@@ -34,46 +27,26 @@ void RepairWindow::settle()
     if (!program_.prompts().ask(this, question, settlementQuestionTitle(), Prompts::Icon::Question))
         return;
 
-    // The fees are saved on their own (with their own messages); the settlement goes on either way.
-    saveDetail();
-
+    // A board loaded before the job was settled elsewhere must not save fees over a settled job.
     const qint64 job = selectedJob();
-    std::vector<PartLine> lines;
-    struct Deduction {
-        qint64 part;
-        double quantity;
-    };
-    std::vector<Deduction> deductions;
-    for (int row = 1; row < parts_->rowCount(); ++row) {
-        const double quantity = amountOf(parts_->text(row, 3));
-        lines.push_back({quantity, amountOf(parts_->text(row, 5)), amountOf(parts_->text(row, 6))});
-        // A part already taken out of the stock is never taken out again.
-        if (parts_->text(row, 7) == notDeducted())
-            deductions.push_back({stripCodePrefix(parts_->text(row, 0)).toLongLong(), quantity});
+    if (statements_.isCompleted(job)) {
+        program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
+        reloadFromFilters();
+        return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime completedAt(now.date(), QTime(now.time().hour(), now.time().minute()));
-    const IncomeEntry income{incomeVoucher(now.date(), job),
-                             now.date(),
-                             selectedBoardText(kCustomerColumn),
-                             jobEarnings(lines, amountOf(repairFee_->text()), amountOf(serviceFee_->text())),
-                             QString::number(job),
-                             selectedBoardText(kTechnicianColumn)};
+    // The fees are saved first, on their own; a job whose fees could not be saved is not settled.
+    if (!saveDetail())
+        return;
 
-    // Completion, income and stock stand or fall together.
-    bool settled = false;
-    {
-        TransactionGuard transaction(program_.database());
-        settled =
-            transaction.started() && statements_.completeJob(job, completedAt) && statements_.insertIncome(income);
-        for (const Deduction& d : deductions) {
-            if (!settled)
-                break;
-            settled = statements_.takeFromStock(d.part, d.quantity) && statements_.markDeducted(job, d.part);
-        }
-        settled = settled && transaction.commit();
-    }
-    if (!settled) {
+    const SettlementRequest request{job, amountOf(repairFee_->text()), amountOf(serviceFee_->text()),
+                                    QDateTime::currentDateTime()};
+    switch (settleJob(program_.database(), request)) {
+    case SettlementOutcome::Settled:
+        break;
+    case SettlementOutcome::AlreadySettled:
+        program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
+        break;
+    case SettlementOutcome::Failed:
         program_.prompts().inform(this, QStringLiteral("添加数据出错！"));
         return;
     }

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void settlesParts();
     void failureRollsBackEverything();
     void refusals();
+    void staleBoardWritesNothing();
     void cancellation();
     void cancellationIsAllOrNothing();
 };
@@ -176,15 +177,54 @@ void SettlementTest::refusals()
     QVERIFY(click(shop.button("按钮2")));
     QCOMPARE(shop.prompts->texts(), QStringList({"请选择一条业务记录！", "请选择一条业务记录！"}));
 
-    // A settlement whose fee save fails goes on, as the save's own message says.
+    // A job whose fees cannot be saved (the repair fee is empty) is not settled: nothing else happens.
+    const Part part{1};
+    shop.addPart(part);
+    shop.addJobPart(1, part, 2);
     shop.prompts->clear();
     QVERIFY(shop.select(1));
     QVERIFY(click(shop.button("按钮_取机")));
     QCOMPARE(shop.prompts->records().size(), 2);
     QCOMPARE(shop.prompts->records().at(1).text, QStringLiteral("添加错误！"));
-    QCOMPARE(shop.jobStatus(1), 4);
+    QCOMPARE(shop.jobStatus(1), 1);
     QCOMPARE(shop.count(QStringLiteral("费用")), 0);
-    QCOMPARE(shop.scalar(QStringLiteral("select 金额 from 日常收支")).toDouble(), 0.0);
+    QCOMPARE(shop.count(QStringLiteral("日常收支")), 0);
+    QCOMPARE(shop.stockOf(1), 10);
+    QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("扣除=1")), 0);
+}
+
+void SettlementTest::staleBoardWritesNothing()
+{
+    // The board was loaded before the job was settled elsewhere; its status cell still says 正在处理.
+    RepairShop shop;
+    shop.addJob(Job(1, 1));
+    const Part part{1};
+    shop.addPart(part);
+    shop.addJobPart(1, part, 2);
+    shop.addFees(1, 30, 0, QStringLiteral("原来的说明"));
+    shop.open();
+    QVERIFY(shop.select(1));
+    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 维修状态=4 where 业务编号=1")));
+    QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("99")));
+
+    QVERIFY(click(shop.button("按钮_取机")));
+    QCOMPARE(shop.prompts->texts().last(), QStringLiteral("请勿重复取机！！"));
+    QCOMPARE(shop.count(QStringLiteral("日常收支")), 0);
+    QCOMPARE(shop.stockOf(1), 10);
+    QCOMPARE(shop.scalar(QStringLiteral("select 维修费 from 费用 where 业务编号=1")).toDouble(), 30.0);
+    QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("扣除=1")), 0);
+    // The board shows the job as it is now (no longer under the default filters).
+    QCOMPARE(shop.boardRow(1), 0);
+
+    // A status chosen on a stale board leaves a settled job settled.
+    shop.addJob(Job(2, 0));
+    QVERIFY(click(shop.box("选以完工"))); // reloads the board, now with job 2
+    QVERIFY(shop.select(2));
+    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 维修状态=4 where 业务编号=2")));
+    shop.prompts->clear();
+    QVERIFY(pick(shop.combo("组_维修状态"), QStringLiteral("正在处理")));
+    QCOMPARE(shop.prompts->texts(), QStringList{"该业务已经结算过，请勿重复结算！"});
+    QCOMPARE(shop.jobStatus(2), 4);
 }
 
 void SettlementTest::cancellation()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace qinghe {
+
+class ShopDatabase;
+
+// What the counter hands over when a customer collects an appliance: the job, the two fees as saved
+// with the job (the parts are read from the job's stored lines), and the moment of collection.
+struct SettlementRequest {
+    qint64 job = 0;
+    double repairFee = 0;
+    double serviceFee = 0;
+    QDateTime when;
+};
+
+enum class SettlementOutcome {
+    Settled,
+    AlreadySettled, // the stored job is completed already: nothing was written
+    Failed,         // a statement failed, the job is gone, or a part line's part no longer exists: all rolled back
+};
+
+// Settles a job in one transaction: completes it (only if it is not completed yet), books its
+// earnings as income, and takes every part line not yet deducted out of the stock and marks it.
+// Either all of it is stored or none of it.
+SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request);
+
+} // namespace qinghe

@@ -100,9 +100,22 @@ bool PartStockStatements::updatePart(const PartValues& part)
                        values);
 }
 
-bool PartStockStatements::deletePart(const QString& number)
+PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString& number)
 {
-    return db_.deleteWhere(QStringLiteral("配件管理"), QStringLiteral("配件编号=?"), {partKey(number)});
+    TransactionGuard transaction(db_);
+    if (!transaction.started())
+        return DeleteOutcome::Failed;
+    const RecordCursor uses = db_.query(QStringLiteral("select count(*) from 检修配件 l join 维修业务 j on "
+                                                       "j.业务编号=l.业务编号 where l.配件编号=? and "
+                                                       "ifnull(l.扣除,0)<>1 and ifnull(j.维修状态,-1)<>4"),
+                                        {partKey(number)});
+    if (uses.columnCount() == 0)
+        return DeleteOutcome::Failed;
+    if (uses.value(0).toLongLong() > 0)
+        return DeleteOutcome::InUse;
+    if (!db_.deleteWhere(QStringLiteral("配件管理"), QStringLiteral("配件编号=?"), {partKey(number)}))
+        return DeleteOutcome::Failed;
+    return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }
 
 bool PartStockStatements::bookPurchase(const QDate& today, const QString& number, double amount,

@@ -48,7 +48,9 @@ public:
     QStringList employeeNames();
 
     bool updatePart(const PartValues& part);
-    bool deletePart(const QString& number);
+    enum class DeleteOutcome { Deleted, InUse, Failed };
+    // A part that an unsettled job still lists is kept: settling that job takes its stock from this number.
+    DeleteOutcome deletePart(const QString& number);
 
     // A new part and its purchase expense, both or neither.
     bool addPart(const PartValues& part, const QDate& today);

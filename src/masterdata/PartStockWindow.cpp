@@ -463,7 +463,14 @@ void PartStockWindow::deleteClicked()
     if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"), QString(),
                                 Prompts::Icon::Question))
         return;
-    if (!statements_->deletePart(stripCodePrefix(code))) {
+    switch (statements_->deletePart(stripCodePrefix(code))) {
+    case PartStockStatements::DeleteOutcome::Deleted:
+        break;
+    case PartStockStatements::DeleteOutcome::InUse:
+        program_.prompts().inform(this, QStringLiteral("该配件正在维修业务中使用，不能删除！"), kErrorTitle,
+                                  Prompts::Icon::Error);
+        return;
+    case PartStockStatements::DeleteOutcome::Failed:
         program_.prompts().inform(this, QStringLiteral("配件资料删除失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }

@@ -452,6 +452,33 @@ private Q_SLOTS:
         QCOMPARE(grid()->text(1, 0), QStringLiteral("PJ-1"));
     }
 
+    void partInUseIsKept()
+    {
+        // Job 1 is open and lists PJ-2; job 2 was settled with PJ-1 long ago.
+        addPart(1, QStringLiteral("皮带"), "B-1", 1, 5, 10);
+        addPart(2, QStringLiteral("电机"), "M-1", 1, 5, 40);
+        QVERIFY(db().execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (1, 1), (2, 4)")));
+        QVERIFY(db().execute(QStringLiteral("insert into 检修配件 (业务编号, 配件编号, 数量, 扣除) "
+                                            "values (1, 2, 2, 0), (2, 1, 1, 1), (2, 2, 1, 0)")));
+        open();
+        selectRow(2);
+        click(button("按钮_删除"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("你确定要删除PJ-2这条数据吗？"),
+                                                 QStringLiteral("该配件正在维修业务中使用，不能删除！")}));
+        QCOMPARE(prompts_->last().title, QStringLiteral("错误"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理 where 配件编号=2")), QStringLiteral("1"));
+        QCOMPARE(grid()->dataRowCount(), 2);
+        // So the number is not offered to the next new part, and job 1 keeps taking its stock from 电机.
+        QCOMPARE(scalar(QStringLiteral("select max(配件编号) from 配件管理")), QStringLiteral("2"));
+
+        // A part that only settled jobs list may go.
+        prompts_->clear();
+        selectRow(1);
+        click(button("按钮_删除"));
+        QCOMPARE(prompts_->last().text, QStringLiteral("配件资料删除成功！"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理 where 配件编号=1")), QStringLiteral("0"));
+    }
+
     void search_data()
     {
         QTest::addColumn<int>("field");

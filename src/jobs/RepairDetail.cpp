@@ -147,6 +147,12 @@ void RepairWindow::chooseStatus(int index)
         reloadFromFilters();
         return;
     }
+    if (statements_.isCompleted(selectedJob())) {
+        // Settled since the board was loaded: say so and show it as it is.
+        program_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
+        reloadFromFilters();
+        return;
+    }
     program_.prompts().inform(this, QStringLiteral("修改失败"));
     restoreStatusChoice();
 }
@@ -163,39 +169,45 @@ void RepairWindow::partCellEdited(int shopRow, int column)
 {
     if ((column != 3 && column != 4) || !hasSelectedJob() || !parts_->isDataRow(shopRow))
         return;
-    // A part taken out of stock at settlement keeps the quantity and price it was settled with.
-    if (parts_->text(shopRow, 7) == deductionLabel(1)) {
-        fillParts(selectedJob());
-        recomputePartsFee();
-        program_.prompts().inform(this, QStringLiteral("该配件已扣库存，不能修改！"));
-        return;
-    }
     bool partOk = false;
     const qint64 part = stripCodePrefix(parts_->text(shopRow, 0)).toLongLong(&partOk);
-    const double quantity = amountOf(parts_->text(shopRow, 3));
+    const auto refuse = [&](const QString& message) {
+        // Nothing is stored: the line shows its stored figures again, and the fee follows them.
+        showStoredPartLine(shopRow, part);
+        program_.prompts().inform(this, message);
+    };
+    // A part taken out of stock at settlement keeps the quantity and price it was settled with.
+    if (parts_->text(shopRow, 7) == deductionLabel(1))
+        return refuse(QStringLiteral("该配件已扣库存，不能修改！"));
+    const std::optional<qint64> quantity = partQuantityOf(parts_->text(shopRow, 3));
+    if (!quantity)
+        return refuse(QStringLiteral("数量必须是整数！"));
+    if (*quantity < 0)
+        return refuse(QStringLiteral("数量不能为负数！"));
+    if (!isAmount(parts_->text(shopRow, 4)))
+        return refuse(QStringLiteral("价格必须是数字！"));
     const double price = amountOf(parts_->text(shopRow, 4));
-    if (quantity < 0) {
-        parts_->setText(shopRow, 3, QStringLiteral("0"));
-        program_.prompts().inform(this, QStringLiteral("数量不能为负数！"));
-        partCellEdited(shopRow, 3);
-        return;
-    }
-    const double total = quantity * price;
+    if (!partOk || statements_.exceedsStock(part, double(*quantity)))
+        return refuse(QStringLiteral("你所填写的数量已经超过库存量！"));
+    const double total = double(*quantity) * price;
+    if (!statements_.updatePartLine(selectedJob(), part, *quantity, price, total))
+        return refuse(QStringLiteral("数据库出错！"));
+    parts_->setText(shopRow, 3, QString::number(*quantity));
     parts_->setText(shopRow, 5, numberText(total));
     recomputePartsFee();
+}
 
-    if (!partOk || statements_.exceedsStock(part, quantity)) {
-        // The screen and the stored line agree: quantity 0, and the total and fee follow from it.
-        parts_->setText(shopRow, 3, QStringLiteral("0"));
-        parts_->setText(shopRow, 5, numberText(0 * price));
-        recomputePartsFee();
-        if (partOk)
-            statements_.updatePartLine(selectedJob(), part, 0, price, 0);
-        program_.prompts().inform(this, QStringLiteral("你所填写的数量已经超过库存量！"));
-        return;
+void RepairWindow::showStoredPartLine(int shopRow, qint64 part)
+{
+    if (const std::optional<PartLineFigures> stored = statements_.partLineFigures(selectedJob(), part)) {
+        parts_->setText(shopRow, 3, stored->quantity);
+        parts_->setText(shopRow, 4, stored->price);
+        parts_->setText(shopRow, 5, stored->total);
+    } else {
+        // The line is gone (removed elsewhere): show the job's lines as they are.
+        fillParts(selectedJob());
     }
-    if (!statements_.updatePartLine(selectedJob(), part, quantity, price, total))
-        program_.prompts().inform(this, QStringLiteral("数据库出错！"));
+    recomputePartsFee();
 }
 
 void RepairWindow::deleteSelectedPart()

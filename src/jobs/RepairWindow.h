@@ -95,6 +95,7 @@ private:
     void chooseStatus(int index);
     void chooseWarranty(int index);
     void partCellEdited(int shopRow, int column);
+    void showStoredPartLine(int shopRow, qint64 part);
     void deleteSelectedPart();
     void importParts();
     void pickCause();

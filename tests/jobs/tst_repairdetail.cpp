@@ -12,6 +12,8 @@ private Q_SLOTS:
     void showsSelectedJob();
     void newJobAndNoSelection();
     void quantityAgainstStock();
+    void refusedEditKeepsStoredLine_data();
+    void refusedEditKeepsStoredLine();
     void settledPartsStayAsSettled();
     void priceEditAndStoreFailure();
     void deletingParts();
@@ -28,7 +30,7 @@ void RepairDetailTest::showsSelectedJob()
     RepairShop shop;
     Job job(5, 1);
     job.warranty = QStringLiteral("合同保修");
-    job.serial = QStringLiteral("SN-77");
+    job.serial = QStringLiteral("<b>SN-77</b>"); // stored text, shown as written
     job.fault = QStringLiteral("不开机");
     job.cause = QStringLiteral("电源板坏");
     shop.addJob(job);
@@ -42,7 +44,9 @@ void RepairDetailTest::showsSelectedJob()
 
     QCOMPARE(shop.combo("组_维修状态")->currentText(), QStringLiteral("正在处理"));
     QCOMPARE(shop.combo("组_保修类型")->currentText(), QStringLiteral("合同保修"));
-    QCOMPARE(shop.label("编_备注")->text(), QStringLiteral("SN-77"));
+    QCOMPARE(shop.label("编_备注")->text(), QStringLiteral("<b>SN-77</b>"));
+    QCOMPARE(shop.label("编_备注")->textFormat(), Qt::PlainText);
+    QCOMPARE(shop.label("标签12")->text(), QStringLiteral("故障原因"));
     QCOMPARE(shop.edit("编_完成时间")->text(), QStringLiteral("未完成"));
     QCOMPARE(shop.edit("编_故障")->text(), QStringLiteral("不开机"));
     QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("电源板坏"));
@@ -132,23 +136,56 @@ void RepairDetailTest::quantityAgainstStock()
     QCOMPARE(row.readInteger("数量"), 5);
     QCOMPARE(row.readDouble("总汇"), 150.0);
 
-    // One more is refused: the screen shows 0 for the quantity, the line and the fee, and so does the store.
-    shop.editPartCell(1, 3, QStringLiteral("6"));
-    QCOMPARE(shop.prompts->texts(), QStringList{"你所填写的数量已经超过库存量！"});
-    QCOMPARE(parts->text(1, 3), QStringLiteral("0"));
-    QCOMPARE(parts->text(1, 5), QStringLiteral("0"));
-    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("0"));
-    QCOMPARE(shop.label("编_合计")->text(), QStringLiteral("0"));
-    row = shop.db().query(QStringLiteral("select 数量,总汇 from 检修配件 where 业务编号=1"));
-    QCOMPARE(row.readInteger("数量"), 0);
-    QCOMPARE(row.readDouble("总汇"), 0.0);
-
-    // A negative quantity is refused the same way.
-    shop.prompts->clear();
-    shop.editPartCell(1, 3, QStringLiteral("-2"));
-    QCOMPARE(shop.prompts->texts(), QStringList{"数量不能为负数！"});
-    QCOMPARE(parts->text(1, 3), QStringLiteral("0"));
     QCOMPARE(shop.stockOf(7), 5);
+}
+
+void RepairDetailTest::refusedEditKeepsStoredLine_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stock"); // on hand when the edit ends; the line holds 2 at 30
+    QTest::addColumn<bool>("deducted");
+    QTest::addColumn<QString>("message");
+    const QString overStock = QStringLiteral("你所填写的数量已经超过库存量！");
+    const QString notWhole = QStringLiteral("数量必须是整数！");
+    QTest::newRow("one over the stock") << 3 << "6" << 5 << false << overStock;
+    QTest::newRow("a mistyped 20") << 3 << "20" << 5 << false << overStock;
+    QTest::newRow("negative") << 3 << "-2" << 5 << false << QStringLiteral("数量不能为负数！");
+    QTest::newRow("fraction") << 3 << "2.5" << 5 << false << notWhole;
+    QTest::newRow("words") << 3 << "两个" << 5 << false << notWhole;
+    QTest::newRow("emptied") << 3 << "" << 5 << false << notWhole;
+    QTest::newRow("price not a number") << 4 << "abc" << 5 << false << QStringLiteral("价格必须是数字！");
+    QTest::newRow("price, stock fell below the line") << 4 << "40" << 1 << false << overStock;
+    QTest::newRow("already deducted") << 3 << "1" << 5 << true << QStringLiteral("该配件已扣库存，不能修改！");
+}
+
+void RepairDetailTest::refusedEditKeepsStoredLine()
+{
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(int, stock);
+    QFETCH(bool, deducted);
+    QFETCH(QString, message);
+    RepairShop shop;
+    shop.addJob(Job(1, 1));
+    const Part part{7, QStringLiteral("皮带"), QStringLiteral("B-2"), 5, 18, 30};
+    shop.addPart(part);
+    shop.addJobPart(1, part, 2, deducted);
+    shop.open();
+    QVERIFY(shop.select(1));
+    QVERIFY(shop.db().execute(QStringLiteral("update 配件管理 set 数量=? where 配件编号=7"), {stock}));
+
+    shop.editPartCell(1, column, typed);
+    QCOMPARE(shop.prompts->texts(), QStringList{message});
+    // Screen and store agree on the line as it was: 2 at 30, 60 in all.
+    DataGrid* parts = shop.parts();
+    QCOMPARE(parts->row(1).mid(3, 3), QStringList({"2", "30", "60"}));
+    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("60"));
+    const RecordCursor row = shop.db().query(QStringLiteral("select 数量,价格,总汇 from 检修配件 where 业务编号=1"));
+    QCOMPARE(row.readInteger("数量"), 2);
+    QCOMPARE(row.readDouble("价格"), 30.0);
+    QCOMPARE(row.readDouble("总汇"), 60.0);
+    QCOMPARE(shop.stockOf(7), stock);
 }
 
 void RepairDetailTest::settledPartsStayAsSettled()
@@ -198,6 +235,7 @@ void RepairDetailTest::priceEditAndStoreFailure()
     shop.editPartCell(1, 3, QStringLiteral("3"));
     QCOMPARE(shop.prompts->texts(), QStringList{"数据库出错！"});
     QCOMPARE(shop.scalar(QStringLiteral("select 数量 from 检修配件 where 业务编号=1")).toInt(), 2);
+    QCOMPARE(parts->text(1, 3), QStringLiteral("2"));
 }
 
 void RepairDetailTest::deletingParts()

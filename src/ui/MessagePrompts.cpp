@@ -30,6 +30,8 @@ int showBox(QWidget* parent, const QString& text, const QString& title, Prompts:
 {
     QMessageBox box(boxIcon(icon), title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Messages quote what was typed or stored: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     if (buttons & QMessageBox::Cancel)
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));

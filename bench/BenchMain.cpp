@@ -123,10 +123,12 @@ int main(int argc, char* argv[])
     const QDate today = QDate::currentDate();
     report("reminder_counts", millis([&] { countReminders(db, today); }), millis([&] {
                const QByteArray midnight = sqlDate(today).toUtf8();
+               const QByteArray tomorrow = sqlDate(today.addDays(1)).toUtf8();
                engineRun(engine, "select count(*) from 配件管理 where ([警戒线]>[数量])");
                engineRun(engine, "select count(*) from 维修业务 where 维修状态=0");
                engineRun(engine, "select count(*) from 维修业务 where 预约时间<? and 维修状态<>4", {midnight});
-               engineRun(engine, "select count(*) from 维修业务 where 预约时间=? and 维修状态<>4", {midnight});
+               engineRun(engine, "select count(*) from 维修业务 where 预约时间>=? and 预约时间<? and 维修状态<>4",
+                         {midnight, tomorrow});
                engineRun(engine, "select count(*) from 维修业务 where 维修状态=3");
            }));
     report("search_customer_like", millis([&] {

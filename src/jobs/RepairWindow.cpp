@@ -36,6 +36,7 @@ QPushButton* button(const char16_t* name, const QString& caption, QWidget* paren
 QLabel* valueLabel(const char16_t* name, QWidget* parent)
 {
     auto* label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText); // a stored serial number is shown as written, never as markup
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMinimumWidth(60);
     return label;
@@ -229,7 +230,7 @@ QWidget* RepairWindow::buildDetailPanel()
     grid->addWidget(total_, 3, 3);
     grid->addWidget(caption(QStringLiteral("报修故障")), 4, 0);
     grid->addWidget(fault_, 4, 1, 1, 3);
-    grid->addWidget(named(caption(QStringLiteral("报修故障")), u"标签12"), 5, 0);
+    grid->addWidget(named(caption(QStringLiteral("故障原因")), u"标签12"), 5, 0);
     auto* causeRow = new QHBoxLayout;
     causeRow->addWidget(cause_, 1);
     causeRow->addWidget(causeButton_);

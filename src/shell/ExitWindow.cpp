@@ -16,15 +16,17 @@ ExitWindow::ExitWindow(Program& program, QWidget* parent) : QDialog(parent), pro
     setObjectName(QStringLiteral("ExitWindow"));
     setWindowTitle(QStringLiteral("退出？"));
     resize(342, 184);
-    auto* advice =
-        new QLabel(QStringLiteral("感谢您使用zizuzir：\n    \n    提醒您，为了数据安全，建议每次退出时都选择备份退出。"
-                                  "备份目录为你在主窗口菜单备份数据中选择的位置，如果没有选择，"
-                                  "保存的目录将是默认位置里面。"),
-                   this);
+    auto* advice = new QLabel(
+        QStringLiteral(
+            "感谢您使用青禾家电维修管理系统：\n    \n    提醒您，为了数据安全，建议每次退出时都选择备份退出。"
+            "备份目录为你在主窗口菜单备份数据中选择的位置，如果没有选择，"
+            "保存的目录将是默认位置里面。"),
+        this);
     advice->setObjectName(QStringLiteral("标签2"));
     advice->setWordWrap(true);
     archive_ = new QLabel(this);
     archive_->setObjectName(QStringLiteral("标签3"));
+    archive_->setTextFormat(Qt::PlainText); // a path the user chose
     archive_->setWordWrap(true);
     auto* backup = new QPushButton(QStringLiteral("备份后退出(Ent)"), this);
     backup->setObjectName(QStringLiteral("按钮1"));

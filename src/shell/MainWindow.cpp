@@ -166,6 +166,7 @@ void MainWindow::buildPanel()
     const auto infoLabel = [&](const char* name) {
         auto* label = new QLabel(panel_);
         label->setObjectName(QString::fromUtf8(name));
+        label->setTextFormat(Qt::PlainText); // the shop's settings and names, shown as written
         reminders->addWidget(label, row++, 0, 1, 2);
         return label;
     };
@@ -301,7 +302,9 @@ void MainWindow::closeRequest() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (closing_ || program_.handOffNumber == 11) {
+    // Only a log-off (or a close already decided) skips the exit window; HandOffNumber is left over
+    // from whatever window used it last and says nothing about closing.
+    if (closing_) {
         event->accept();
         return;
     }

@@ -7,8 +7,8 @@
 namespace qinghe {
 
 // Today's five reminders: the statements behind the main window's counts and behind the lists
-// their labels open. "Today" is midnight, so only appointments on earlier days are overdue and
-// only those at 00:00 today are due.
+// their labels open; each list shows exactly the jobs its count counts. An unfinished job is due
+// when its appointment falls on today at any hour, and overdue when it fell on an earlier day.
 enum class Reminder { LowStock, Waiting, Overdue, Due, ForCollection };
 
 struct ReminderCounts {

@@ -13,6 +13,8 @@
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/ReminderCounts.h"
+#include "ui/ClickLabel.h"
+#include "ui/DataGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +128,27 @@ private Q_SLOTS:
             delete w.data();
         program_.reset();
         inst_.reset();
+    }
+
+    void oneProgramPerShop()
+    {
+        startProgram();
+        // A second start on the same shop (a double click on the launcher) says so and shows nothing.
+        auto second = std::make_unique<Program>(inst_->dir());
+        auto* prompts = new ScriptedPrompts;
+        second->setPrompts(std::unique_ptr<Prompts>(prompts));
+        QVERIFY(!second->start());
+        QCOMPARE(prompts->texts(), QStringList{"程序已经在运行！"});
+        int logins = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            logins += w->objectName() == QStringLiteral("LoginWindow") ? 1 : 0;
+        QCOMPARE(logins, 1);
+        second.reset();
+
+        // Once the first has ended, the shop opens again.
+        delete login();
+        program_.reset();
+        startProgram();
     }
 
     void signInTrimsTheNameButNeverThePassword()
@@ -265,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(message.text, QStringLiteral("您并非超级用户！没有权限。"));
     }
 
-    void remindersCountTheirDateEdges()
+    void remindersCountWhatTheyList()
     {
         ShopDatabase db;
         QVERIFY(db.open(inst_->path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst_->dir()).database));
@@ -273,10 +296,14 @@ private Q_SLOTS:
         const struct {
             int status;
             QDateTime appointment;
-        } jobs[] = {{0, QDateTime(today, QTime(10, 0))},             // due later today: neither count
-                    {1, QDateTime(today, QTime(0, 0))},              // due today
-                    {3, QDateTime(today.addDays(-1), QTime(9, 30))}, // overdue, waiting for collection
-                    {4, QDateTime(today.addDays(-1), QTime(0, 0))}}; // finished: not overdue
+        } jobs[] = {{0, QDateTime(today, QTime(0, 0))},               // due: today, at any hour
+                    {1, QDateTime(today, QTime(10, 0))},              // due
+                    {2, QDateTime(today, QTime(23, 59))},             // due
+                    {4, QDateTime(today, QTime(9, 0))},               // finished: neither
+                    {3, QDateTime(today.addDays(-1), QTime(23, 59))}, // overdue, waiting for collection
+                    {1, QDateTime(today.addDays(-30), QTime(9, 30))}, // overdue
+                    {4, QDateTime(today.addDays(-1), QTime(0, 0))},   // finished: neither
+                    {0, QDateTime(today.addDays(1), QTime(0, 0))}};   // tomorrow: neither
         int number = 0;
         for (const auto& job : jobs)
             QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
@@ -285,19 +312,38 @@ private Q_SLOTS:
             db.execute(QStringLiteral("insert into 配件管理 (配件编号, 警戒线, 数量) values (1, 5, 4), (2, 4, 4)")));
         const ReminderCounts counts = countReminders(db, today);
         QCOMPARE(counts.lowStock, QStringLiteral("1"));
-        QCOMPARE(counts.waiting, QStringLiteral("1"));
-        QCOMPARE(counts.overdue, QStringLiteral("1"));
-        QCOMPARE(counts.due, QStringLiteral("1"));
+        QCOMPARE(counts.waiting, QStringLiteral("2"));
+        QCOMPARE(counts.overdue, QStringLiteral("2"));
+        QCOMPARE(counts.due, QStringLiteral("3"));
         QCOMPARE(counts.forCollection, QStringLiteral("1"));
-        // The overdue list shows the finished job too.
-        const ListStatement overdue = reminderList(Reminder::Overdue, today);
-        QCOMPARE(db.query(overdue.sql, overdue.values).rowCount(), 2);
+        // Each label's list holds exactly the jobs its count counts.
+        const std::pair<Reminder, QString> lists[] = {{Reminder::LowStock, counts.lowStock},
+                                                      {Reminder::Waiting, counts.waiting},
+                                                      {Reminder::Overdue, counts.overdue},
+                                                      {Reminder::Due, counts.due},
+                                                      {Reminder::ForCollection, counts.forCollection}};
+        for (const auto& [reminder, count] : lists) {
+            const ListStatement list = reminderList(reminder, today);
+            QCOMPARE(QString::number(db.query(list.sql, list.values).rowCount()), count);
+        }
         db.close();
 
         startProgram();
         signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
-        QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_到达"))->text(), QStringLiteral("1条"));
+        QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_到达"))->text(), QStringLiteral("3条"));
+        QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_超出"))->text(), QStringLiteral("2条"));
         QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_警戒线"))->text(), QStringLiteral("1条"));
+        // And the board each label opens lists as many jobs as the label counts.
+        for (const auto& [label, rows] : {std::pair{"标_到达", 3}, std::pair{"标_超出", 2}}) {
+            int listed = -1;
+            driver_->whenModal(QStringLiteral("RepairWindow"), [&listed](QWidget* w) {
+                listed = w->findChild<DataGrid*>(QStringLiteral("检修表格"))->dataRowCount();
+                w->close();
+            });
+            QTest::mouseClick(child<ClickLabel>(mainWindow(), QString::fromUtf8(label)), Qt::LeftButton);
+            QVERIFY(driver_->waitUntilIdle());
+            QCOMPARE(listed, rows);
+        }
     }
 
     void logOffThenClosingTheLoginEndsWithoutExitWindow()
@@ -325,22 +371,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("stays");
         QTest::addColumn<bool>("archived");
-        QTest::newRow("返回") << "按钮3" << true << false;
-        QTest::newRow("frame close returns") << "" << true << false;
-        QTest::newRow("不备份退出") << "按钮2" << false << false;
-        QTest::newRow("备份后退出") << "按钮1" << false << true;
+        // A value left in HandOffNumber by another window (the board leaves a job number, the stock
+        // window a row number) must never decide the exit.
+        QTest::addColumn<int>("leftOver");
+        QTest::newRow("返回") << "按钮3" << true << false << 2;
+        QTest::newRow("frame close returns") << "" << true << false << 2;
+        QTest::newRow("不备份退出") << "按钮2" << false << false << 2;
+        QTest::newRow("备份后退出") << "按钮1" << false << true << 2;
+        QTest::newRow("after job 11") << "按钮3" << true << false << 11;
+        QTest::newRow("after job 1234") << "按钮2" << false << false << 1234;
     }
     void exitChoices()
     {
         QFETCH(QString, button);
         QFETCH(bool, stays);
         QFETCH(bool, archived);
+        QFETCH(int, leftOver);
         startProgram();
         signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
-        program_->handOffNumber = 2; // a value left by another window must not decide the exit
+        program_->handOffNumber = leftOver;
         QString shownPath;
+        QString advice;
         driver_->whenModal(QStringLiteral("ExitWindow"), [&](QWidget* w) {
             shownPath = w->findChild<QLabel*>(QStringLiteral("标签3"))->text();
+            advice = w->findChild<QLabel*>(QStringLiteral("标签2"))->text();
             if (button.isEmpty())
                 w->close();
             else
@@ -348,6 +402,7 @@ private Q_SLOTS:
         });
         click(child<QPushButton>(mainWindow(), QStringLiteral("按钮_退出系统")));
         QVERIFY(driver_->waitUntilIdle());
+        QVERIFY(advice.startsWith(QStringLiteral("感谢您使用青禾家电维修管理系统：")));
         const QString archive = inst_->path(QStringLiteral("beifen/BACK.bfd"));
         QCOMPARE(QDir::cleanPath(shownPath), QDir::cleanPath(archive));
         QVERIFY(QDir(inst_->path(QStringLiteral("beifen"))).exists());

@@ -268,7 +268,10 @@ bool RepairWindow::receivePart(const PartPick& part)
     QVariant purchasePrice;
     if (!numberOk || !priceValue(part.salePrice, &salePrice) || !priceValue(part.purchasePrice, &purchasePrice) ||
         !statements_.insertPart(selectedJob(), number, part.name, part.model, salePrice, purchasePrice)) {
-        program_.prompts().inform(this, QStringLiteral("插入失败"));
+        // Listed meanwhile (the grid was loaded before): the same refusal as for a listed part.
+        const bool listed = numberOk && statements_.partLineFigures(selectedJob(), number).has_value();
+        program_.prompts().inform(this, listed ? QStringLiteral("该配件已经增加过!请勿重复添加!")
+                                               : QStringLiteral("插入失败"));
         return false;
     }
     const int row = parts_->appendRow();

@@ -108,9 +108,14 @@ std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qin
 bool RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
                                   const QVariant& salePrice, const QVariant& purchasePrice)
 {
-    return db_.execute(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
-                                      "values (?,?,?,?,0,?,0,?)"),
-                       {job, part, name, model, salePrice, purchasePrice});
+    // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
+    // lists were loaded would otherwise leave a line that no settlement can take from the stock.
+    return executeOne(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
+                                     "select ?,?,?,?,0,?,0,? "
+                                     "where exists (select 1 from 维修业务 where 业务编号=?) "
+                                     "and exists (select 1 from 配件管理 where 配件编号=?) "
+                                     "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
+                      {job, part, name, model, salePrice, purchasePrice, job, part, job, part});
 }
 
 bool RepairStatements::deletePart(qint64 job, qint64 part)

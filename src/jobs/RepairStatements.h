@@ -82,6 +82,8 @@ public:
     // Changes a line not yet deducted; false also when it is deducted or gone.
     bool updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total);
     std::optional<PartLineFigures> partLineFigures(qint64 job, qint64 part);
+    // Adds a part line with quantity 0; false also when the job or the part is gone or the job lists
+    // the part already.
     bool insertPart(qint64 job, qint64 part, const QString& name, const QString& model, const QVariant& salePrice,
                     const QVariant& purchasePrice);
     bool deletePart(qint64 job, qint64 part);

@@ -425,6 +425,9 @@ void RepairDetailTest::receivePart()
 {
     RepairShop shop;
     shop.addJob(Job(1, 1));
+    shop.addJob(Job(2, 1));
+    for (qint64 number : {4, 9, 11, 12})
+        shop.addPart(Part{number});
     shop.open();
     RepairWindow* window = shop.window.get();
     const PartPick fan{QStringLiteral("PJ-4"), QStringLiteral("风扇"), QStringLiteral("F-2"), QStringLiteral("30"),
@@ -462,6 +465,22 @@ void RepairDetailTest::receivePart()
     QCOMPARE(shop.prompts->texts(), QStringList{"插入失败"});
     QCOMPARE(shop.parts()->dataRowCount(), 2);
     QCOMPARE(shop.count(QStringLiteral("检修配件")), 2);
+
+    // What changed since the lists were loaded decides: a part deleted, a job cancelled, a line
+    // already added.
+    const PartPick door{QStringLiteral("PJ-11"), QStringLiteral("门"), {}, QStringLiteral("1"), {}};
+    const PartPick lid{QStringLiteral("PJ-12"), QStringLiteral("盖"), {}, QStringLiteral("1"), {}};
+    shop.prompts->clear();
+    QVERIFY(shop.db().execute(QStringLiteral("delete from 配件管理 where 配件编号=11")));
+    QVERIFY(!window->receivePart(door));
+    QVERIFY(shop.db().execute(QStringLiteral("insert into 检修配件 (业务编号,配件编号,数量) values (1,12,0)")));
+    QVERIFY(!window->receivePart(lid));
+    QVERIFY(shop.select(2));
+    QVERIFY(shop.db().execute(QStringLiteral("delete from 维修业务 where 业务编号=2")));
+    QVERIFY(!window->receivePart(lid));
+    QCOMPARE(shop.prompts->texts(), QStringList({"插入失败", "该配件已经增加过!请勿重复添加!", "插入失败"}));
+    QCOMPARE(shop.count(QStringLiteral("检修配件")), 3);
+    QCOMPARE(shop.count(QStringLiteral("检修配件"), QStringLiteral("业务编号=2")), 0);
 }
 
 void RepairDetailTest::pickers()

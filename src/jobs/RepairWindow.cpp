@@ -81,7 +81,8 @@ RepairWindow::RepairWindow(Program& program, QWidget* parent)
                         QStringLiteral("维修型号"), QStringLiteral("机器外观"), QStringLiteral("随机附件"),
                         QStringLiteral("维修员"), QStringLiteral("地址")},
                        {60, 60, 60, 40, 60, -1, -1, 60, 60, 60, 60, 60, 45, -1});
-    board_->setTypicalTexts({{1, QStringLiteral("等待处理")}, {4, typical::phone}, {5, typical::mobile}});
+    board_->setTypicalTexts(
+        {{1, QStringLiteral("等待处理")}, {3, typical::personName}, {4, typical::phone}, {5, typical::mobile}});
     board_->setMinimumHeight(150);
     top->addWidget(board_, 1);
 

@@ -11,6 +11,7 @@ namespace qinghe {
 namespace typical {
 inline const QString phone = QStringLiteral("0571-88886666");
 inline const QString mobile = QStringLiteral("13912345678");
+inline const QString personName = QStringLiteral("王建国");
 // The longest date-time text form: a two-digit month, day and hour, minutes and seconds.
 inline const QString dateTime = QStringLiteral("2012年12月27日23时59分59秒");
 } // namespace typical

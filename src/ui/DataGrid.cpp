@@ -108,7 +108,8 @@ void DataGrid::setColumns(const QStringList& headers, const QList<int>& widths)
         saveWidths();
     model_->setHeaders(headers);
     widthHeaders_ = headers;
-    const QList<int> kept = GridWidths::load(widthKey(), headers);
+    widthKey_ = widthKey();
+    const QList<int> kept = GridWidths::load(widthKey_, headers);
     widths_.assign(std::size_t(headers.size()), ColumnWidth{});
     for (int column = 0; column < int(headers.size()); ++column) {
         widths_[column].declared = column < widths.size() ? widths.at(column) : -1;
@@ -214,7 +215,7 @@ void DataGrid::saveWidths()
     QList<int> user;
     for (const ColumnWidth& width : widths_)
         user.append(width.user);
-    GridWidths::save(widthKey(), widthHeaders_, user);
+    GridWidths::save(widthKey_, widthHeaders_, user);
 }
 
 QString DataGrid::widthKey() const

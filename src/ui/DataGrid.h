@@ -139,7 +139,10 @@ private:
     bool headerRow_ = true;
     bool hadCurrentBeforeReset_ = false;
     std::vector<ColumnWidth> widths_;
-    QStringList widthHeaders_; // as set with the widths: a header renamed later keeps the key
+    // Where the user's widths are kept, as found when the columns were set: a header renamed or a
+    // window being closed later does not move them.
+    QString widthKey_;
+    QStringList widthHeaders_;
     bool applyingWidths_ = false;
     bool widthsChanged_ = false;
     QTimer* saveTimer_;

@@ -68,6 +68,7 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
                        QStringLiteral("收入类型"), QStringLiteral("员工"), QStringLiteral("业务编号"),
                        QStringLiteral("编号")},
                       {-1, 90, 40, 50, 60, -1, 60, 50, 0, 0});
+    grid_->setTypicalTexts({{0, QStringLiteral("2012-12-27-00")}, {1, typical::dateTime}, {3, typical::personName}});
     customerCombo_->addItems(statements_.customerNames());
     customerCombo_->setCurrentIndex(-1);
 

@@ -82,6 +82,8 @@ RepairWindow::RepairWindow(Program& program, QWidget* parent)
                         QStringLiteral("维修型号"), QStringLiteral("机器外观"), QStringLiteral("随机附件"),
                         QStringLiteral("维修员"), QStringLiteral("地址")},
                        {60, 60, 60, 40, 60, -1, -1, 60, 60, 60, 60, 60, 45, -1});
+    board_->setTypicalTexts(
+        {{1, QStringLiteral("等待处理")}, {3, typical::personName}, {4, typical::phone}, {5, typical::mobile}});
     board_->setMinimumHeight(150);
     top->addWidget(board_, 1);
 
@@ -153,6 +155,7 @@ QWidget* RepairWindow::buildPartsPanel()
                         QStringLiteral("数量"), QStringLiteral("价格"), QStringLiteral("总汇"), QString(),
                         QStringLiteral("扣除")},
                        {60, 70, 70, 40, 55, 60, 0, 30});
+    parts_->setTypicalTexts({{7, QStringLiteral("未扣")}});
     parts_->setColumnKind(3, DataGrid::ColumnKind::Number);
     parts_->setColumnKind(4, DataGrid::ColumnKind::Decimal);
     parts_->setColumnKind(5, DataGrid::ColumnKind::Decimal);

@@ -1,9 +1,14 @@
 #include "ui/DataGrid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace qinghe {
 
@@ -33,7 +38,7 @@ DataGrid::Fill::Fill(DataGrid& grid) : model_(grid.gridModel()) { model_->beginB
 
 DataGrid::Fill::~Fill() { model_->endBulk(); }
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)), saveTimer_(new QTimer(this))
 {
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
@@ -55,6 +60,16 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     columns->setHighlightSections(false);
     columns->setSectionsClickable(false);
     columns->setStretchLastSection(false);
+    // Fitting a column (double-click on a divider) measures the rows on screen, never all of them.
+    rows->setResizeContentsPrecision(0);
+    columns->setResizeContentsPrecision(0);
+    // Only drags and fits reach here as the user's; the grid's own sizing runs under applyingWidths_.
+    connect(columns, &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { userResized(column, width); });
+    // A drag sends many sizes: keep the last one once the user has let go.
+    saveTimer_->setSingleShot(true);
+    saveTimer_->setInterval(500);
+    connect(saveTimer_, &QTimer::timeout, this, &DataGrid::saveWidths);
 
     connect(model_, &GridModel::edited, this,
             [this](int row, int column, const QString& text) { Q_EMIT cellEdited(toShopRow(row), column, text); });
@@ -74,6 +89,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     });
 }
 
+DataGrid::~DataGrid()
+{
+    if (widthsChanged_)
+        saveWidths();
+}
+
 void DataGrid::setHeaderRow(bool present)
 {
     headerRow_ = present;
@@ -82,19 +103,141 @@ void DataGrid::setHeaderRow(bool present)
 
 void DataGrid::setColumns(const QStringList& headers, const QList<int>& widths)
 {
+    QScopedValueRollback guard(applyingWidths_, true);
+    if (widthsChanged_)
+        saveWidths();
     model_->setHeaders(headers);
-    for (int column = 0; column < int(headers.size()); ++column)
-        setWidth(column, column < widths.size() ? widths.at(column) : -1);
+    widthHeaders_ = headers;
+    widthKey_ = widthKey();
+    const QList<int> kept = GridWidths::load(widthKey_, headers);
+    widths_.assign(std::size_t(headers.size()), ColumnWidth{});
+    for (int column = 0; column < int(headers.size()); ++column) {
+        widths_[column].declared = column < widths.size() ? widths.at(column) : -1;
+        widths_[column].user = kept.at(column);
+    }
+    applyWidths();
+}
+
+void DataGrid::setTypicalTexts(const QMap<int, QString>& texts)
+{
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (it.key() >= 0 && it.key() < int(widths_.size()))
+            widths_[it.key()].typical = it.value();
+    }
+    applyWidths();
 }
 
 void DataGrid::setWidth(int column, int width)
 {
-    if (width == 0) {
+    if (column < 0 || column >= int(widths_.size()))
+        return;
+    widths_[column].declared = width;
+    QScopedValueRollback guard(applyingWidths_, true);
+    applyWidth(column);
+    fillLastColumn();
+}
+
+int DataGrid::startWidth(int column) const
+{
+    const ColumnWidth& width = widths_[column];
+    if (width.user > 0)
+        return std::max(width.user, horizontalHeader()->minimumSectionSize());
+    const int declared = width.declared > 0 ? width.declared : horizontalHeader()->defaultSectionSize();
+    return std::max({declared, horizontalHeader()->sectionSizeHint(column), typicalWidth(column)});
+}
+
+// What the view itself needs to show the typical value unelided: the style's cell size plus the grid line.
+int DataGrid::typicalWidth(int column) const
+{
+    const QString& text = widths_[column].typical;
+    if (text.isEmpty())
+        return 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = model_->columnAlignment(column);
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() + (showGrid() ? 1 : 0);
+}
+
+void DataGrid::applyWidths()
+{
+    QScopedValueRollback guard(applyingWidths_, true);
+    for (int column = 0; column < int(widths_.size()); ++column)
+        applyWidth(column);
+    fillLastColumn();
+}
+
+void DataGrid::applyWidth(int column)
+{
+    if (widths_[column].declared == 0) {
         hideColumn(column);
         return;
     }
     showColumn(column);
-    setColumnWidth(column, width > 0 ? width : horizontalHeader()->defaultSectionSize());
+    setColumnWidth(column, startWidth(column));
+}
+
+void DataGrid::fillLastColumn()
+{
+    QHeaderView* header = horizontalHeader();
+    int last = int(widths_.size()) - 1;
+    while (last >= 0 && header->isSectionHidden(last))
+        --last;
+    if (last < 0)
+        return;
+    const int others = header->length() - header->sectionSize(last);
+    const int width = std::max(startWidth(last), viewport()->width() - others);
+    if (width != header->sectionSize(last)) {
+        QScopedValueRollback guard(applyingWidths_, true);
+        header->resizeSection(last, width);
+    }
+}
+
+void DataGrid::userResized(int column, int width)
+{
+    // A column the window hides keeps no width of its own (Qt sends none for it anyway).
+    if (applyingWidths_ || column < 0 || column >= int(widths_.size()) || widths_[column].declared == 0)
+        return;
+    if (width > 0) {
+        widths_[column].user = width;
+        widthsChanged_ = true;
+        saveTimer_->start();
+    }
+    fillLastColumn();
+}
+
+void DataGrid::saveWidths()
+{
+    saveTimer_->stop();
+    widthsChanged_ = false;
+    // A hidden column keeps what was kept for it: another user may see it.
+    QList<int> user;
+    for (const ColumnWidth& width : widths_)
+        user.append(width.user);
+    GridWidths::save(widthKey_, widthHeaders_, user);
+}
+
+QString DataGrid::widthKey() const
+{
+    const QWidget* top = window();
+    if (top == this || top->objectName().isEmpty() || objectName().isEmpty())
+        return {};
+    return top->objectName() + QLatin1Char('.') + objectName();
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fillLastColumn();
+}
+
+void DataGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    // Widths that were measured belong to the font they were measured at.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        applyWidths();
 }
 
 void DataGrid::setEditableColumns(const QList<int>& columns)

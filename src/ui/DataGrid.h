@@ -1,8 +1,14 @@
 #pragma once
 
 #include "ui/GridModel.h"
+#include "ui/GridWidths.h"
 
+#include <QMap>
 #include <QTableView>
+
+#include <vector>
+
+class QTimer;
 
 namespace qinghe {
 
@@ -12,6 +18,12 @@ namespace qinghe {
 //
 // Filling many rows: hold a DataGrid::Fill for the whole loop, so the view is told once at the end
 // instead of once per row.
+//
+// Column widths: a column starts at its declared width, or wider where that cannot show its header
+// or its typical value (setTypicalTexts) at the running font. The last visible column takes the spare
+// width of the view. Widths the user drags or fits (double-click on a header divider) are kept in the
+// user's settings under "window objectName.grid objectName" and come back when a grid of the same
+// names sets the same columns. A column of width 0 stays hidden whatever was kept or dragged.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -30,6 +42,7 @@ public:
     };
 
     explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
 
     GridModel* gridModel() const { return model_; }
 
@@ -43,7 +56,12 @@ public:
     int noRow() const { return headerRow_ ? 0 : -1; }
 
     // Columns: header texts and widths (0 hides the column, a negative width keeps the default).
+    // Name the grid and its window before, so the user's widths can be found.
     void setColumns(const QStringList& headers, const QList<int>& widths = {});
+    // Typical values by column ("0571-88886666", "未扣"): the column starts wide enough to show one.
+    void setTypicalTexts(const QMap<int, QString>& texts);
+    // The width the column's rows on screen need to show in full, as a double-click on its divider measures.
+    using QTableView::sizeHintForColumn;
     int columnCount() const { return model_->columnCount(); }
     QString headerText(int column) const { return model_->headerText(column); }
     void setHeaderText(int column, const QString& text) { model_->setHeaderText(column, text); }
@@ -98,11 +116,36 @@ Q_SIGNALS:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    struct ColumnWidth {
+        int declared = -1; // as the window set it: 0 hidden, negative the default
+        int user = 0;      // dragged or fitted by the user, 0 when not
+        QString typical;
+    };
+
+    int startWidth(int column) const;
+    int typicalWidth(int column) const;
+    void applyWidths();
+    void applyWidth(int column);
+    void fillLastColumn();
+    void userResized(int column, int width);
+    void saveWidths();
+    QString widthKey() const;
+
     GridModel* model_;
     bool headerRow_ = true;
     bool hadCurrentBeforeReset_ = false;
+    std::vector<ColumnWidth> widths_;
+    // Where the user's widths are kept, as found when the columns were set: a header renamed or a
+    // window being closed later does not move them.
+    QString widthKey_;
+    QStringList widthHeaders_;
+    bool applyingWidths_ = false;
+    bool widthsChanged_ = false;
+    QTimer* saveTimer_;
 };
 
 } // namespace qinghe

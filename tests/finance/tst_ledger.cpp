@@ -212,12 +212,16 @@ void TestLedger::monthFilterAndTitleTotals()
     QCOMPARE(ledger.column(0), QStringList({"2023-3-15-00", "2023-3-20-01", "2023-2-28-02"}));
     QCOMPARE(ledger.window.windowTitle(), title("1300", "120.5", "1179.5"));
 
-    // Grid columns as the shop knows them: 业务编号 hidden, widths kept.
-    const DataGrid* grid = ledger.grid();
+    // Grid columns as the shop knows them: 业务编号 hidden, widths kept or wider where a value needs it.
+    DataGrid* grid = ledger.grid();
     QCOMPARE(grid->headerText(8), QStringLiteral("业务编号"));
     QVERIFY(grid->isColumnHidden(8));
-    QCOMPARE(grid->columnWidth(1), 90);
-    QCOMPARE(grid->columnWidth(2), 40);
+    QVERIFY(grid->columnWidth(1) >= 90);
+    QVERIFY(grid->columnWidth(2) >= 40);
+    // A settlement's date with its time shows with its year: the view's own measure fits the column.
+    grid->setText(1, 1, QStringLiteral("2023年12月27日23时59分59秒"));
+    QVERIFY(grid->columnWidth(1) >= grid->sizeHintForColumn(1));
+    QVERIFY(grid->columnWidth(2) >= grid->sizeHintForColumn(2));
 }
 
 void TestLedger::todayIsOnlyToday()

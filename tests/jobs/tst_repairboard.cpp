@@ -36,6 +36,7 @@ private Q_SLOTS:
     void presetListFromReminder();
     void doubleClickModifiesJob();
     void reloadKeepsSelectedJob();
+    void phonesAndStatusShowInFull();
 };
 
 void RepairBoardTest::opensWithDefaultFilters()
@@ -53,9 +54,12 @@ void RepairBoardTest::opensWithDefaultFilters()
                               "维修品牌", "维修机器", "维修型号", "机器外观", "随机附件", "维修员", "地址"};
     for (int c = 0; c < 14; ++c)
         QCOMPARE(board->headerText(c), headers.at(c));
-    QCOMPARE(board->columnWidth(0), 60);
-    QCOMPARE(board->columnWidth(3), 40);
-    QCOMPARE(board->columnWidth(12), 45);
+    // The Part's widths, or wider where a header would not show in full.
+    const QList<int> widths{60, 60, 60, 40, 60, 80, 80, 60, 60, 60, 60, 60, 45, 80};
+    for (int c = 0; c < 14; ++c) {
+        QVERIFY(board->columnWidth(c) >= widths.at(c));
+        QVERIFY(board->columnWidth(c) >= board->horizontalHeader()->sectionSizeHint(c));
+    }
 
     QVERIFY(shop.box("选待修")->isChecked());
     QVERIFY(shop.box("选在修")->isChecked());
@@ -294,6 +298,21 @@ void RepairBoardTest::reloadKeepsSelectedJob()
     QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(3));
     QCOMPARE(shop.board()->text(shop.boardRow(3), 3), QStringLiteral("孙八"));
     QCOMPARE(window->selectedJob(), 3);
+}
+
+void RepairBoardTest::phonesAndStatusShowInFull()
+{
+    RepairShop shop;
+    shop.addJob(Job(1, 0));
+    shop.addJob(Job(2, 1));
+    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 联系电话=?, 手机=? where 业务编号=1"),
+                              {QStringLiteral("0571-86011234"), QStringLiteral("13805710001")}));
+    shop.open();
+    DataGrid* board = shop.board();
+    QCOMPARE(board->text(1, 4), QStringLiteral("0571-86011234"));
+    // The view's own measure of the rows: a narrower column would cut them to "0571-…".
+    for (int column : {1, 4, 5})
+        QVERIFY2(board->columnWidth(column) >= board->sizeHintForColumn(column), qPrintable(board->headerText(column)));
 }
 
 QTEST_MAIN(RepairBoardTest)

@@ -61,7 +61,8 @@ void RepairDetailTest::showsSelectedJob()
     QCOMPARE(parts->columnCount(), 8);
     QCOMPARE(parts->headerText(7), QStringLiteral("扣除"));
     QVERIFY(parts->isColumnHidden(6));
-    QCOMPARE(parts->columnWidth(7), 30);
+    // 未扣 and 已扣 show in full: the view's own measure of the rows fits the column.
+    QVERIFY2(parts->columnWidth(7) >= parts->sizeHintForColumn(7), qPrintable(QString::number(parts->columnWidth(7))));
     QCOMPARE(parts->row(1), QStringList({"PJ-3", "电容", "C-1", "2", "5.5", "11", "2", "未扣"}));
     QCOMPARE(parts->row(2), QStringList({"PJ-1", "电源板", "P-9", "1", "120", "120", "60", "已扣"}));
     QCOMPARE(parts->displayText(1, 4), QStringLiteral("5.50"));

@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -33,6 +35,53 @@ void setUpPartsGrid(DataGrid& grid)
     grid.setEditableColumns({3, 4});
 }
 
+// A grid inside a named window, as the shop's windows hold them: its widths are kept under both names.
+struct GridWindow {
+    explicit GridWindow(const QString& windowName = QStringLiteral("RepairWindow"))
+    {
+        window.setObjectName(windowName);
+        grid = new DataGrid(&window);
+        grid->setObjectName(QStringLiteral("配件表格"));
+        (new QVBoxLayout(&window))->addWidget(grid);
+    }
+    bool show(int width = 600)
+    {
+        window.resize(width, 300);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    QWidget window;
+    DataGrid* grid;
+};
+
+// Where the divider right of `column` is, in the header's viewport.
+QPoint dividerOf(const DataGrid& grid, int column)
+{
+    const QHeaderView* header = grid.horizontalHeader();
+    return {header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2};
+}
+
+// Drags the divider at `from` sideways by `dx`, as a person does with the mouse.
+void dragDivider(DataGrid& grid, QPoint from, int dx)
+{
+    QWidget* header = grid.horizontalHeader()->viewport();
+    QTest::mousePress(header, Qt::LeftButton, {}, from);
+    QTest::mouseMove(header, from + QPoint(dx / 2, 0));
+    QTest::mouseMove(header, from + QPoint(dx, 0));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, from + QPoint(dx, 0));
+}
+
+void doubleClickDivider(DataGrid& grid, QPoint at)
+{
+    QTest::mouseDClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The width a column needs to show its header and its cells (the rows on screen) in full.
+int neededWidth(DataGrid& grid, int column)
+{
+    return std::max(grid.horizontalHeader()->sectionSizeHint(column), grid.sizeHintForColumn(column));
+}
+
 QStringList column0(const DataGrid& grid)
 {
     QStringList texts;
@@ -46,6 +95,7 @@ QStringList column0(const DataGrid& grid)
 class TestDataGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void modelContract();
     void reverseFillKeepsStatementOrder();
     void rowCountCountsTheHeader();
@@ -58,7 +108,23 @@ private Q_SLOTS:
     void hiddenColumnStaysHiddenThroughFills();
     void currentRowInShopNumbering();
     void gridWithoutHeaderRow();
+    void columnStartsWideEnoughToRead_data();
+    void columnStartsWideEnoughToRead();
+    void lastVisibleColumnTakesSpareWidth();
+    void userWidthsSurviveRestart();
+    void hiddenColumnCannotBeOpened();
+
+private:
+    QTemporaryDir configHome_;
 };
+
+void TestDataGrid::initTestCase()
+{
+    // The user's settings go to a folder of this run, never into the real home.
+    QVERIFY(configHome_.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
+    QCoreApplication::setOrganizationName(QStringLiteral("qinghe-tests"));
+}
 
 void TestDataGrid::modelContract()
 {
@@ -299,7 +365,7 @@ void TestDataGrid::hiddenColumnStaysHiddenThroughFills()
     DataGrid grid;
     setUpPartsGrid(grid);
     QVERIFY(grid.isColumnHidden(6));
-    QCOMPARE(grid.columnWidth(7), 30);
+    const int deduction = grid.columnWidth(7);
     QVERIFY(!grid.isColumnHidden(5));
     QCOMPARE(grid.text(0, 6), QString());
     // Fills, emptying and new rows reset the model; the layout of the columns must stay.
@@ -311,7 +377,7 @@ void TestDataGrid::hiddenColumnStaysHiddenThroughFills()
     grid.setRowCount(1);
     grid.setRowCount(3);
     QVERIFY(grid.isColumnHidden(6));
-    QCOMPARE(grid.columnWidth(7), 30);
+    QCOMPARE(grid.columnWidth(7), deduction);
     // The hidden cell still holds its value for the program to read.
     grid.setText(1, 6, QStringLiteral("0.8"));
     QCOMPARE(grid.text(1, 6), QStringLiteral("0.8"));
@@ -373,6 +439,156 @@ void TestDataGrid::gridWithoutHeaderRow()
     QCOMPARE(grid.currentColumn(), 1);
     QCOMPARE(grid.rowHeight(14), 20);
     QVERIFY(grid.horizontalHeader()->isHidden());
+}
+
+void TestDataGrid::columnStartsWideEnoughToRead_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<QString>("typicalText");
+    QTest::addColumn<int>("pointSize"); // 0: the default font
+
+    QTest::newRow("declared width is enough") << QStringLiteral("备注") << 200 << QStringLiteral("未扣") << 0;
+    QTest::newRow("header wider than declared") << QStringLiteral("维修状态") << 20 << QString() << 0;
+    QTest::newRow("status word") << QStringLiteral("状态") << 30 << QStringLiteral("等待处理") << 0;
+    QTest::newRow("deduction mark") << QStringLiteral("扣除") << 30 << QStringLiteral("未扣") << 0;
+    QTest::newRow("phone number") << QStringLiteral("电话") << 60 << typical::phone << 0;
+    QTest::newRow("mobile at the default width") << QStringLiteral("手机") << -1 << typical::mobile << 0;
+    QTest::newRow("date-time") << QStringLiteral("日期") << 90 << typical::dateTime << 0;
+    QTest::newRow("date-time at a large font") << QStringLiteral("日期") << 90 << typical::dateTime << 20;
+}
+
+void TestDataGrid::columnStartsWideEnoughToRead()
+{
+    QFETCH(QString, header);
+    QFETCH(int, declared);
+    QFETCH(QString, typicalText);
+    QFETCH(int, pointSize);
+
+    DataGrid grid;
+    grid.setColumns({header, QStringLiteral("备注")}, {declared, 50});
+    grid.setTypicalTexts({{0, typicalText}});
+    // A font set later (a window's own, a bigger system font) is measured again.
+    if (pointSize > 0) {
+        QFont font = grid.font();
+        font.setPointSize(pointSize);
+        grid.setFont(font);
+    }
+    // The view's own measure of the value: a narrower column would elide it.
+    grid.appendRow();
+    grid.setText(1, 0, typicalText);
+    const int start = declared > 0 ? declared : grid.horizontalHeader()->defaultSectionSize();
+    QCOMPARE(grid.columnWidth(0), std::max(start, neededWidth(grid, 0)));
+}
+
+void TestDataGrid::lastVisibleColumnTakesSpareWidth()
+{
+    // The ledger's layout: the last two columns are hidden, so the third is the last one seen.
+    GridWindow shown(QStringLiteral("StretchWindow"));
+    DataGrid& grid = *shown.grid;
+    grid.setColumns({QStringLiteral("单据编号"), QStringLiteral("日期"), QStringLiteral("备注"),
+                     QStringLiteral("业务编号"), QStringLiteral("编号")},
+                    {80, 90, 80, 0, 0});
+    const int start = grid.columnWidth(2);
+    QVERIFY(shown.show(600));
+    const auto fillsView = [&grid] {
+        return grid.columnViewportPosition(2) + grid.columnWidth(2) == grid.viewport()->width();
+    };
+    QTRY_VERIFY(fillsView());
+    QVERIFY(grid.columnWidth(2) > start);
+
+    shown.window.resize(900, 300);
+    QTRY_VERIFY(fillsView());
+    // Widening another column takes the width from the stretched one.
+    const int first = grid.columnWidth(0);
+    const int before = grid.columnWidth(2);
+    dragDivider(grid, dividerOf(grid, 0), 40);
+    QCOMPARE(grid.columnWidth(0), first + 40);
+    QCOMPARE(grid.columnWidth(2), before - 40);
+    QVERIFY(fillsView());
+
+    // Narrower than the columns: the last one keeps its start width and the view scrolls.
+    shown.window.resize(200, 300);
+    QTRY_COMPARE(grid.columnWidth(2), start);
+    QVERIFY(grid.isColumnHidden(3));
+    QVERIFY(grid.isColumnHidden(4));
+}
+
+void TestDataGrid::userWidthsSurviveRestart()
+{
+    const QList<int> widths = {60, 70, 70, 40, 55, 60, 0, 30};
+    int dragged = 0;
+    int fitted = 0;
+    int untouched = 0;
+    {
+        GridWindow first;
+        first.grid->setColumns(PartHeaders, widths);
+        first.grid->appendRow();
+        first.grid->setText(1, 1, QStringLiteral("变频空调室外机主控板组件"));
+        QVERIFY(first.show());
+        untouched = first.grid->columnWidth(2);
+        dragDivider(*first.grid, dividerOf(*first.grid, 0), 40);
+        dragged = first.grid->columnWidth(0);
+        QVERIFY(dragged >= 100);
+        doubleClickDivider(*first.grid, dividerOf(*first.grid, 1));
+        fitted = first.grid->columnWidth(1);
+        QCOMPARE(fitted, neededWidth(*first.grid, 1));
+        QVERIFY(fitted > 70);
+    } // the window closes; the next start sets the same columns
+    {
+        GridWindow again;
+        again.grid->setColumns(PartHeaders, widths);
+        QCOMPARE(again.grid->columnWidth(0), dragged);
+        QCOMPARE(again.grid->columnWidth(1), fitted);
+        QCOMPARE(again.grid->columnWidth(2), untouched);
+        QVERIFY(again.grid->isColumnHidden(6));
+    }
+    {
+        // Another window's grid of the same name has its own widths.
+        GridWindow other(QStringLiteral("PartStockWindow"));
+        other.grid->setColumns(PartHeaders, widths);
+        QVERIFY(other.grid->columnWidth(0) < dragged);
+    }
+    {
+        // Columns that changed start from their declared widths, not from widths set for others.
+        GridWindow changed;
+        QStringList headers = PartHeaders;
+        headers[2] = QStringLiteral("规格");
+        changed.grid->setColumns(headers, widths);
+        QVERIFY(changed.grid->columnWidth(0) < dragged);
+    }
+}
+
+void TestDataGrid::hiddenColumnCannotBeOpened()
+{
+    // The stock's purchase price, shown for one user who widened it, hidden for the next.
+    const QStringList headers = {QStringLiteral("名称"), QStringLiteral("进货价"), QStringLiteral("销售价"),
+                                 QStringLiteral("操作员")};
+    {
+        GridWindow shown(QStringLiteral("PartStockWindow"));
+        shown.grid->setColumns(headers, {90, 70, 70, 60});
+        QVERIFY(shown.show());
+        dragDivider(*shown.grid, dividerOf(*shown.grid, 1), 50);
+        QCOMPARE(shown.grid->columnWidth(1), 120);
+    }
+    GridWindow hidden(QStringLiteral("PartStockWindow"));
+    DataGrid& grid = *hidden.grid;
+    grid.setColumns(headers, {90, 0, 70, 60});
+    QVERIFY(grid.isColumnHidden(1));
+    QVERIFY(hidden.show());
+
+    // The divider where the hidden column sits moves the column left of it, never opens it.
+    const QPoint divider = dividerOf(grid, 0);
+    dragDivider(grid, divider, 30);
+    QVERIFY(grid.isColumnHidden(1));
+    QCOMPARE(grid.columnWidth(0), 120);
+    doubleClickDivider(grid, dividerOf(grid, 0));
+    QVERIFY(grid.isColumnHidden(1));
+    dragDivider(grid, dividerOf(grid, 0) + QPoint(2, 0), 30);
+    QVERIFY(grid.isColumnHidden(1));
+    // The program may still show it when the user may see it.
+    grid.setWidth(1, 70);
+    QVERIFY(!grid.isColumnHidden(1));
 }
 
 QTEST_MAIN(TestDataGrid)

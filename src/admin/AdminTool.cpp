@@ -2,8 +2,8 @@
 
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
+#include "archive/InstallationBackup.h"
 #include "data/PasswordHash.h"
-#include "shell/BackupActions.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -2,9 +2,9 @@
 
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
+#include "archive/InstallationBackup.h"
 #include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
-#include "shell/BackupActions.h"
 
 #include <QFile>
 #include <QTextStream>

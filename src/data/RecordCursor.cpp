@@ -1,5 +1,6 @@
 #include "data/RecordCursor.h"
 
+#include "data/DataLog.h"
 #include "data/TextForms.h"
 
 namespace qinghe {
@@ -13,6 +14,28 @@ int RecordCursor::columnIndex(const QString& name) const
     return -1;
 }
 
+int RecordCursor::namedColumn(const QString& name) const
+{
+    const int column = columnIndex(name);
+    // A failed query has no columns at all; asking it for one is no mistake of the caller.
+    if (column < 0 && !names_.isEmpty()) {
+        qCCritical(dataLog).noquote() << "the result has no column" << name << "-- it has" << names_.join(u',');
+        Q_ASSERT_X(false, "RecordCursor", "reading a column the result does not have");
+    }
+    return column;
+}
+
+QStringList RecordCursor::columnTexts(const QString& column) const
+{
+    const int at = namedColumn(column);
+    QStringList texts;
+    texts.reserve(rowCount_);
+    RecordCursor walk = *this;
+    for (walk.moveFirst(); !walk.isEOF(); walk.moveNext())
+        texts << walk.readText(at);
+    return texts;
+}
+
 QVariant RecordCursor::value(int column) const
 {
     if (isBOF() || isEOF() || column < 0 || column >= columnCount())
@@ -20,7 +43,7 @@ QVariant RecordCursor::value(int column) const
     return cells_[size_t(position_) * names_.size() + size_t(column)];
 }
 
-QVariant RecordCursor::value(const QString& column) const { return value(columnIndex(column)); }
+QVariant RecordCursor::value(const QString& column) const { return value(namedColumn(column)); }
 
 QString RecordCursor::readText(int column) const
 {
@@ -45,7 +68,7 @@ QString RecordCursor::readText(int column) const
     return v.toString();
 }
 
-QString RecordCursor::readText(const QString& column) const { return readText(columnIndex(column)); }
+QString RecordCursor::readText(const QString& column) const { return readText(namedColumn(column)); }
 
 QString RecordCursor::readString(const QString& column) const
 {

@@ -29,7 +29,10 @@ public:
     int rowCount() const { return rowCount_; }
     int columnCount() const { return int(names_.size()); }
     const QStringList& columnNames() const { return names_; }
+    // The column's index, -1 when the result has no such column.
     int columnIndex(const QString& name) const;
+    // Every record's text (readText's form) of one column, in statement order; the position stays.
+    QStringList columnTexts(const QString& column) const;
 
     // The current row's value in the shop's text forms (numbers %.13g, dates 2012年3月17日15时26分).
     QString readText(const QString& column) const;
@@ -49,6 +52,9 @@ public:
 
 private:
     friend class ShopDatabase;
+    // Reading by a name the result does not have is a programming error: asserted in a debug
+    // build, logged in a release build (the read then gives NULL).
+    int namedColumn(const QString& name) const;
     QStringList names_;
     std::vector<ColumnKind> kinds_;
     std::vector<QVariant> cells_; // row-major

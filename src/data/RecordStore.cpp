@@ -1,5 +1,6 @@
 #include "data/RecordStore.h"
 
+#include "data/DataLog.h"
 #include "data/SqlCipherFile.h"
 #include "data/UserStore.h"
 
@@ -62,9 +63,10 @@ bool normalise(const RecordStore::Field& field, const QVariant& value, QVariant*
 // One prepared statement, finalised however we leave.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql)
+    Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
     {
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt_, nullptr) != SQLITE_OK) {
+            logStatementFailure("prepare", sql, QString::fromUtf8(sqlite3_errmsg(db)));
             sqlite3_finalize(stmt_);
             stmt_ = nullptr;
         }
@@ -93,9 +95,19 @@ public:
         return true;
     }
     // Runs a statement that gives no rows.
-    bool run() { return ok() && sqlite3_step(stmt_) == SQLITE_DONE; }
+    bool run() { return ok() && finished(sqlite3_step(stmt_)); }
+    // Whether a step's answer ends the rows as it should; anything but the end of the rows is logged.
+    bool finished(int rc) const
+    {
+        if (rc == SQLITE_DONE)
+            return true;
+        logStatementFailure("step", sql_, QString::fromUtf8(sqlite3_errmsg(db_)));
+        return false;
+    }
 
 private:
+    sqlite3* db_;
+    QString sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -183,7 +195,7 @@ bool RecordStore::reload()
             record.values << storedValue(select.get(), int(i) + 1, fields_[i].type);
         records.push_back(std::move(record));
     }
-    if (rc != SQLITE_DONE)
+    if (!select.finished(rc))
         return false;
     records_ = std::move(records);
     current_ = 0;

@@ -42,22 +42,7 @@ mode_t modeOf(QFile::Permissions p)
     return m;
 }
 
-bool syncFolderOf(const QString& path, QString* error)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, QStringLiteral("无法打开文件夹"), folder, errno);
-        return false;
-    }
-    // Some filesystems cannot sync a folder (EINVAL); the rename itself has happened.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    const int err = errno;
-    ::close(fd);
-    if (!ok)
-        setError(error, QStringLiteral("无法同步文件夹"), folder, err);
-    return ok;
-}
+bool syncFolderOf(const QString& path, QString* error) { return syncFolder(QFileInfo(path).absolutePath(), error); }
 
 bool writeAll(int fd, const QByteArray& bytes)
 {
@@ -77,6 +62,42 @@ bool writeAll(int fd, const QByteArray& bytes)
 }
 
 } // namespace
+
+bool syncFolder(const QString& folder, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, QStringLiteral("无法打开文件夹"), folder, errno);
+        return false;
+    }
+    // Some filesystems cannot sync a folder (EINVAL); the rename itself has happened.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        setError(error, QStringLiteral("无法同步文件夹"), folder, err);
+    return ok;
+}
+
+QString createTemporaryFileFor(const QString& finalPath, QString* error)
+{
+    struct stat existing {};
+    const bool replaces = ::stat(QFile::encodeName(finalPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = temporaryPathFor(finalPath);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (replaces)
+                (void)::fchmod(fd, existing.st_mode & 07777);
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    setError(error, QStringLiteral("无法创建文件"), finalPath, errno);
+    return {};
+}
 
 QString temporaryPathFor(const QString& finalPath)
 {

@@ -22,4 +22,12 @@ bool commitTemporaryFile(const QString& tempPath, const QString& finalPath, QStr
 // A name in finalPath's folder that does not exist yet, for the temporary file of finalPath.
 QString temporaryPathFor(const QString& finalPath);
 
+// Creates an empty temporary file for finalPath (see temporaryPathFor), for code that writes it
+// itself and then calls commitTemporaryFile. It gets the permissions of the file it will replace, or
+// those of a plain new file. Empty text when it could not be created.
+QString createTemporaryFileFor(const QString& finalPath, QString* error = nullptr);
+
+// Makes the folder's entries (a rename, a new file) durable.
+bool syncFolder(const QString& folder, QString* error = nullptr);
+
 } // namespace qinghe

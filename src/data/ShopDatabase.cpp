@@ -1,5 +1,6 @@
 #include "data/ShopDatabase.h"
 
+#include "data/DataLog.h"
 #include "data/Schema.h"
 #include "data/TextForms.h"
 
@@ -152,14 +153,11 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
     RecordCursor cursor;
     if (!isOpen())
         return cursor;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
-        sqlite3_finalize(stmt);
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
         return cursor;
-    }
     if (!bindAll(stmt, values)) {
-        error_ = QStringLiteral("bound values do not match the statement");
+        fail("bind", sql, QStringLiteral("bound values do not match the statement"));
         sqlite3_finalize(stmt);
         return cursor;
     }
@@ -194,11 +192,13 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
         }
         ++rows;
     }
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+        fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
+        sqlite3_finalize(stmt);
         return RecordCursor();
     }
+    sqlite3_finalize(stmt);
+    error_.clear();
     cursor.rowCount_ = rows;
     cursor.position_ = 0;
     return cursor;
@@ -210,28 +210,46 @@ bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
         return false;
     if (failAfter_ == 0) {
         failAfter_ = -1;
-        error_ = QStringLiteral("injected failure");
+        fail("execute", sql, QStringLiteral("injected failure"));
         return false;
     }
     if (failAfter_ > 0)
         --failAfter_;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt)
+        return false;
+    if (!bindAll(stmt, values)) {
+        fail("bind", sql, QStringLiteral("bound values do not match the statement"));
         sqlite3_finalize(stmt);
         return false;
     }
-    bool ok = bindAll(stmt, values);
-    if (ok) {
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-        ok = rc == SQLITE_DONE;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (!ok)
-        error_ = QString::fromUtf8(sqlite3_errmsg(file_.handle()));
+    const bool ok = rc == SQLITE_DONE;
+    if (ok)
+        error_.clear();
+    else
+        fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
     sqlite3_finalize(stmt);
     return ok;
+}
+
+sqlite3_stmt* ShopDatabase::prepare(const QString& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+        fail("prepare", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+void ShopDatabase::fail(const char* step, const QString& sql, const QString& message)
+{
+    error_ = message;
+    logStatementFailure(step, sql, message);
 }
 
 qint64 ShopDatabase::lastInsertRowId() const { return isOpen() ? sqlite3_last_insert_rowid(file_.handle()) : 0; }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+struct sqlite3_stmt;
+
 namespace qinghe {
 
 // The first page of a list: the count of every matching row and at most 100 rows in order.
@@ -29,6 +31,7 @@ public:
     bool open(const QString& path, const QString& key);
     void close();
     bool isOpen() const { return file_.isOpen(); }
+    // The engine's message for the last statement that failed; empty after one that succeeded.
     QString errorText() const { return error_; }
 
     // Creates a new database file with every table, for installation only.
@@ -65,6 +68,10 @@ public:
 
 private:
     bool prepareConnection();
+    // A prepared statement, or null after logging why not.
+    sqlite3_stmt* prepare(const QString& sql);
+    // Keeps the engine's message for errorText() and logs it with the statement.
+    void fail(const char* step, const QString& sql, const QString& message);
     SqlCipherFile file_;
     QString error_;
     QString lastStatement_;

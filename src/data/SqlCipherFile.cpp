@@ -1,5 +1,7 @@
 #include "data/SqlCipherFile.h"
 
+#include "data/DataLog.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
@@ -107,8 +109,10 @@ bool SqlCipherFile::exec(const QString& sql)
     if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         error_ = QString::fromUtf8(message ? message : "error");
         sqlite3_free(message);
+        logStatementFailure("exec", sql, error_);
         return false;
     }
+    error_.clear();
     return true;
 }
 
@@ -118,10 +122,13 @@ QString SqlCipherFile::scalar(const QString& sql)
         return {};
     sqlite3_stmt* stmt = nullptr;
     QString result;
-    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        logStatementFailure("prepare", sql, QString::fromUtf8(sqlite3_errmsg(db_)));
+    } else if (const int rc = sqlite3_step(stmt); rc == SQLITE_ROW) {
         if (const auto* text = sqlite3_column_text(stmt, 0))
             result = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    } else if (rc != SQLITE_DONE) {
+        logStatementFailure("step", sql, QString::fromUtf8(sqlite3_errmsg(db_)));
     }
     sqlite3_finalize(stmt);
     return result;

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The shop's text forms of numbers, dates and codes, shared by the data layer and every window.
 namespace qinghe {
 
@@ -21,6 +23,11 @@ QString toHalfWidth(const QString& text);
 // What a typed code is searched by: half-width, and when it holds the prefix ("YW-", "PJ-", any
 // case, anywhere) the part after it; "ＹＷ－１２", "yw-12" and "12" all give "12".
 QString codeSearchValue(const QString& typed, const QString& prefix);
+// A whole number as typed into an integer box (digits with an optional leading minus, spaces at the
+// ends allowed); nothing when the text is not one, so it is never stored as text in a number column.
+std::optional<qint64> parseWholeNumber(const QString& text);
+// The same for a decimal box (digits, an optional minus and one decimal point).
+std::optional<double> parseDecimalNumber(const QString& text);
 // A time of day as typed and printed: hour:minute without leading zeros, 9:05 → "9:5".
 QString timeOfDayText(const QTime& time);
 

@@ -94,11 +94,8 @@ bool LedgerStatements::remove(qint64 rowId)
 
 QStringList LedgerStatements::customerNames()
 {
-    RecordCursor rows = db_.query(QStringLiteral("select 姓名 from 客户管理 order by 流水号"));
-    QStringList names;
-    for (rows.moveLast(); !rows.isBOF(); rows.movePrev())
-        names << rows.readText(QStringLiteral("姓名"));
-    return names;
+    return db_.query(QStringLiteral("select 姓名 from 客户管理 order by 流水号 desc"))
+        .columnTexts(QStringLiteral("姓名"));
 }
 
 } // namespace qinghe

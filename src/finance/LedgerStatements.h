@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/ListStatement.h"
 #include "data/RecordCursor.h"
 #include "finance/LedgerRules.h"
-#include "shell/Program.h"
 
 #include <QDate>
 #include <QString>

@@ -6,6 +6,7 @@
 #include "data/TextForms.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFill.h"
 #include "ui/GridPrinter.h"
 #include "ui/Prompts.h"
 
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace qinghe {
@@ -44,17 +44,11 @@ enum Column {
 const QColor kIncomeColor(0x00, 0x80, 0x80);
 const QColor kExpenseColor(0xFF, 0x00, 0x00);
 
-QRadioButton* radio(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
 } // namespace
 
 LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), statements_(program.database())
+    : QDialog(parent), program_(program), statements_(program.database()),
+      editor_(RecordEditor::Look{}, RecordEditor::State(program.ledgerEntryMode))
 {
     setObjectName(QStringLiteral("LedgerWindow"));
     setWindowTitle(QStringLiteral("日常收支"));
@@ -69,10 +63,15 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
                        QStringLiteral("编号")},
                       {-1, 90, 40, 50, 60, -1, 60, 50, 0, 0});
     grid_->setTypicalTexts({{0, QStringLiteral("2012-12-27-00")}, {1, typical::dateTime}, {3, typical::personName}});
-    customerCombo_->addItems(statements_.customerNames());
-    customerCombo_->setCurrentIndex(-1);
+    setListItems(customerCombo_, statements_.customerNames());
+    // An amount without a digit ("" or ".") counts as not typed.
+    newChecks_.add(voucherEdit_, QStringLiteral("单据编号不能为空!"), RequiredFields::Kind::AsTyped);
+    for (RequiredFields* checks : {&newChecks_, &changeChecks_})
+        checks->add(amountEdit_, QStringLiteral("收入金额不能为空!"), RequiredFields::Kind::Decimal)
+            .add(customerCombo_, QStringLiteral("客户不能为空!"), RequiredFields::Kind::AsTyped)
+            .add(kindCombo_, QStringLiteral("类型不能为空!"), RequiredFields::Kind::Chosen);
 
-    if (program_.listMode == 9) {
+    if (program_.listMode == ListMode::RunStatement) {
         RecordCursor rows = statements_.run(program_.listStatement);
         fill(rows);
         showTotals();
@@ -81,7 +80,11 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
     }
 }
 
-LedgerWindow::~LedgerWindow() { program_.listMode = 0; }
+LedgerWindow::~LedgerWindow()
+{
+    program_.listMode = ListMode::Default;
+    program_.ledgerEntryMode = int(editor_.state());
+}
 
 void LedgerWindow::buildControls()
 {
@@ -113,9 +116,9 @@ QWidget* LedgerWindow::buildFilters()
     auto* periodLayout = new QHBoxLayout(periodFrame);
     periodLayout->setContentsMargins(4, 2, 4, 2);
     periodLayout->setSpacing(2);
-    todayButton_ = radio(QStringLiteral("今天"), QStringLiteral("显示今天"), periodFrame);
-    monthButton_ = radio(QStringLiteral("本月"), QStringLiteral("显示月"), periodFrame);
-    yearButton_ = radio(QStringLiteral("今年"), QStringLiteral("显示年"), periodFrame);
+    todayButton_ = radioButton(QStringLiteral("今天"), QStringLiteral("显示今天"), periodFrame);
+    monthButton_ = radioButton(QStringLiteral("本月"), QStringLiteral("显示月"), periodFrame);
+    yearButton_ = radioButton(QStringLiteral("今年"), QStringLiteral("显示年"), periodFrame);
     // The picker has no handler of its own: a new month or year counts from the next click on a period.
     periodDate_ = datePicker(QStringLiteral("日常日期框1"), periodFrame);
     periodDate_->setMaximumWidth(periodDate_->fontMetrics().horizontalAdvance(QStringLiteral("2000-00-000")) + 24);
@@ -129,11 +132,11 @@ QWidget* LedgerWindow::buildFilters()
     auto* kindLayout = new QHBoxLayout(kindFrame);
     kindLayout->setContentsMargins(4, 2, 4, 2);
     kindLayout->setSpacing(2);
-    allButton_ = radio(QStringLiteral("全部"), QStringLiteral("全部"), kindFrame);
-    incomeButton_ = radio(QStringLiteral("收入"), QStringLiteral("收入"), kindFrame);
-    expenseButton_ = radio(QStringLiteral("支出"), QStringLiteral("支出"), kindFrame);
-    jobsButton_ = radio(QStringLiteral("业务收入"), QStringLiteral("业务"), kindFrame);
-    restockButton_ = radio(QStringLiteral("续货支出"), QStringLiteral("续货"), kindFrame);
+    allButton_ = radioButton(QStringLiteral("全部"), QStringLiteral("全部"), kindFrame);
+    incomeButton_ = radioButton(QStringLiteral("收入"), QStringLiteral("收入"), kindFrame);
+    expenseButton_ = radioButton(QStringLiteral("支出"), QStringLiteral("支出"), kindFrame);
+    jobsButton_ = radioButton(QStringLiteral("业务收入"), QStringLiteral("业务"), kindFrame);
+    restockButton_ = radioButton(QStringLiteral("续货支出"), QStringLiteral("续货"), kindFrame);
     for (QRadioButton* b : {allButton_, incomeButton_, expenseButton_, jobsButton_, restockButton_})
         kindLayout->addWidget(b);
     allButton_->setChecked(true);
@@ -156,18 +159,10 @@ QWidget* LedgerWindow::buildEntryForm()
     voucherEdit_ = new QLineEdit(form);
     voucherEdit_->setObjectName(QStringLiteral("编辑框_单据编号"));
     entryDate_ = datePicker(QStringLiteral("日常日期框"), form);
-    customerCombo_ = new QComboBox(form);
-    customerCombo_->setObjectName(QStringLiteral("组合框_客户"));
-    customerCombo_->setEditable(true);
-    customerCombo_->setInsertPolicy(QComboBox::NoInsert);
-    kindCombo_ = new QComboBox(form);
-    kindCombo_->setObjectName(QStringLiteral("组合框_类型"));
-    kindCombo_->addItems({ledgerKindText(0), ledgerKindText(1)});
-    kindCombo_->setCurrentIndex(-1);
-    amountEdit_ = new QLineEdit(form);
-    amountEdit_->setObjectName(QStringLiteral("编辑框_金额"));
-    amountEdit_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,4})?")), amountEdit_));
+    customerCombo_ = editableCombo(QStringLiteral("组合框_客户"), form);
+    kindCombo_ = named(new QComboBox(form), QStringLiteral("组合框_类型"));
+    setListItems(kindCombo_, {ledgerKindText(0), ledgerKindText(1)});
+    amountEdit_ = numberBox(QStringLiteral("编辑框_金额"), NumberKind::Money, form);
     noteEdit_ = new QLineEdit(form);
     noteEdit_->setObjectName(QStringLiteral("编辑框_备注"));
     noteEdit_->setMinimumWidth(476);
@@ -233,13 +228,6 @@ LedgerKind LedgerWindow::kind() const
     return LedgerKind::All;
 }
 
-LedgerWindow::EntryMode LedgerWindow::entryMode() const
-{
-    return program_.ledgerEntryMode == int(EntryMode::Modify) ? EntryMode::Modify : EntryMode::New;
-}
-
-void LedgerWindow::setEntryMode(EntryMode mode) { program_.ledgerEntryMode = int(mode); }
-
 void LedgerWindow::reload()
 {
     RecordCursor rows =
@@ -248,23 +236,19 @@ void LedgerWindow::reload()
     showTotals();
 }
 
-// Reverse fill: from the last record back to the first, each inserted under the header, which
-// leaves the statement's order on screen.
+// Every row the statement gives, in its order.
 void LedgerWindow::fill(RecordCursor& rows)
 {
-    DataGrid::Fill batch(*grid_);
-    grid_->setRowCount(1);
-    for (rows.moveLast(); !rows.isBOF(); rows.movePrev()) {
-        const QString kindText = ledgerKindText(int(rows.readInteger(QStringLiteral("类型"))));
-        grid_->insertRow(1);
-        grid_->setRow(1, {rows.readText(QStringLiteral("单据编号")), rows.readText(QStringLiteral("日期")),
-                          rows.isNull(QStringLiteral("类型")) ? QString() : kindText,
-                          rows.readText(QStringLiteral("客户")), rows.readText(QStringLiteral("金额")),
-                          rows.readText(QStringLiteral("备注")), rows.readText(QStringLiteral("收入类型")),
-                          rows.readText(QStringLiteral("员工")), rows.readText(QStringLiteral("收入编号")),
-                          rows.readText(QStringLiteral("编号"))});
-        grid_->setForeground(1, kKind, grid_->text(1, kKind) == ledgerKindText(0) ? kIncomeColor : kExpenseColor);
-    }
+    refillGrid(*grid_, rows, [this](int row, const RecordCursor& entry) {
+        const QString kindText = ledgerKindText(int(entry.readInteger(QStringLiteral("类型"))));
+        grid_->setRow(row, {entry.readText(QStringLiteral("单据编号")), entry.readText(QStringLiteral("日期")),
+                            entry.isNull(QStringLiteral("类型")) ? QString() : kindText,
+                            entry.readText(QStringLiteral("客户")), entry.readText(QStringLiteral("金额")),
+                            entry.readText(QStringLiteral("备注")), entry.readText(QStringLiteral("收入类型")),
+                            entry.readText(QStringLiteral("员工")), entry.readText(QStringLiteral("收入编号")),
+                            entry.readText(QStringLiteral("编号"))});
+        grid_->setForeground(row, kKind, grid_->text(row, kKind) == ledgerKindText(0) ? kIncomeColor : kExpenseColor);
+    });
 }
 
 void LedgerWindow::showTotals()
@@ -308,14 +292,6 @@ void LedgerWindow::setEntryControlsEnabled(bool enabled)
         w->setEnabled(enabled);
 }
 
-// An amount without a digit ("" or ".") counts as not typed.
-bool LedgerWindow::amountTyped() const
-{
-    bool isNumber = false;
-    amountEdit_->text().toDouble(&isNumber);
-    return isNumber;
-}
-
 LedgerEntry LedgerWindow::typedEntry() const
 {
     return {voucherEdit_->text().trimmed(), entryDate_->date(),
@@ -334,42 +310,35 @@ void LedgerWindow::startNew()
     kindCombo_->setCurrentIndex(-1);
     shownRowId_ = 0;
     voucherEdit_->setText(offeredVoucherNumber(entryDate_->date(), statements_.entryCount()));
-    setEntryMode(EntryMode::New);
+    editor_.startAdding();
 }
 
 void LedgerWindow::startModify()
 {
-    setEntryMode(EntryMode::Modify);
+    editor_.startChanging();
     setEntryControlsEnabled(true);
 }
 
+// Acts on the state of the last 新建 or 修改, even in an earlier opening of the window.
 void LedgerWindow::save()
 {
-    if (entryMode() == EntryMode::New)
-        saveNew();
-    else
+    if (editor_.state() == RecordEditor::State::Changing)
         saveChanges();
+    else
+        saveNew();
 }
 
 void LedgerWindow::saveNew()
 {
     Prompts& prompts = program_.prompts();
-    const auto refuse = [&](const QString& text, QWidget* focus) {
-        prompts.inform(this, text);
-        focus->setFocus();
-    };
-    if (voucherEdit_->text().isEmpty())
-        return refuse(QStringLiteral("单据编号不能为空!"), voucherEdit_);
-    if (!amountTyped())
-        return refuse(QStringLiteral("收入金额不能为空!"), amountEdit_);
-    if (customerCombo_->currentText().isEmpty())
-        return refuse(QStringLiteral("客户不能为空!"), customerCombo_);
-    if (kindCombo_->currentIndex() < 0)
-        return refuse(QStringLiteral("类型不能为空!"), kindCombo_);
-
+    if (!newChecks_.check(prompts, this))
+        return;
     const LedgerEntry entry = typedEntry();
-    if (statements_.voucherExists(entry.voucher))
-        return refuse(QStringLiteral("单据名重复,请重新输入!"), voucherEdit_);
+    if (statements_.voucherExists(entry.voucher)) {
+        prompts.inform(this, QStringLiteral("单据名重复,请重新输入!"));
+        voucherEdit_->setFocus();
+        return;
+    }
 
     if (statements_.insert(entry)) {
         reload();
@@ -387,20 +356,14 @@ void LedgerWindow::saveNew()
 void LedgerWindow::saveChanges()
 {
     Prompts& prompts = program_.prompts();
-    if (!amountTyped()) {
-        prompts.inform(this, QStringLiteral("收入金额不能为空!"));
-        amountEdit_->setFocus();
-    } else if (customerCombo_->currentText().isEmpty()) {
-        prompts.inform(this, QStringLiteral("客户不能为空!"));
-        customerCombo_->setFocus();
-    } else if (kindCombo_->currentIndex() < 0) {
-        prompts.inform(this, QStringLiteral("类型不能为空!"));
-        kindCombo_->setFocus();
-    } else if (shownRowId_ > 0 && statements_.update(shownRowId_, typedEntry())) {
-        reload();
-        prompts.inform(this, QStringLiteral("修改成功"));
-    } else {
-        prompts.inform(this, QStringLiteral("修改失败"));
+    // A refused change also ends the editing; the entry stays as stored.
+    if (changeChecks_.check(prompts, this)) {
+        if (shownRowId_ > 0 && statements_.update(shownRowId_, typedEntry())) {
+            reload();
+            prompts.inform(this, QStringLiteral("修改成功"));
+        } else {
+            prompts.inform(this, QStringLiteral("修改失败"));
+        }
     }
     setEntryControlsEnabled(false);
 }
@@ -431,7 +394,7 @@ void LedgerWindow::openJob()
     const int row = grid_->currentShopRow();
     if (!grid_->isDataRow(row) || grid_->text(row, kOrigin) != QStringLiteral("维修业务"))
         return;
-    program_.listMode = 9;
+    program_.listMode = ListMode::RunStatement;
     program_.listStatement = LedgerStatements::jobStatement(grid_->text(row, kJobNumber));
     program_.openRepairWindow(this);
 }

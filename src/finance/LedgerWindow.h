@@ -2,6 +2,8 @@
 
 #include "finance/LedgerRules.h"
 #include "finance/LedgerStatements.h"
+#include "ui/RecordEditor.h"
+#include "ui/RequiredFields.h"
 
 #include <QDialog>
 
@@ -24,10 +26,6 @@ public:
     LedgerWindow(Program& program, QWidget* parent);
     ~LedgerWindow() override;
 
-    // Whether 保存 adds a new entry or changes the shown one. It belongs to the program's run, not
-    // to one opening of the window.
-    enum class EntryMode { New, Modify };
-
 private:
     void buildControls();
     QWidget* buildFilters();
@@ -36,8 +34,6 @@ private:
 
     LedgerPeriod period() const;
     LedgerKind kind() const;
-    EntryMode entryMode() const;
-    void setEntryMode(EntryMode mode);
 
     void reload();
     void fill(RecordCursor& rows);
@@ -45,7 +41,6 @@ private:
     void showEntry(int shopRow);
     void setEntryControlsEnabled(bool enabled);
     LedgerEntry typedEntry() const;
-    bool amountTyped() const;
 
     void startNew();
     void startModify();
@@ -58,6 +53,11 @@ private:
     Program& program_;
     LedgerStatements statements_;
     qint64 shownRowId_ = 0; // 编号 of the entry in the entry controls; 0 when none
+    // Whether 保存 adds a new entry or changes the shown one. It belongs to the program's run, not
+    // to one opening of the window (Program::ledgerEntryMode keeps it between openings).
+    RecordEditor editor_;
+    RequiredFields newChecks_;
+    RequiredFields changeChecks_;
 
     QRadioButton* todayButton_ = nullptr;
     QRadioButton* monthButton_ = nullptr;

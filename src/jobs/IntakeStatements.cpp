@@ -4,42 +4,6 @@
 
 namespace qinghe {
 
-QStringList IntakeStatements::column(const QString& sql, const QString& field, const QVariantList& values)
-{
-    QStringList items;
-    RecordCursor cursor = db_.query(sql, values);
-    for (cursor.moveFirst(); !cursor.isEOF(); cursor.moveNext())
-        items.append(cursor.readText(field));
-    return items;
-}
-
-QStringList IntakeStatements::brands() { return column(QStringLiteral("select * from 品牌"), QStringLiteral("品牌")); }
-
-QStringList IntakeStatements::appliances()
-{
-    return column(QStringLiteral("select * from 家电"), QStringLiteral("名称"));
-}
-
-QStringList IntakeStatements::appearances()
-{
-    return column(QStringLiteral("select * from 外观"), QStringLiteral("外观"));
-}
-
-QStringList IntakeStatements::technicians()
-{
-    return column(QStringLiteral("select * from 员工管理"), QStringLiteral("姓名"));
-}
-
-QStringList IntakeStatements::accessories()
-{
-    return column(QStringLiteral("select * from 附件"), QStringLiteral("附件"));
-}
-
-QStringList IntakeStatements::modelsOf(const QString& appliance)
-{
-    return column(QStringLiteral("select * from 家电型号 where 名称=?"), QStringLiteral("型号"), {appliance});
-}
-
 QString IntakeStatements::nextJobNumber()
 {
     return db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号"));

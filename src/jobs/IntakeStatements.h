@@ -40,15 +40,6 @@ class IntakeStatements {
 public:
     explicit IntakeStatements(ShopDatabase& db) : db_(db) {}
 
-    // The drop-down lists, in each table's stored order.
-    QStringList brands();
-    QStringList appliances();
-    QStringList appearances();
-    QStringList technicians();
-    QStringList accessories();
-    // The models of one appliance, in stored order.
-    QStringList modelsOf(const QString& appliance);
-
     // The number the next job gets: the newest job's number plus one ("1" for the first job).
     QString nextJobNumber();
     std::optional<IntakeRecord> loadJob(qint64 number);
@@ -58,7 +49,6 @@ public:
     bool updateJob(const IntakeRecord& job);
 
 private:
-    QStringList column(const QString& sql, const QString& field, const QVariantList& values = {});
     ShopDatabase& db_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 
+#include "data/NameLists.h"
 #include "data/TextForms.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
@@ -81,10 +82,10 @@ IntakeWindow::IntakeWindow(Program& program, QWidget* parent) : QDialog(parent),
     buildControls();
     fillLists();
 
-    if (program_.intakeMode == 1) {
+    if (program_.intakeMode == IntakeMode::NewJob) {
         mode_ = Mode::Register;
         startRegistering();
-    } else if (program_.intakeMode == 2) {
+    } else if (program_.intakeMode == IntakeMode::ChangeJob) {
         mode_ = Mode::Modify;
         loadJob(program_.handOffNumber);
     }
@@ -201,12 +202,12 @@ void IntakeWindow::buildControls()
 
 void IntakeWindow::fillLists()
 {
-    IntakeStatements statements(program_.database());
-    setComboItems(brand_, statements.brands());
-    setComboItems(appliance_, statements.appliances());
-    setComboItems(appearance_, statements.appearances());
-    setComboItems(technician_, statements.technicians());
-    setComboItems(accessories_, statements.accessories());
+    ShopDatabase& db = program_.database();
+    setComboItems(brand_, nameList(db, NameList::Brands));
+    setComboItems(appliance_, nameList(db, NameList::Appliances));
+    setComboItems(appearance_, nameList(db, NameList::Appearances));
+    setComboItems(technician_, nameList(db, NameList::Employees));
+    setComboItems(accessories_, nameList(db, NameList::Accessories));
 }
 
 void IntakeWindow::startRegistering()
@@ -256,7 +257,7 @@ void IntakeWindow::loadJob(int number)
 void IntakeWindow::reloadModels()
 {
     model_->clear();
-    setComboItems(model_, IntakeStatements(program_.database()).modelsOf(appliance_->currentText()));
+    setComboItems(model_, nameList(program_.database(), NameList::ApplianceModels, appliance_->currentText()));
 }
 
 void IntakeWindow::onSubmit()
@@ -379,7 +380,7 @@ void IntakeWindow::pickCustomer()
 
 void IntakeWindow::pickFault()
 {
-    program_.handOffNumber = 5; // the basic information window starts on the faults
+    program_.handOffNumber = HandOffNumber::FaultsCategory;
     // The basic information window opens here once it is part of the program; its double-click on a
     // fault calls receiveFault().
 }

@@ -4,7 +4,9 @@
 #include "jobs/RepairWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFill.h"
 #include "ui/Prompts.h"
+#include "ui/SearchBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,9 +28,8 @@ std::array<bool, 5> RepairWindow::checkedStatuses() const
             collectionBox_->isChecked(), completedBox_->isChecked()};
 }
 
-void RepairWindow::fillBoardRow(const RecordCursor& job)
+void RepairWindow::fillBoardRow(int row, const RecordCursor& job)
 {
-    // Each record goes in directly under the header, so walking the rows backwards leaves them in order.
     QStringList cells;
     cells.reserve(14);
     cells << jobCode(job.readText(QStringLiteral("业务编号")));
@@ -36,27 +37,18 @@ void RepairWindow::fillBoardRow(const RecordCursor& job)
     cells << jobStatusLabel(status);
     for (const char16_t* column : kBoardColumns)
         cells << job.readText(QString::fromUtf16(column));
-    board_->insertRow(1);
-    board_->setRow(1, cells);
+    board_->setRow(row, cells);
     const QColor color = jobStatusColor(status);
     if (color.isValid())
-        board_->setBackground(1, 1, color);
+        board_->setBackground(row, 1, color);
     if (!job.readText(QStringLiteral("回访形式")).isEmpty())
-        board_->setRowBackground(1, followUpHighlight());
+        board_->setRowBackground(row, followUpHighlight());
 }
 
 int RepairWindow::fillBoard(RecordCursor& rows, int limit)
 {
-    int filled = 0;
-    rows.moveLast();
-    while (!rows.isBOF()) {
-        fillBoardRow(rows);
-        ++filled;
-        if (limit > 0 && filled >= limit)
-            break;
-        rows.movePrev();
-    }
-    return filled;
+    return refillGrid(
+        *board_, rows, [this](int row, const RecordCursor& job) { fillBoardRow(row, job); }, limit);
 }
 
 void RepairWindow::reloadFromFilters()
@@ -64,42 +56,24 @@ void RepairWindow::reloadFromFilters()
     const qint64 keep = selectedJob();
     ShopDatabase& db = program_.database();
     PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
-    countLabel_->setText(page.countLabel());
-    {
-        DataGrid::Fill fill(*board_);
-        board_->setRowCount(1);
-        db.pageRowCount = fillBoard(page.rows, 100);
-    }
+    searchBar_->countLabel()->setText(page.countLabel());
+    db.pageRowCount = fillBoard(page.rows, 100);
     reselectJob(keep);
 }
 
 void RepairWindow::showPresetList()
 {
     RecordCursor rows = program_.database().query(program_.listStatement.sql, program_.listStatement.values);
-    DataGrid::Fill fill(*board_);
-    board_->setRowCount(1);
     fillBoard(rows, 0);
 }
 
 void RepairWindow::search()
 {
-    const QString typed = searchText_->text();
-    if (typed.isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("搜索条件不能为空！"));
-        searchText_->setFocus();
+    const std::optional<QString> value = searchBar_->searchValue(program_.prompts(), this);
+    if (!value)
         return;
-    }
-    const QString field = searchField_->currentText();
-    const QString value = field == QStringLiteral("业务编号") ? jobNumberSearchValue(typed) : typed;
-    RecordCursor rows = statements_.searchJobs(field, containsPattern(value));
-    int found = 0;
-    {
-        DataGrid::Fill fill(*board_);
-        board_->setRowCount(1);
-        found = fillBoard(rows, 0);
-    }
-    countLabel_->setText(found > 0 ? QStringLiteral("共搜索到%1条记录").arg(found)
-                                   : QStringLiteral("没有搜索到相关记录"));
+    RecordCursor rows = statements_.searchJobs(searchBar_->fieldText(), containsPattern(*value));
+    searchBar_->showFound(fillBoard(rows, 0));
 }
 
 void RepairWindow::modifyJob(int shopRow)
@@ -107,7 +81,7 @@ void RepairWindow::modifyJob(int shopRow)
     if (shopRow < 1 || !hasSelectedJob())
         return;
     program_.handOffNumber = int(selectedJob());
-    program_.intakeMode = 2;
+    program_.intakeMode = IntakeMode::ChangeJob;
     program_.openIntakeWindow(this);
 }
 

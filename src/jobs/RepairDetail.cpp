@@ -5,6 +5,7 @@
 #include "jobs/RepairWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFill.h"
 #include "ui/Prompts.h"
 
 #include <QComboBox>
@@ -90,18 +91,13 @@ void RepairWindow::clearDetail()
 void RepairWindow::fillParts(qint64 job)
 {
     RecordCursor rows = statements_.parts(job);
-    DataGrid::Fill fill(*parts_);
-    parts_->setRowCount(1);
-    rows.moveLast();
-    while (!rows.isBOF()) {
-        parts_->insertRow(1);
-        parts_->setRow(1,
-                       {partCode(rows.readText(QStringLiteral("配件编号"))), rows.readText(QStringLiteral("名称")),
-                        rows.readText(QStringLiteral("型号")), rows.readText(QStringLiteral("数量")),
-                        rows.readText(QStringLiteral("价格")), rows.readText(QStringLiteral("总汇")),
-                        rows.readText(QStringLiteral("进货价")), deductionLabel(rows.value(QStringLiteral("扣除")))});
-        rows.movePrev();
-    }
+    refillGrid(*parts_, rows, [this](int row, const RecordCursor& part) {
+        parts_->setRow(row,
+                       {partCode(part.readText(QStringLiteral("配件编号"))), part.readText(QStringLiteral("名称")),
+                        part.readText(QStringLiteral("型号")), part.readText(QStringLiteral("数量")),
+                        part.readText(QStringLiteral("价格")), part.readText(QStringLiteral("总汇")),
+                        part.readText(QStringLiteral("进货价")), deductionLabel(part.value(QStringLiteral("扣除")))});
+    });
 }
 
 void RepairWindow::recomputePartsFee()
@@ -247,7 +243,7 @@ void RepairWindow::pickCause()
         return;
     }
     // 6 = the fault causes, for the basic information window that picks into receiveCause().
-    program_.handOffNumber = 6;
+    program_.handOffNumber = HandOffNumber::CausesCategory;
 }
 
 bool RepairWindow::receivePart(const PartPick& part)

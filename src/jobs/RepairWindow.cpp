@@ -5,6 +5,7 @@
 #include "jobs/JobRules.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/SearchBar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -96,13 +96,13 @@ RepairWindow::RepairWindow(Program& program, QWidget* parent)
 
     connectControls();
 
-    if (program_.listMode == 9 || program_.listMode == 10)
+    if (program_.listMode == ListMode::RunStatement || program_.listMode == ListMode::AlarmList)
         showPresetList();
     else
         reloadFromFilters();
 }
 
-RepairWindow::~RepairWindow() { program_.listMode = 0; }
+RepairWindow::~RepairWindow() { program_.listMode = ListMode::Default; }
 
 QWidget* RepairWindow::buildFilterBar()
 {
@@ -137,6 +137,9 @@ QWidget* RepairWindow::buildSearchBar()
     row->addWidget(searchText_, 1);
     searchButton_ = button(u"按_业务查找", QStringLiteral("开始"), bar);
     row->addWidget(searchButton_);
+    // Enter in the text box is handled with the window's other Enter keys.
+    searchBar_ = new SearchBar(searchField_, searchText_, searchButton_, countLabel_, this);
+    searchBar_->setCodeField(int(jobSearchFields().indexOf(QStringLiteral("业务编号"))), QStringLiteral("YW-"));
     row->addSpacing(12);
     // The job documents; printing them comes with the templates.
     row->addWidget(button(u"按钮1", QStringLiteral("取机凭证"), bar));
@@ -202,14 +205,13 @@ QWidget* RepairWindow::buildDetailPanel()
     causeButton_->setMaximumWidth(40);
 
     // Fees: the two typed ones take decimal numbers only.
-    const QRegularExpression decimal(QStringLiteral("[0-9]*\\.?[0-9]*"));
     partsFee_ = lineEdit(u"编_配件费用", panel, true);
     partsFee_->setText(QStringLiteral("*"));
     partsFee_->installEventFilter(this);
     repairFee_ = lineEdit(u"编_维修费", panel);
-    repairFee_->setValidator(new QRegularExpressionValidator(decimal, repairFee_));
+    repairFee_->setValidator(numberValidator(NumberKind::UnsignedDecimal, repairFee_));
     serviceFee_ = lineEdit(u"编_服务费", panel);
-    serviceFee_->setValidator(new QRegularExpressionValidator(decimal, serviceFee_));
+    serviceFee_->setValidator(numberValidator(NumberKind::UnsignedDecimal, serviceFee_));
     total_ = valueLabel(u"编_合计", panel);
     feeRemark_ = lineEdit(u"编_费用说明", panel);
     saveButton_ = button(u"超级按钮5", QStringLiteral("保存数据(Ent)"), panel);
@@ -279,7 +281,7 @@ void RepairWindow::connectControls()
 {
     for (QCheckBox* box : {waitingBox_, inProgressBox_, dispatchedBox_, collectionBox_, completedBox_})
         connect(box, &QCheckBox::clicked, this, [this] { reloadFromFilters(); });
-    connect(searchButton_, &QPushButton::clicked, this, [this] { search(); });
+    connect(searchBar_, &SearchBar::searchRequested, this, [this] { search(); });
     connect(board_, &DataGrid::currentRowChanged, this, [this] { showSelectedJob(); });
     connect(board_, &DataGrid::rowDoubleClicked, this, [this](int row) { modifyJob(row); });
 

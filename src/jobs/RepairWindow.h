@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/RepairStatements.h"
+#include "masterdata/PartPick.h"
 
 #include <QDialog>
 
@@ -17,15 +18,7 @@ namespace qinghe {
 
 class DataGrid;
 class Program;
-
-// A part picked in the parts stock window for the job selected on the board, as the stock grid shows it.
-struct PartPick {
-    QString code; // "PJ-" and the part number
-    QString name;
-    QString model;
-    QString salePrice;
-    QString purchasePrice;
-};
+class SearchBar;
 
 // The workbench of repair jobs: the job board, the selected job's detail, parts and fees,
 // settlement and cancellation.
@@ -33,7 +26,7 @@ struct PartPick {
 // The window is split over several files: RepairWindow.cpp builds it, RepairBoard.cpp fills and
 // searches the board, RepairDetail.cpp shows and edits the selected job, Settlement.cpp settles and
 // cancels jobs.
-class RepairWindow : public QDialog {
+class RepairWindow : public QDialog, public PartPickTarget {
     Q_OBJECT
 public:
     RepairWindow(Program& program, QWidget* parent);
@@ -43,11 +36,11 @@ public:
     // stays selected while it is still listed.
     void reloadFromFilters();
     // Whether a job is selected on the board.
-    bool hasSelectedJob() const;
+    bool hasSelectedJob() const override;
     // The selected job's number; 0 when none is selected.
     qint64 selectedJob() const;
     // The part picker adds a part to the selected job; false when it was refused or failed (and said so).
-    bool receivePart(const PartPick& part);
+    bool receivePart(const PartPick& part) override;
     // The cause picker writes the fault cause of the selected job.
     void receiveCause(const QString& cause);
 
@@ -76,7 +69,7 @@ private:
 
     // Board.
     std::array<bool, 5> checkedStatuses() const;
-    void fillBoardRow(const RecordCursor& job);
+    void fillBoardRow(int row, const RecordCursor& job);
     // Fills the board from the last record back to the first, at most `limit` rows; gives how many.
     int fillBoard(RecordCursor& rows, int limit);
     void showPresetList();
@@ -117,6 +110,7 @@ private:
     QComboBox* searchField_ = nullptr;
     QLineEdit* searchText_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    SearchBar* searchBar_ = nullptr;
     QLabel* countLabel_ = nullptr;
     DataGrid* board_ = nullptr;
 

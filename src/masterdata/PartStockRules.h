@@ -1,23 +1,18 @@
 #pragma once
 
+#include "data/TextForms.h"
+
 #include <QDate>
 #include <QString>
 
-#include <optional>
-
-// The rules of the parts stock that need no window: the number search value, the numbers typed
-// into the edit boxes, and the purchase expense booked for a new part or a restock.
+// The rules of the parts stock that need no window: the number search value and the purchase
+// expense booked for a new part or a restock. The numbers typed into its boxes are read by
+// parseWholeNumber and parseDecimalNumber (data/TextForms.h).
 namespace qinghe {
 
 // The value searched in the part numbers: the half-width text, with a typed "PJ-" (any case) and
 // what stands before it dropped, so PJ-7, pj-7, ＰＪ－７ and 7 all look for 7.
 QString partNumberSearchValue(const QString& typed);
-
-// A whole number as typed into an integer box (digits with an optional leading minus, spaces at the
-// ends allowed); nothing when the text is not one, so it is never stored as text in a number column.
-std::optional<qint64> parseWholeNumber(const QString& text);
-// The same for a decimal box (digits, an optional minus and one decimal point).
-std::optional<double> parseDecimalNumber(const QString& text);
 
 // The voucher number of a purchase: the date as 2012-3-7, a space and the part number.
 QString purchaseVoucherNumber(const QDate& date, const QString& partNumber);

@@ -1,7 +1,7 @@
 #include "masterdata/PartStockStatements.h"
 
+#include "data/ListStatement.h"
 #include "masterdata/PartStockRules.h"
-#include "shell/Program.h"
 
 namespace qinghe {
 
@@ -61,34 +61,6 @@ bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& 
 QString PartStockStatements::nextPartNumber()
 {
     return db_.nextSerial(QStringLiteral("配件管理"), QStringLiteral("配件编号"), QStringLiteral("编号"));
-}
-
-QStringList PartStockStatements::column(const QString& sql, const QString& name, const QVariantList& values)
-{
-    QStringList texts;
-    for (RecordCursor rows = db_.query(sql, values); !rows.isEOF(); rows.moveNext())
-        texts << rows.readText(name);
-    return texts;
-}
-
-QStringList PartStockStatements::supplierNames()
-{
-    return column(QStringLiteral("select * from 进货商"), QStringLiteral("进货商"));
-}
-
-QStringList PartStockStatements::partNames()
-{
-    return column(QStringLiteral("select * from 配件"), QStringLiteral("名称"));
-}
-
-QStringList PartStockStatements::modelsOf(const QString& partName)
-{
-    return column(QStringLiteral("select * from 型号 where 名称=?"), QStringLiteral("型号"), {partName});
-}
-
-QStringList PartStockStatements::employeeNames()
-{
-    return column(QStringLiteral("select * from 员工管理"), QStringLiteral("姓名"));
 }
 
 bool PartStockStatements::updatePart(const PartValues& part)

@@ -42,11 +42,6 @@ public:
     bool nameAndModelTaken(const QString& name, const QString& model);
     QString nextPartNumber();
 
-    QStringList supplierNames();
-    QStringList partNames();
-    QStringList modelsOf(const QString& partName);
-    QStringList employeeNames();
-
     bool updatePart(const PartValues& part);
     enum class DeleteOutcome { Deleted, InUse, Failed };
     // A part that an unsettled job still lists is kept: settling that job takes its stock from this number.
@@ -61,7 +56,6 @@ public:
 
 private:
     bool bookPurchase(const QDate& today, const QString& number, double amount, const QString& operatorName);
-    QStringList column(const QString& sql, const QString& name, const QVariantList& values = {});
 
     ShopDatabase& db_;
 };

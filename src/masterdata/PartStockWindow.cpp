@@ -2,13 +2,16 @@
 
 #include "ui/Controls.h"
 
+#include "data/NameLists.h"
 #include "data/TextForms.h"
-#include "jobs/RepairWindow.h"
+#include "masterdata/PartPick.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/RestockWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFill.h"
 #include "ui/Prompts.h"
+#include "ui/SearchBar.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -18,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -26,35 +28,11 @@ namespace qinghe {
 
 namespace {
 
-const QString kAdding = QStringLiteral("配件添加");
-const QString kChanging = QStringLiteral("配件修改");
-const QString kNewCaption = QStringLiteral("新建");
-const QString kCancelCaption = QStringLiteral("取消");
-const QString kAddingHint = QStringLiteral("您正在【添加】记录！添加完成点击【保存】即可。");
-const QString kChangingHint = QStringLiteral("您正在【修改】记录！修改完成点击【保存】即可。");
 const QString kCodePrefix = QStringLiteral("PJ-");
 const QString kSuccessTitle = QStringLiteral("成功");
 const QString kErrorTitle = QStringLiteral("错误");
 
 enum Column { Code, Name, Model, AlarmLevel, Quantity, PurchasePrice, SalePrice, Supplier, StockValue, Operator };
-
-QLineEdit* numberBox(const QString& name, int maxLength, bool decimal, QWidget* parent)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setMaxLength(maxLength);
-    const QRegularExpression pattern(decimal ? QStringLiteral("-?[0-9]*\\.?[0-9]*") : QStringLiteral("-?[0-9]*"));
-    box->setValidator(new QRegularExpressionValidator(pattern, box));
-    return box;
-}
-
-// The list's items without picking one: the box stays empty until the user chooses.
-void setItems(QComboBox* combo, const QStringList& items)
-{
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-}
 
 } // namespace
 
@@ -65,6 +43,15 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
     setWindowTitle(QStringLiteral("配件管理"));
     resize(734, 520);
     buildControls();
+    editor_ = std::make_unique<RecordEditor>(RecordEditor::Look{
+        newButton_, hint_, &program_.editMode, QStringLiteral("配件添加"), QStringLiteral("配件修改")});
+    required_.add(name_, QStringLiteral("请输入名称！"))
+        .add(model_, QStringLiteral("请输入型号"))
+        .add(quantity_, QStringLiteral("请输入数量"), RequiredFields::Kind::WholeNumber)
+        .add(salePrice_, QStringLiteral("请输入销售价"), RequiredFields::Kind::Decimal)
+        .add(purchasePrice_, QStringLiteral("请输入进货价"), RequiredFields::Kind::Decimal)
+        .add(alarmLevel_, QStringLiteral("请输入警戒线"), RequiredFields::Kind::WholeNumber)
+        .add(operator_, QStringLiteral("请选择操作员"));
 
     if (!program_.showPurchasePrice)
         purchasePriceCaption_->hide();
@@ -81,27 +68,23 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
 
     // The alarm reminder asks for its list; the repair window's part pick always gets the normal list,
     // whatever list the repair window itself was opened with.
-    if (program_.listMode == 10 && !program_.repairWindow())
+    if (program_.listMode == ListMode::AlarmList && !program_.openWindow<PartPickTarget>())
         showAlarmList();
     else
         showNormalList();
 }
 
-PartStockWindow::~PartStockWindow() { program_.listMode = 0; }
+PartStockWindow::~PartStockWindow() { program_.listMode = ListMode::Default; }
 
 void PartStockWindow::buildControls()
 {
     displayFilter_ = new QComboBox(this);
     displayFilter_->setObjectName(QStringLiteral("组合框_配件显示"));
     displayFilter_->addItem(QStringLiteral("全部"));
-    searchField_ = new QComboBox(this);
-    searchField_->setObjectName(QStringLiteral("组_配件查找"));
-    searchField_->addItems({QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号")});
-    searchText_ = new QLineEdit(this);
-    searchText_->setObjectName(QStringLiteral("编_配件查找"));
-    searchButton_ = namedButton(QStringLiteral("按_配件查找"), QStringLiteral("开始"), this);
-    countLabel_ = new QLabel(this);
-    countLabel_->setObjectName(QStringLiteral("配件_页数"));
+    search_ = new SearchBar({QStringLiteral("组_配件查找"), QStringLiteral("编_配件查找"),
+                             QStringLiteral("按_配件查找"), QStringLiteral("配件_页数")},
+                            {QStringLiteral("配件编号"), QStringLiteral("名称"), QStringLiteral("型号")}, this);
+    search_->setCodeField(Code, kCodePrefix);
     total_ = new QLineEdit(this);
     total_->setObjectName(QStringLiteral("合计"));
     total_->setReadOnly(true);
@@ -113,10 +96,10 @@ void PartStockWindow::buildControls()
     top->addWidget(displayFilter_);
     top->addSpacing(8);
     top->addWidget(new QLabel(QStringLiteral("查找"), this));
-    top->addWidget(searchField_);
-    top->addWidget(searchText_, 1);
-    top->addWidget(searchButton_);
-    top->addWidget(countLabel_);
+    top->addWidget(search_->fieldList());
+    top->addWidget(search_->textBox(), 1);
+    top->addWidget(search_->button());
+    top->addWidget(search_->countLabel());
     top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("合计"), this));
     top->addWidget(total_);
@@ -136,10 +119,10 @@ void PartStockWindow::buildControls()
     partNumber_->setStyleSheet(QStringLiteral("background-color: #80E000;"));
     name_ = editableCombo(QStringLiteral("组_名称"), frame);
     model_ = editableCombo(QStringLiteral("组_型号"), frame);
-    alarmLevel_ = numberBox(QStringLiteral("编_警戒线"), 15, false, frame);
-    quantity_ = numberBox(QStringLiteral("编_数量"), 11, false, frame);
-    purchasePrice_ = numberBox(QStringLiteral("编_进货价"), 255, true, frame);
-    salePrice_ = numberBox(QStringLiteral("编_销售价"), 18, true, frame);
+    alarmLevel_ = numberBox(QStringLiteral("编_警戒线"), NumberKind::Integer, frame, 15);
+    quantity_ = numberBox(QStringLiteral("编_数量"), NumberKind::Integer, frame, 11);
+    purchasePrice_ = numberBox(QStringLiteral("编_进货价"), NumberKind::Decimal, frame, 255);
+    salePrice_ = numberBox(QStringLiteral("编_销售价"), NumberKind::Decimal, frame, 18);
     supplier_ = editableCombo(QStringLiteral("组_进货商"), frame);
     operator_ = editableCombo(QStringLiteral("组_操作员"), frame);
     purchasePriceCaption_ = new QLabel(QStringLiteral("进 货 价"), frame);
@@ -147,7 +130,7 @@ void PartStockWindow::buildControls()
     hint_ = new QLabel(frame);
     hint_->setObjectName(QStringLiteral("标签_操作"));
     hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
-    newButton_ = namedButton(QStringLiteral("按钮_新建"), kNewCaption, frame);
+    newButton_ = namedButton(QStringLiteral("按钮_新建"), RecordEditor::kNewCaption, frame);
     changeButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
     saveButton_ = namedButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
     deleteButton_ = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), frame);
@@ -188,8 +171,7 @@ void PartStockWindow::buildControls()
     layout->addLayout(bottom);
 
     connect(displayFilter_, &QComboBox::activated, this, &PartStockWindow::reloadPartList);
-    connect(searchButton_, &QPushButton::clicked, this, &PartStockWindow::searchClicked);
-    connect(searchText_, &QLineEdit::returnPressed, this, &PartStockWindow::searchClicked);
+    connect(search_, &SearchBar::searchRequested, this, &PartStockWindow::searchClicked);
     connect(grid_, &DataGrid::currentRowChanged, this, &PartStockWindow::currentRowChanged);
     connect(grid_, &DataGrid::rowDoubleClicked, this, &PartStockWindow::pickPart);
     connect(grid_, &QWidget::customContextMenuRequested, this, &PartStockWindow::gridMenuRequested);
@@ -211,13 +193,10 @@ void PartStockWindow::showAlarmList()
     double listed = 0;
     {
         const QSignalBlocker quiet(grid_);
-        DataGrid::Fill fill(*grid_);
-        grid_->setRowCount(1);
-        for (rows.moveLast(); !rows.isBOF(); rows.movePrev()) {
-            grid_->insertRow(1);
-            fillRow(1, rows, StockValue);
-            listed += rows.readDouble(QStringLiteral("进货价")) * rows.readDouble(QStringLiteral("数量"));
-        }
+        refillGrid(*grid_, rows, [&](int row, const RecordCursor& part) {
+            fillRow(row, part, StockValue);
+            listed += part.readDouble(QStringLiteral("进货价")) * part.readDouble(QStringLiteral("数量"));
+        });
     }
     total_->setText(numberText(listed));
 }
@@ -226,9 +205,10 @@ void PartStockWindow::showNormalList()
 {
     displayFilter_->setCurrentIndex(0);
     reloadPartList();
-    setItems(supplier_, statements_->supplierNames());
-    setItems(name_, statements_->partNames());
-    setItems(operator_, statements_->employeeNames());
+    ShopDatabase& db = program_.database();
+    setListItems(supplier_, nameList(db, NameList::Suppliers));
+    setListItems(name_, nameList(db, NameList::PartNames));
+    setListItems(operator_, nameList(db, NameList::Employees));
 }
 
 void PartStockWindow::reloadPartList()
@@ -237,18 +217,11 @@ void PartStockWindow::reloadPartList()
         return;
     total_->setText(statements_->stockValueTotal());
     PageLoad page = statements_->firstPage();
-    countLabel_->setText(page.countLabel());
-    ShopDatabase& db = program_.database();
+    search_->countLabel()->setText(page.countLabel());
     // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
     const QSignalBlocker quiet(grid_);
-    DataGrid::Fill fill(*grid_);
-    grid_->setRowCount(1);
-    db.pageRowCount = 0;
-    for (page.rows.moveLast(); !page.rows.isBOF() && db.pageRowCount < 100; page.rows.movePrev()) {
-        grid_->insertRow(1);
-        fillRow(1, page.rows, Operator);
-        ++db.pageRowCount;
-    }
+    program_.database().pageRowCount = refillGrid(
+        *grid_, page.rows, [this](int row, const RecordCursor& part) { fillRow(row, part, Operator); }, 100);
 }
 
 void PartStockWindow::fillRow(int shopRow, const RecordCursor& rows, int lastColumn)
@@ -290,8 +263,6 @@ void PartStockWindow::returnToRow(int shopRow)
     currentRowChanged(grid_->currentShopRow());
 }
 
-void PartStockWindow::setHint(const QString& text) { hint_->setText(text); }
-
 void PartStockWindow::clearPartBoxes(bool withOperator)
 {
     for (QLineEdit* box : {quantity_, salePrice_, purchasePrice_, alarmLevel_})
@@ -304,10 +275,8 @@ void PartStockWindow::clearPartBoxes(bool withOperator)
 
 void PartStockWindow::currentRowChanged(int shopRow)
 {
-    program_.editMode.clear();
-    setHint(QString());
-    if (newButton_->text() == kCancelCaption)
-        newClicked();
+    // Another row ends an add or a change without saving.
+    editor_->browse();
     if (grid_->isDataRow(shopRow)) {
         const QString number = stripCodePrefix(grid_->text(shopRow, Code));
         const RecordCursor part = statements_->part(number);
@@ -328,21 +297,20 @@ void PartStockWindow::currentRowChanged(int shopRow)
     model_->clear();
 }
 
-void PartStockWindow::partNameChosen() { setItems(model_, statements_->modelsOf(name_->currentText())); }
+void PartStockWindow::partNameChosen()
+{
+    setListItems(model_, nameList(program_.database(), NameList::PartModels, name_->currentText()));
+}
 
 void PartStockWindow::newClicked()
 {
-    if (newButton_->text() == kCancelCaption) {
-        newButton_->setText(kNewCaption);
-        setHint(QString());
-        program_.editMode.clear();
+    if (editor_->state() == RecordEditor::State::Adding) {
+        editor_->browse();
         clearPartBoxes(false);
         partNumber_->clear();
         return;
     }
-    newButton_->setText(kCancelCaption);
-    setHint(kAddingHint);
-    program_.editMode = kAdding;
+    editor_->startAdding();
     partNumber_->setText(kCodePrefix + statements_->nextPartNumber());
     clearPartBoxes(false);
 }
@@ -351,40 +319,11 @@ void PartStockWindow::changeClicked()
 {
     if (!grid_->hasCurrentDataRow())
         return;
-    setHint(kChangingHint);
-    program_.editMode = kChanging;
-}
-
-bool PartStockWindow::checkRequired()
-{
-    enum class Kind { Text, Whole, Decimal };
-    struct Required {
-        QWidget* box;
-        QString text;
-        const char* message;
-        Kind kind;
-    };
-    const Required required[] = {
-        {name_, name_->currentText(), "请输入名称！", Kind::Text},
-        {model_, model_->currentText(), "请输入型号", Kind::Text},
-        {quantity_, quantity_->text(), "请输入数量", Kind::Whole},
-        {salePrice_, salePrice_->text(), "请输入销售价", Kind::Decimal},
-        {purchasePrice_, purchasePrice_->text(), "请输入进货价", Kind::Decimal},
-        {alarmLevel_, alarmLevel_->text(), "请输入警戒线", Kind::Whole},
-        {operator_, operator_->currentText(), "请选择操作员", Kind::Text},
-    };
-    for (const Required& field : required) {
-        // A number box holding only "-" or "." is as good as empty: it has no number to store.
-        const bool missing = field.text.trimmed().isEmpty() ||
-                             (field.kind == Kind::Whole && !parseWholeNumber(field.text)) ||
-                             (field.kind == Kind::Decimal && !parseDecimalNumber(field.text));
-        if (missing) {
-            program_.prompts().inform(this, QString::fromUtf8(field.message));
-            field.box->setFocus();
-            return false;
-        }
-    }
-    return true;
+    // The boxes hold a new part while adding: show the row's part again, or the save would change
+    // a part that does not exist.
+    if (editor_->state() == RecordEditor::State::Adding)
+        currentRowChanged(grid_->currentShopRow());
+    editor_->startChanging();
 }
 
 PartValues PartStockWindow::typedPart() const
@@ -404,11 +343,9 @@ PartValues PartStockWindow::typedPart() const
 
 void PartStockWindow::saveClicked()
 {
-    if (program_.editMode != kAdding && program_.editMode != kChanging)
+    if (!editor_->isEditing() || !required_.check(program_.prompts(), this))
         return;
-    if (!checkRequired())
-        return;
-    if (program_.editMode == kChanging)
+    if (editor_->state() == RecordEditor::State::Changing)
         saveChange();
     else
         saveNew();
@@ -418,12 +355,10 @@ void PartStockWindow::saveChange()
 {
     if (!statements_->updatePart(typedPart())) {
         program_.prompts().inform(this, QStringLiteral("配件资料修改失败！"), kErrorTitle, Prompts::Icon::Error);
-        setHint(QString());
-        program_.editMode.clear();
+        editor_->browse();
         return;
     }
-    setHint(QString());
-    program_.editMode.clear();
+    editor_->browse();
     program_.prompts().inform(this, QStringLiteral("配件资料修改成功！"), kSuccessTitle);
     displayFilter_->setCurrentIndex(0);
     reloadPartList();
@@ -439,8 +374,7 @@ void PartStockWindow::saveNew()
     // The part and its expense are committed before anything tells the user they are stored.
     if (!statements_->addPart(part, QDate::currentDate())) {
         program_.prompts().inform(this, QStringLiteral("配件资料添加失败！"), kErrorTitle, Prompts::Icon::Error);
-        setHint(QString());
-        program_.editMode.clear();
+        editor_->browse();
         clearPartBoxes(true);
         return;
     }
@@ -480,29 +414,16 @@ void PartStockWindow::deleteClicked()
 
 void PartStockWindow::searchClicked()
 {
-    const QString typed = searchText_->text();
-    if (typed.isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("搜索条件不能为空！"));
-        searchText_->setFocus();
+    const std::optional<QString> value = search_->searchValue(program_.prompts(), this);
+    if (!value)
         return;
-    }
     using Field = PartStockStatements::SearchField;
-    const int chosen = searchField_->currentIndex();
+    const int chosen = search_->field();
     const Field field = chosen == 1 ? Field::Name : chosen == 2 ? Field::Model : Field::PartNumber;
-    RecordCursor rows = statements_->search(field, field == Field::PartNumber ? partNumberSearchValue(typed) : typed);
-    int found = 0;
-    {
-        const QSignalBlocker quiet(grid_);
-        DataGrid::Fill fill(*grid_);
-        grid_->setRowCount(1);
-        for (rows.moveLast(); !rows.isBOF(); rows.movePrev()) {
-            grid_->insertRow(1);
-            fillRow(1, rows, Supplier);
-            ++found;
-        }
-    }
-    countLabel_->setText(found == 0 ? QStringLiteral("没有搜索到相关记录")
-                                    : QStringLiteral("共搜索到%1条记录").arg(found));
+    RecordCursor rows = statements_->search(field, *value);
+    const QSignalBlocker quiet(grid_);
+    search_->showFound(
+        refillGrid(*grid_, rows, [this](int row, const RecordCursor& part) { fillRow(row, part, Supplier); }));
 }
 
 void PartStockWindow::gridMenuRequested(const QPoint& position)
@@ -528,11 +449,11 @@ void PartStockWindow::pickPart()
 {
     if (!grid_->hasCurrentDataRow() || grid_->currentColumn() < 0)
         return;
-    RepairWindow* repair = program_.repairWindow();
-    if (!repair || !repair->hasSelectedJob())
+    PartPickTarget* target = program_.openWindow<PartPickTarget>();
+    if (!target || !target->hasSelectedJob())
         return;
     const int row = grid_->currentShopRow();
-    repair->receivePart(PartPick{grid_->text(row, Code), grid_->text(row, Name), grid_->text(row, Model),
+    target->receivePart(PartPick{grid_->text(row, Code), grid_->text(row, Name), grid_->text(row, Model),
                                  grid_->text(row, SalePrice), grid_->text(row, PurchasePrice)});
 }
 

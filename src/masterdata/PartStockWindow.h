@@ -1,6 +1,8 @@
 #pragma once
 
 #include "masterdata/PartStockStatements.h"
+#include "ui/RecordEditor.h"
+#include "ui/RequiredFields.h"
 
 #include <QDialog>
 
@@ -17,6 +19,7 @@ namespace qinghe {
 class DataGrid;
 class Program;
 class RecordCursor;
+class SearchBar;
 
 // The parts stock: list, alarm list, search, add, change, delete, restock; the part picker of the
 // repair window.
@@ -37,9 +40,7 @@ private:
     void showNormalList();
     void fillRow(int shopRow, const RecordCursor& rows, int lastColumn);
     void clearPartBoxes(bool withOperator);
-    bool checkRequired();
     PartValues typedPart() const;
-    void setHint(const QString& text);
 
     void currentRowChanged(int shopRow);
     void partNameChosen();
@@ -56,12 +57,11 @@ private:
 
     Program& program_;
     std::unique_ptr<PartStockStatements> statements_;
+    std::unique_ptr<RecordEditor> editor_;
+    RequiredFields required_;
 
     QComboBox* displayFilter_ = nullptr;
-    QComboBox* searchField_ = nullptr;
-    QLineEdit* searchText_ = nullptr;
-    QPushButton* searchButton_ = nullptr;
-    QLabel* countLabel_ = nullptr;
+    SearchBar* search_ = nullptr;
     QLineEdit* total_ = nullptr;
     DataGrid* grid_ = nullptr;
     QLineEdit* partNumber_ = nullptr;

@@ -1,9 +1,11 @@
 #include "masterdata/RestockWindow.h"
 
+#include "data/NameLists.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/PartStockStatements.h"
 #include "masterdata/PartStockWindow.h"
 #include "shell/Program.h"
+#include "ui/Controls.h"
 #include "ui/Prompts.h"
 
 #include <QCheckBox>
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 
 namespace qinghe {
 
@@ -24,13 +25,8 @@ RestockWindow::RestockWindow(Program& program, PartStockWindow& stock)
     setWindowTitle(QStringLiteral("正在为编号为[PJ-") + program_.passedValues[0] + QStringLiteral("]续货"));
     resize(237, 122);
 
-    operator_ = new QComboBox(this);
-    operator_->setObjectName(QStringLiteral("组_操作员"));
-    operator_->setEditable(true);
-    operator_->setInsertPolicy(QComboBox::NoInsert);
-    quantity_ = new QLineEdit(this);
-    quantity_->setObjectName(QStringLiteral("编辑框1"));
-    quantity_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*")), quantity_));
+    operator_ = editableCombo(QStringLiteral("组_操作员"), this);
+    quantity_ = numberBox(QStringLiteral("编辑框1"), NumberKind::Integer, this);
     // The purchase is always booked; the box only says so.
     bookExpense_ = new QCheckBox(QStringLiteral("在收入管理添加支出"), this);
     bookExpense_->setObjectName(QStringLiteral("选择框1"));
@@ -56,7 +52,7 @@ RestockWindow::RestockWindow(Program& program, PartStockWindow& stock)
     connect(okButton_, &QPushButton::clicked, this, &RestockWindow::restock);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    operator_->addItems(PartStockStatements(program_.database()).employeeNames());
+    operator_->addItems(nameList(program_.database(), NameList::Employees));
     operator_->setCurrentIndex(-1);
 }
 

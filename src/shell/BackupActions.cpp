@@ -1,8 +1,9 @@
 #include "shell/BackupActions.h"
 
+#include "archive/BackupArchive.h"
+#include "archive/BackupLog.h"
+#include "archive/InstallationBackup.h"
 #include "data/IniFile.h"
-#include "shell/BackupArchive.h"
-#include "shell/BackupLog.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
 
@@ -38,17 +39,6 @@ bool reopenAll(Program& program)
     program.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
                              QStringLiteral("错误"), Prompts::Icon::Error);
     return false;
-}
-
-bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error)
-{
-    bool logReadable = true;
-    const QByteArray previous = readBackupLog(programDir, &logReadable);
-    const bool ok = backupTo(programDir + QStringLiteral("/data"), archivePath, error);
-    // A log that exists but cannot be read is left alone rather than rewritten without its history.
-    if (logReadable)
-        prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous);
-    return ok;
 }
 
 } // namespace
@@ -111,17 +101,6 @@ bool exitBackup(Program& program, const QString& archivePath)
     closeAll(program);
     QString error;
     return archiveAndLog(program.programDir(), archivePath, &error);
-}
-
-bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error)
-{
-    QDir(programDir).mkpath(QStringLiteral("beifen"));
-    return archiveAndLog(programDir, archivePath, error);
-}
-
-bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error)
-{
-    return restoreFrom(archivePath, programDir + QStringLiteral("/data"), error);
 }
 
 } // namespace qinghe

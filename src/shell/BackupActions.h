@@ -24,8 +24,4 @@ bool menuRestore(Program& program, QWidget* parent);
 // The exit window's backup: stores and database closed for good, archive, log; nothing shown.
 bool exitBackup(Program& program, const QString& archivePath);
 
-// The same archive work without windows, for the admin tool: backs up and logs.
-bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error);
-bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error);
-
 } // namespace qinghe

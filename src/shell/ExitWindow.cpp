@@ -52,12 +52,12 @@ ExitWindow::ExitWindow(Program& program, QWidget* parent) : QDialog(parent), pro
 
     connect(backup, &QPushButton::clicked, this, &ExitWindow::backupAndExit);
     connect(leave, &QPushButton::clicked, this, [this] {
-        program_.handOffNumber = 3;
+        program_.handOffNumber = HandOffNumber::ExitNoBackup;
         choice_ = Choice::ExitWithoutBackup;
         accept();
     });
     connect(stay, &QPushButton::clicked, this, [this] {
-        program_.handOffNumber = 2;
+        program_.handOffNumber = HandOffNumber::ExitReturn;
         choice_ = Choice::Return;
         reject();
     });

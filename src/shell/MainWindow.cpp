@@ -198,7 +198,7 @@ void MainWindow::buildPanel()
         about.exec();
     });
     onClick("按钮_业务登记", [this] {
-        program_.intakeMode = 1;
+        program_.intakeMode = IntakeMode::NewJob;
         program_.openIntakeWindow(this);
     });
     onClick("按钮_维修检测", [this] { program_.openRepairWindow(this); });
@@ -269,7 +269,7 @@ void MainWindow::setUserLabels(const QString& userName, const QString& schemeNam
 
 void MainWindow::openReminderList(Reminder reminder)
 {
-    program_.listMode = 10;
+    program_.listMode = ListMode::AlarmList;
     program_.listStatement = reminderList(reminder, QDate::currentDate());
     if (reminder == Reminder::LowStock)
         program_.openPartStockWindow(this);
@@ -290,7 +290,7 @@ void MainWindow::logOff()
     if (!program_.prompts().ask(this, QStringLiteral("你确定要注销用户吗,这样做系统将返回登陆界面."),
                                 QStringLiteral("注销提示"), Prompts::Icon::Question))
         return;
-    program_.handOffNumber = 11;
+    program_.handOffNumber = HandOffNumber::LogOff;
     program_.stores().closeAllStores();
     program_.database().close();
     program_.showLogin();

@@ -41,7 +41,7 @@ PreloadWindow::PreloadWindow(Program& program) : program_(program)
     main_ = new MainWindow(program_);
     program_.setMainWindow(main_);
     progress_->setText(QStringLiteral("正在初始化软件"));
-    program_.handOffNumber = 0;
+    program_.handOffNumber = HandOffNumber::None;
     if (main_->databaseOpened()) {
         main_->countReminders();
         main_->applySettings();
@@ -51,7 +51,7 @@ PreloadWindow::PreloadWindow(Program& program) : program_(program)
     } else {
         main_->close();
     }
-    timer_->start(1000);
+    timer_->start(program_.preloadWaitMs);
 }
 
 void PreloadWindow::applyPermissions()

@@ -2,8 +2,10 @@
 
 #include "data/InstallationKeys.h"
 #include "data/InstallationLock.h"
+#include "data/ListStatement.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "shell/HandOff.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace qinghe {
 
@@ -34,12 +37,6 @@ struct ShopInfo {
     QString address;
 };
 
-// A select statement with its bound values, left for the list window about to open.
-struct ListStatement {
-    QString sql;
-    QVariantList values;
-};
-
 // The program-wide state of one run: the installation's folder, the shop database, the record
 // stores, the prompts, and the values windows hand to each other. Windows get a reference to it.
 class Program : public QObject {
@@ -56,13 +53,31 @@ public:
     MainWindow* mainWindow() const;
     void setMainWindow(MainWindow* window);
 
-    // Modal windows, opened over `parent` and waited for. The hand-off values (IntakeMode, ListMode,
-    // ListStatement, ...) are set by the caller just before.
+    // Opens a modal window over `parent` and waits for it: open<CustomerWindow>(this). The window
+    // class takes (Program&, QWidget* parent). The hand-off values (IntakeMode, ListMode,
+    // ListStatement, ...) are set by the caller just before. While it is open, pickers find it
+    // through openWindow().
+    template <class Window> void open(QWidget* parent)
+    {
+        Window window(*this, parent);
+        const OpenWindowScope scope(*this, &window);
+        window.exec();
+    }
+    // The most recently opened window that is still open and is a T (a window class or an
+    // interface such as PartPickTarget); null when none is.
+    template <class T> T* openWindow() const
+    {
+        for (auto it = openWindows_.rbegin(); it != openWindows_.rend(); ++it)
+            if (T* window = dynamic_cast<T*>(it->data()))
+                return window;
+        return nullptr;
+    }
+
+    // The windows other windows open by name.
     void openIntakeWindow(QWidget* parent);
     void openRepairWindow(QWidget* parent);
     void openPartStockWindow(QWidget* parent);
     void openLedgerWindow(QWidget* parent);
-    // The open windows a picker writes into; null when none is open.
     IntakeWindow* intakeWindow() const;
     RepairWindow* repairWindow() const;
 
@@ -84,27 +99,43 @@ public:
     std::array<bool, 16> permissionFlags{}; // slots 1..15, true = forbidden; slot 0 unused
     ShopInfo shopInfo;
     bool showPurchasePrice = false;
-    int handOffNumber = 0;
-    int listMode = 0;
+    int handOffNumber = HandOffNumber::None; // see shell/HandOff.h for the numbers
+    int listMode = ListMode::Default;
     ListStatement listStatement;
     QString editMode;
     std::array<QString, 2> passedValues;
-    int intakeMode = 0;
+    int intakeMode = 0; // IntakeMode::NewJob or ChangeJob
     int currentRow = 0;
     QString editedUserName;
     QString resistorKind;
-    // The ledger's entry mode (new or modify) outlives the ledger window, as the shop expects.
+    // How long the preload window shows before the main window (ms). Tests shorten it.
+    int preloadWaitMs = 1000;
+    // The ledger's entry state (adding or changing) outlives the ledger window, as the shop expects.
     int ledgerEntryMode = 0;
 
 private:
+    // Names a window as open while it lives.
+    class OpenWindowScope {
+    public:
+        OpenWindowScope(Program& program, QObject* window) : program_(program)
+        {
+            program_.openWindows_.emplace_back(window);
+        }
+        ~OpenWindowScope() { program_.openWindows_.pop_back(); }
+        OpenWindowScope(const OpenWindowScope&) = delete;
+        OpenWindowScope& operator=(const OpenWindowScope&) = delete;
+
+    private:
+        Program& program_;
+    };
+
     QString programDir_;
     InstallationLock lock_;
     ShopDatabase database_;
     StoreRegistry stores_;
     std::unique_ptr<Prompts> prompts_;
     QPointer<MainWindow> mainWindow_;
-    QPointer<IntakeWindow> intakeWindow_;
-    QPointer<RepairWindow> repairWindow_;
+    std::vector<QPointer<QObject>> openWindows_; // the modal windows open now, the newest last
 };
 
 } // namespace qinghe

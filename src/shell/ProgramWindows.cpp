@@ -1,4 +1,4 @@
-// Opening the modal windows and knowing which of them are open, for the pickers.
+// The windows other windows open by name; new windows are opened with Program::open<Window>().
 #include "finance/LedgerWindow.h"
 #include "jobs/IntakeWindow.h"
 #include "jobs/RepairWindow.h"
@@ -7,30 +7,12 @@
 
 namespace qinghe {
 
-namespace {
+void Program::openIntakeWindow(QWidget* parent) { open<IntakeWindow>(parent); }
+void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
+void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
+void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }
 
-// Runs a modal window while `slot` names it, then gives the slot back its earlier value.
-template <class Window> void runModal(Program& program, QWidget* parent, QPointer<Window>* slot)
-{
-    Window window(program, parent);
-    QPointer<Window> previous;
-    if (slot) {
-        previous = *slot;
-        *slot = &window;
-    }
-    window.exec();
-    if (slot)
-        *slot = previous;
-}
-
-} // namespace
-
-void Program::openIntakeWindow(QWidget* parent) { runModal<IntakeWindow>(*this, parent, &intakeWindow_); }
-void Program::openRepairWindow(QWidget* parent) { runModal<RepairWindow>(*this, parent, &repairWindow_); }
-void Program::openPartStockWindow(QWidget* parent) { runModal<PartStockWindow>(*this, parent, nullptr); }
-void Program::openLedgerWindow(QWidget* parent) { runModal<LedgerWindow>(*this, parent, nullptr); }
-
-IntakeWindow* Program::intakeWindow() const { return intakeWindow_; }
-RepairWindow* Program::repairWindow() const { return repairWindow_; }
+IntakeWindow* Program::intakeWindow() const { return openWindow<IntakeWindow>(); }
+RepairWindow* Program::repairWindow() const { return openWindow<RepairWindow>(); }
 
 } // namespace qinghe

@@ -2,7 +2,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 
 namespace qinghe {
 
@@ -27,6 +30,45 @@ QDateEdit* datePicker(const QString& objectName, QWidget* parent)
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     return picker;
+}
+
+QRadioButton* radioButton(const QString& objectName, const QString& caption, QWidget* parent)
+{
+    return named(new QRadioButton(caption, parent), objectName);
+}
+
+void setListItems(QComboBox* combo, const QStringList& items)
+{
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+}
+
+QValidator* numberValidator(NumberKind kind, QObject* parent)
+{
+    const auto pattern = [kind] {
+        switch (kind) {
+        case NumberKind::Integer:
+            return QStringLiteral("-?[0-9]*");
+        case NumberKind::Decimal:
+            return QStringLiteral("-?[0-9]*\\.?[0-9]*");
+        case NumberKind::UnsignedDecimal:
+            return QStringLiteral("[0-9]*\\.?[0-9]*");
+        case NumberKind::Money:
+            break;
+        }
+        return QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,4})?");
+    }();
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
+
+QLineEdit* numberBox(const QString& objectName, NumberKind kind, QWidget* parent, int maxLength)
+{
+    auto* box = named(new QLineEdit(parent), objectName);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    box->setValidator(numberValidator(kind, box));
+    return box;
 }
 
 } // namespace qinghe

@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <QStringList>
+
 class QComboBox;
 class QDateEdit;
+class QLineEdit;
+class QObject;
 class QPushButton;
+class QRadioButton;
+class QValidator;
 class QWidget;
 
 // Making the controls of a window the way every window of the program wants them.
@@ -22,5 +28,20 @@ QPushButton* namedButton(const QString& objectName, const QString& caption, QWid
 QComboBox* editableCombo(const QString& objectName, QWidget* parent);
 // A date picker with a calendar, showing today.
 QDateEdit* datePicker(const QString& objectName, QWidget* parent);
+QRadioButton* radioButton(const QString& objectName, const QString& caption, QWidget* parent);
+// Puts the items in the list without choosing one: the box stays empty until the user chooses.
+void setListItems(QComboBox* combo, const QStringList& items);
+
+// What a number box lets the user type. Each keeps a half-typed number ("-", "1.") possible; the
+// value is read when it is used.
+enum class NumberKind {
+    Integer,         // -12
+    Decimal,         // -12.5
+    UnsignedDecimal, // 12.5 (fees)
+    Money,           // 12.5: up to 12 digits and 4 decimals (ledger amounts)
+};
+QValidator* numberValidator(NumberKind kind, QObject* parent);
+// A text box that takes numbers of that kind; maxLength 0 keeps the default.
+QLineEdit* numberBox(const QString& objectName, NumberKind kind, QWidget* parent, int maxLength = 0);
 
 } // namespace qinghe

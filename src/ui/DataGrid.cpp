@@ -1,9 +1,10 @@
 #include "ui/DataGrid.h"
 
+#include "ui/Controls.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -24,10 +25,8 @@ public:
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         const auto* model = qobject_cast<const GridModel*>(index.model());
         auto* line = qobject_cast<QLineEdit*>(editor);
-        if (model && line && model->columnKind(index.column()) != GridModel::ColumnKind::Text) {
-            static const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]*"));
-            line->setValidator(new QRegularExpressionValidator(number, line));
-        }
+        if (model && line && model->columnKind(index.column()) != GridModel::ColumnKind::Text)
+            line->setValidator(numberValidator(NumberKind::Decimal, line));
         return editor;
     }
 };

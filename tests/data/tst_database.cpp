@@ -1,4 +1,5 @@
 #include "data/ShopDatabase.h"
+#include "data/SqlCipherFile.h"
 #include "data/TextForms.h"
 
 #include <QFile>
@@ -7,20 +8,61 @@
 
 using namespace qinghe;
 
+namespace {
+
+// What the data layer logged while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (QByteArray(context.category) == "qinghe.data")
+            lines << text;
+    }
+    QtMessageHandler previous_;
+};
+
+} // namespace
+
+// Every test starts from its own copy of an empty shop database, so each passes alone and in any order.
 class DatabaseTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir dir_;
     ShopDatabase db_;
     QString path() const { return dir_.filePath(QStringLiteral("db.cdb")); }
+    QString emptyPath() const { return dir_.filePath(QStringLiteral("empty.cdb")); }
+
+    void addParts(int count)
+    {
+        QVERIFY(db_.beginTransaction());
+        for (int i = count; i >= 1; --i)
+            QVERIFY(db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称) values (?, ?)"),
+                                {i, QStringLiteral("件%1").arg(i)}));
+        QVERIFY(db_.commitTransaction());
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(ShopDatabase::create(path(), QStringLiteral("k1"), &error), qPrintable(error));
+        QVERIFY2(ShopDatabase::create(emptyPath(), QStringLiteral("k1"), &error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QFile::remove(path());
+        QVERIFY(QFile::copy(emptyPath(), path()));
         QVERIFY(db_.open(path(), QStringLiteral("k1")));
     }
+
+    void cleanup() { db_.close(); }
 
     void fileIsEncryptedAndKeyed()
     {
@@ -38,8 +80,13 @@ private Q_SLOTS:
         const RecordCursor c = db_.query(QStringLiteral("select count(*) from sqlite_master where type='table' and "
                                                         "name not like 'sqlite%'"));
         QCOMPARE(c.readFirstColumn(), QStringLiteral("17"));
-        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}) ||
-                !db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
+    }
+
+    void basicListsRefuseDuplicates()
+    {
+        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
+        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
+        QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(), QStringLiteral("1"));
     }
 
     void readTextForms_data()
@@ -82,10 +129,11 @@ private Q_SLOTS:
     void valuesAreStoredVerbatim()
     {
         const QString hostile = QStringLiteral("O'Brien\"; drop table 品牌; -- %_[x]");
+        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values ('甲')")));
         QVERIFY(db_.execute(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (?, ?)"), {1, hostile}));
         RecordCursor c = db_.query(QStringLiteral("select 姓名 from 客户管理 where 姓名 = ?"), {hostile});
         QCOMPARE(c.readString(QStringLiteral("姓名")), hostile);
-        QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).rowCount(), 1);
+        QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(), QStringLiteral("1"));
     }
 
     void failingQueryGivesEmptyCursor()
@@ -95,9 +143,73 @@ private Q_SLOTS:
         QCOMPARE(c.readFirstColumn(), QString());
     }
 
+    void failuresAreLoggedWithoutValuesAndClearedBySuccess()
+    {
+        const LogCapture log;
+        LogCapture::lines.clear();
+        const QString secret = QStringLiteral("秘密-13800000000");
+        // A refused insert: the statement and the engine's message, never the bound value.
+        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {secret}));
+        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values (?)"), {secret}));
+        QVERIFY(!db_.errorText().isEmpty());
+        QCOMPARE(LogCapture::lines.size(), 1);
+        QVERIFY2(LogCapture::lines[0].contains(QStringLiteral("insert into 品牌 values (?)")),
+                 qPrintable(LogCapture::lines[0]));
+        QVERIFY(LogCapture::lines[0].contains(db_.errorText()));
+        QVERIFY(!LogCapture::lines[0].contains(secret));
+        // The next statement that works clears the error.
+        QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(), QStringLiteral("1"));
+        QCOMPARE(db_.errorText(), QString());
+
+        // A statement that does not prepare, and one whose step fails.
+        QVERIFY(db_.query(QStringLiteral("select * from 没有这个表 where 名称 = ?"), {secret}).isEOF());
+        QVERIFY(db_.errorText().contains(QStringLiteral("没有这个表")));
+        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values ('x'), (?)"), {secret}));
+        QCOMPARE(LogCapture::lines.size(), 3);
+        for (const QString& line : LogCapture::lines)
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+        QVERIFY(db_.execute(QStringLiteral("delete from 品牌")));
+        QCOMPARE(db_.errorText(), QString());
+
+        // Statements that carry a key are never written out.
+        SqlCipherFile file;
+        QVERIFY(file.open(path(), QStringLiteral("k1")));
+        QVERIFY(!file.exec(QStringLiteral("ATTACH DATABASE '/没有/这个/文件' AS copy KEY 'k1-secret'")));
+        QVERIFY(!LogCapture::lines.last().contains(QStringLiteral("k1-secret")));
+    }
+
+#ifdef QT_NO_DEBUG
+    // A debug build stops at the assertion instead.
+    void readingAMissingColumnIsLogged()
+    {
+        const LogCapture log;
+        LogCapture::lines.clear();
+        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values ('甲')")));
+        const RecordCursor c = db_.query(QStringLiteral("select 品牌 from 品牌"));
+        QCOMPARE(c.readText(QStringLiteral("品牌")), QStringLiteral("甲"));
+        QVERIFY(LogCapture::lines.isEmpty());
+        QCOMPARE(c.readText(QStringLiteral("名称")), QString());
+        QCOMPARE(LogCapture::lines.size(), 1);
+        QVERIFY(LogCapture::lines[0].contains(QStringLiteral("名称")));
+        // A failed query has no columns to miss.
+        QCOMPARE(db_.query(QStringLiteral("select * from 没有这个表")).readText(QStringLiteral("名称")), QString());
+        QCOMPARE(LogCapture::lines.size(), 2);
+    }
+#endif
+
+    void columnTextsWalkForwardAndKeepThePosition()
+    {
+        for (const char* name : {"甲", "乙", "丙"})
+            QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QString::fromUtf8(name)}));
+        RecordCursor c = db_.query(QStringLiteral("select 品牌 from 品牌 order by rowid"));
+        c.moveLast();
+        QCOMPARE(c.columnTexts(QStringLiteral("品牌")), QStringList({"甲", "乙", "丙"}));
+        QCOMPARE(c.readText(0), QStringLiteral("丙"));
+        QCOMPARE(RecordCursor().columnTexts(QStringLiteral("品牌")), QStringList());
+    }
+
     void cursorMoves()
     {
-        QVERIFY(db_.execute(QStringLiteral("delete from 品牌")));
         for (const char* name : {"甲", "乙", "丙"})
             QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QString::fromUtf8(name)}));
         RecordCursor c = db_.query(QStringLiteral("select 品牌 from 品牌 order by rowid"));
@@ -113,7 +225,6 @@ private Q_SLOTS:
 
     void nextSerialFollowsRunningNumber()
     {
-        QVERIFY(db_.execute(QStringLiteral("delete from 维修业务")));
         QCOMPARE(db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")),
                  QStringLiteral("1"));
         QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号) values (90)")));
@@ -124,12 +235,7 @@ private Q_SLOTS:
 
     void loadPageCountsAllAndReadsHundred()
     {
-        QVERIFY(db_.execute(QStringLiteral("delete from 配件管理")));
-        QVERIFY(db_.beginTransaction());
-        for (int i = 230; i >= 1; --i)
-            QVERIFY(db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称) values (?, ?)"),
-                                {i, QStringLiteral("件%1").arg(i)}));
-        QVERIFY(db_.commitTransaction());
+        addParts(230);
         PageLoad page = db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
         QCOMPARE(page.countLabel(), QStringLiteral("共有230条数据"));
         QCOMPARE(db_.pageTotal(), 230);
@@ -145,12 +251,14 @@ private Q_SLOTS:
 
     void deleteWhereBindsValues()
     {
+        addParts(230);
         QVERIFY(db_.deleteWhere(QStringLiteral("配件管理"), QStringLiteral("配件编号 > ?"), {200}));
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 配件管理")).readFirstColumn(), QStringLiteral("200"));
     }
 
     void transactionRollsBackAndIsOneLevel()
     {
+        addParts(200);
         {
             TransactionGuard guard(db_);
             QVERIFY(guard.started());

@@ -6,7 +6,8 @@
 namespace qinghe::testkit {
 
 // A fresh installation in a temporary folder, made by the same code as "qinghe-admin init".
-// The account "admin" has the password kAdminPassword.
+// The account "admin" has the password kAdminPassword. The installation is made once per test
+// program (and kind) and copied for each TestInstallation, so every test still gets its own.
 class TestInstallation {
 public:
     static inline const QString kAdminPassword = QStringLiteral("admin-pass");

@@ -1,5 +1,5 @@
-#include "shell/BackupArchive.h"
-#include "shell/BackupLog.h"
+#include "archive/BackupArchive.h"
+#include "archive/BackupLog.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -81,6 +81,7 @@ class ShellTest : public QObject {
     void startProgram()
     {
         program_ = std::make_unique<Program>(inst_->dir());
+        program_->preloadWaitMs = 20;
         program_->start();
         QVERIFY(waitFor([this] { return login() != nullptr; }));
     }
@@ -220,7 +221,12 @@ private Q_SLOTS:
         QVERIFY(driver_->waitUntilIdle());
         QCOMPARE(message.text, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"));
         QCOMPARE(message.title, QStringLiteral("错误"));
-        QTest::qWait(1300);
+        // The preload window still ends (and with it the run) without showing the main window.
+        QVERIFY(waitFor([] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.begin(), windows.end(),
+                                [](QWidget* w) { return w->objectName() == QStringLiteral("PreloadWindow"); });
+        }));
         QVERIFY(!mainWindow());
         QVERIFY(!QFile::exists(inst_->path(QStringLiteral("data/db.cdb"))));
     }

@@ -1,5 +1,6 @@
-#include "shell/BackupArchive.h"
+#include "archive/BackupArchive.h"
 
+#include "data/Gb18030.h"
 #include "data/SafeFile.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,39 +40,6 @@ bool fail(QString* error, const QString& text)
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool lstatPath(const QString& path, struct stat* st) { return ::lstat(native(path).constData(), st) == 0; }
-
-bool fsyncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Creates an empty, uniquely named file beside finalPath. It gets the permissions of the file it will
-// replace, or those a plain new file would get.
-QString createTemporaryBeside(const QString& finalPath)
-{
-    const QFileInfo info(finalPath);
-    struct stat existing {};
-    const bool replaces = ::stat(native(finalPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
-                             QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (replaces)
-                (void)::fchmod(fd, existing.st_mode & 07777);
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
 
 // DOS date and time as ZIP keeps them, clamped to the range the format can hold.
 uLong dosDateTime(const QDateTime& when)
@@ -134,32 +99,18 @@ bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, 
 
 // ---- restore ----
 
-QString fromGb18030(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == iconv_t(-1))
-        return {};
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == size_t(-1))
-        return {};
-    out.truncate(out.size() - qsizetype(outLeft));
-    return QString::fromUtf8(out);
-}
-
 // ZIP names are UTF-8 when flagged so; unflagged names from Windows are in the shop's code page (GBK).
+// A name that is neither gives empty text, which no entry may have.
 QString decodeEntryName(const QByteArray& raw, bool utf8Flag)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(raw);
     if (!utf8.hasError())
         return text;
-    return utf8Flag ? QString() : fromGb18030(raw);
+    if (utf8Flag)
+        return {};
+    const QString gbk = fromGb18030(raw);
+    return gbk.contains(QChar::ReplacementCharacter) ? QString() : gbk;
 }
 
 // Splits an entry name into path components that stay inside the data folder. Both "\" and "/"
@@ -396,7 +347,7 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
     if (archivePath.isEmpty() || QFileInfo(target).isDir())
         return fail(error, QStringLiteral("备份文件路径无效：%1").arg(archivePath));
 
-    const QString temp = createTemporaryBeside(target);
+    const QString temp = createTemporaryFileFor(target);
     if (temp.isEmpty())
         return fail(error, QStringLiteral("无法创建备份文件：%1").arg(archivePath));
 
@@ -459,7 +410,7 @@ bool restoreFrom(const QString& archivePath, const QString& dataDir, QString* er
         return false;
     }
     for (const QString& folder : touchedFolders)
-        fsyncPath(folder, true);
+        syncFolder(folder);
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/BackupLog.h"
+#include "archive/BackupLog.h"
 
 #include "data/Gb18030.h"
 #include "data/SafeFile.h"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Backing up and restoring an installation's data folder, with the backup log: the work the backup
+// windows and the admin tool share, without any window.
+namespace qinghe {
+
+// Archives programDir/data into archivePath and puts a line for it at the top of the backup log
+// (also for a failed backup). A log that exists but cannot be read is left alone rather than
+// rewritten without its history.
+bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error);
+
+// The admin tool's backup: makes the backup folder beifen/ when missing, then archives and logs.
+bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error);
+// Restores programDir/data from the archive, all or nothing.
+bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error);
+
+} // namespace qinghe

@@ -1,0 +1,58 @@
+#include "ui/SearchBar.h"
+
+#include "data/TextForms.h"
+#include "ui/Controls.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qinghe {
+
+SearchBar::SearchBar(const Names& names, const QStringList& fields, QWidget* parent) : QObject(parent)
+{
+    fieldList_ = named(new QComboBox(parent), names.fieldList);
+    fieldList_->addItems(fields);
+    textBox_ = named(new QLineEdit(parent), names.textBox);
+    button_ = namedButton(names.button, QStringLiteral("开始"), parent);
+    countLabel_ = named(new QLabel(parent), names.countLabel);
+    connect(button_, &QPushButton::clicked, this, &SearchBar::searchRequested);
+    connect(textBox_, &QLineEdit::returnPressed, this, &SearchBar::searchRequested);
+}
+
+SearchBar::SearchBar(QComboBox* fieldList, QLineEdit* textBox, QPushButton* button, QLabel* countLabel, QObject* parent)
+    : QObject(parent), fieldList_(fieldList), textBox_(textBox), button_(button), countLabel_(countLabel)
+{
+    connect(button_, &QPushButton::clicked, this, &SearchBar::searchRequested);
+}
+
+void SearchBar::setCodeField(int field, const QString& prefix)
+{
+    codeField_ = field;
+    codePrefix_ = prefix;
+}
+
+int SearchBar::field() const { return fieldList_->currentIndex(); }
+QString SearchBar::fieldText() const { return fieldList_->currentText(); }
+
+std::optional<QString> SearchBar::searchValue(Prompts& prompts, QWidget* window) const
+{
+    const QString typed = textBox_->text();
+    if (typed.isEmpty()) {
+        prompts.inform(window, QStringLiteral("搜索条件不能为空！"));
+        textBox_->setFocus();
+        return std::nullopt;
+    }
+    return codeField_ >= 0 && field() == codeField_ ? codeSearchValue(typed, codePrefix_) : typed;
+}
+
+QString SearchBar::foundText(int found)
+{
+    return found > 0 ? QStringLiteral("共搜索到%1条记录").arg(found) : QStringLiteral("没有搜索到相关记录");
+}
+
+void SearchBar::showFound(int found) { countLabel_->setText(foundText(found)); }
+
+} // namespace qinghe

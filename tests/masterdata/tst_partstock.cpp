@@ -262,8 +262,9 @@ private Q_SLOTS:
     {
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
+        // The board lists the waiting jobs, as a reminder opens it.
         program_->listMode = 10;
-        program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
+        program_->listStatement = reminderList(Reminder::Waiting, QDate::currentDate());
         int rows = -1;
         QString countLabel;
         driver_->whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {

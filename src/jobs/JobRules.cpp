@@ -2,8 +2,6 @@
 
 #include "data/TextForms.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace qinghe {
@@ -79,15 +77,6 @@ bool isAmount(const QString& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value);
-}
-
-std::optional<qint64> partQuantityOf(const QString& text)
-{
-    // Half-width digits only, as the stock counts whole pieces.
-    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]{1,9}\\s*$"));
-    if (!whole.match(text).hasMatch())
-        return std::nullopt;
-    return text.trimmed().toLongLong();
 }
 
 double jobEarnings(const std::vector<PartLine>& parts, double repairFee, double serviceFee)

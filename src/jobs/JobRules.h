@@ -7,7 +7,6 @@
 #include <QVariant>
 
 #include <array>
-#include <optional>
 #include <vector>
 
 // The rules of the repair workbench that need no window: status labels and colours, the board's
@@ -48,10 +47,6 @@ inline QString containsPattern(const QString& value) { return QLatin1Char('%') +
 double amountOf(const QString& text);
 // Whether a fee field holds a number that can be stored.
 bool isAmount(const QString& text);
-
-// A quantity typed into a job's parts grid: a whole number (negative ones too, refused by the caller
-// with their own message); nullopt for anything else, "2.5" and empty text included.
-std::optional<qint64> partQuantityOf(const QString& text);
 
 // One row of a job's parts grid as settlement reads it.
 struct PartLine {

@@ -175,7 +175,8 @@ void RepairWindow::partCellEdited(int shopRow, int column)
     // A part taken out of stock at settlement keeps the quantity and price it was settled with.
     if (parts_->text(shopRow, 7) == deductionLabel(1))
         return refuse(QStringLiteral("该配件已扣库存，不能修改！"));
-    const std::optional<qint64> quantity = partQuantityOf(parts_->text(shopRow, 3));
+    // Whole pieces only: "2.5" and empty text are refused, a negative number has its own message.
+    const std::optional<qint64> quantity = parseWholeNumber(parts_->text(shopRow, 3));
     if (!quantity)
         return refuse(QStringLiteral("数量必须是整数！"));
     if (*quantity < 0)

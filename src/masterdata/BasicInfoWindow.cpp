@@ -77,6 +77,9 @@ void BasicInfoWindow::buildControls()
     for (QPushButton* button : {addButton_, renameButton_, deleteButton_, closeButton_})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
+    // Narrow margins: the two lists at their full widths fill the window's 419 pixels.
+    layout->setContentsMargins(4, 4, 4, 4);
+    lists->setSpacing(5);
     layout->addLayout(lists, 1);
     layout->addLayout(text);
     layout->addLayout(buttons);

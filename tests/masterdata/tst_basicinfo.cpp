@@ -166,6 +166,7 @@ private Q_SLOTS:
         QFETCH(QString, header);
         open(handOff);
         QCOMPARE(window_->windowTitle(), QStringLiteral("基本信息"));
+        QCOMPARE(window_->size(), QSize(419, 318));
         QCOMPARE(categories()->headerText(0), QStringLiteral("基本信息"));
         QCOMPARE(gridColumn(categories()),
                  QStringList({"机器品牌", "机器外观", "随机附件", "员工职务", "机器故障", "故障原因", "供货商"}));

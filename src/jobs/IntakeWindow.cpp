@@ -7,6 +7,7 @@
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
 #include "jobs/RepairWindow.h"
+#include "masterdata/BasicInfoWindow.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
 
@@ -380,9 +381,9 @@ void IntakeWindow::pickCustomer()
 
 void IntakeWindow::pickFault()
 {
+    // Its double-click on a fault calls receiveFault().
     program_.handOffNumber = HandOffNumber::FaultsCategory;
-    // The basic information window opens here once it is part of the program; its double-click on a
-    // fault calls receiveFault().
+    program_.open<BasicInfoWindow>(this);
 }
 
 } // namespace qinghe

@@ -3,6 +3,7 @@
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairWindow.h"
+#include "masterdata/BasicInfoWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFill.h"
@@ -243,8 +244,9 @@ void RepairWindow::pickCause()
         program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return;
     }
-    // 6 = the fault causes, for the basic information window that picks into receiveCause().
+    // The basic information window on the fault causes; its double-click calls receiveCause().
     program_.handOffNumber = HandOffNumber::CausesCategory;
+    program_.open<BasicInfoWindow>(this);
 }
 
 bool RepairWindow::receivePart(const PartPick& part)

@@ -2,6 +2,8 @@
 
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
+#include "masterdata/BasicInfoWindow.h"
+#include "masterdata/CatalogWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/BackupActions.h"
 #include "shell/BuiltInPictures.h"
@@ -204,6 +206,12 @@ void MainWindow::buildPanel()
     onClick("按钮_维修检测", [this] { program_.openRepairWindow(this); });
     onClick("按钮_配件管理", [this] { program_.openPartStockWindow(this); });
     onClick("按钮_收支管理", [this] { program_.openLedgerWindow(this); });
+    onClick("按钮_基础信息", [this] {
+        program_.handOffNumber = HandOffNumber::BrandsCategory;
+        program_.open<BasicInfoWindow>(this);
+    });
+    onClick("按钮_家电信息", [this] { program_.open<ApplianceCatalogWindow>(this); });
+    onClick("按钮_配件信息", [this] { program_.open<PartCatalogWindow>(this); });
     onClick("按钮_注销登录", [this] { logOff(); });
     onClick("按钮_退出系统", [this] { closeRequest(); });
     connect(lowStock_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::LowStock); });

@@ -474,9 +474,13 @@ private Q_SLOTS:
             expected[QStringLiteral("组_故障")] = QStringLiteral("不制冷");
             QCOMPARE(formTexts(w), expected);
 
-            // The fault picker starts the basic information on the faults.
+            // The fault picker opens the basic information on the faults.
             program_->handOffNumber = 0;
+            ModalDriver picker;
+            picker.whenModal(QStringLiteral("BasicInfoWindow"),
+                             [](QWidget* basic) { qobject_cast<QDialog*>(basic)->reject(); });
             click(child<QPushButton>(w, QStringLiteral("按_故障选择")));
+            QVERIFY2(picker.done(), qPrintable(picker.report()));
             QCOMPARE(program_->handOffNumber, 5);
             click(child<QPushButton>(w, QStringLiteral("按_客户选择")));
             QCOMPARE(formTexts(w), expected);

@@ -24,6 +24,8 @@ QStringList nameList(ShopDatabase& db, NameList list, const QString& of)
             return {u"select * from 员工管理", u"姓名"};
         case NameList::Suppliers:
             return {u"select * from 进货商", u"进货商"};
+        case NameList::JobTitles:
+            return {u"select * from 职务", u"职务"};
         case NameList::PartNames:
             return {u"select * from 配件", u"名称"};
         case NameList::PartModels:
@@ -33,7 +35,8 @@ QStringList nameList(ShopDatabase& db, NameList list, const QString& of)
         }
         return {u"select * from 家电型号 where 名称=?", u"型号"};
     }();
-    const QString sql = QString::fromUtf16(source.sql);
+    // A table whose only column is indexed would otherwise come back in the index's order.
+    const QString sql = QString::fromUtf16(source.sql) + QStringLiteral(" order by rowid");
     const QVariantList values = sql.contains(QLatin1Char('?')) ? QVariantList{of} : QVariantList{};
     return db.query(sql, values).columnTexts(QString::fromUtf16(source.column));
 }

@@ -15,12 +15,14 @@ enum class NameList {
     Accessories,
     Employees,
     Suppliers,
+    JobTitles,
     PartNames,
     PartModels,      // the models of the part named `of`
     ApplianceModels, // the models of the appliance named `of`
 };
 
-// One list, in its table's stored order; empty when the query fails (and the data log says why).
+// One list in the order its rows were stored (never an index's order: employees keep their job title
+// as a position in that list); empty when the query fails (and the data log says why).
 QStringList nameList(ShopDatabase& db, NameList list, const QString& of = QString());
 
 } // namespace qinghe

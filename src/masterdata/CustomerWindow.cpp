@@ -51,7 +51,7 @@ CustomerWindow::CustomerWindow(Program& program, QWidget* parent)
     grid_->setColumns({QStringLiteral("客户编号"), QStringLiteral("姓名"), QStringLiteral("性别"),
                        QStringLiteral("联系电话"), QStringLiteral("手机"), QStringLiteral("电子邮件"),
                        QStringLiteral("地址"), QStringLiteral("备注")},
-                      {-1, -1, 40, -1, -1, -1, -1, -1});
+                      {60, 60, 40, -1, -1, -1, -1, -1});
     grid_->setTypicalTexts({{Code, QStringLiteral("KH-10000")},
                             {Name, typical::personName},
                             {Phone, typical::phone},
@@ -108,6 +108,7 @@ void CustomerWindow::buildControls()
     remark_->setMaxLength(250);
     hint_ = named(new QLabel(frame), QStringLiteral("标签_操作"));
     hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
+    hint_->setMinimumHeight(hint_->fontMetrics().height());
     newButton_ = namedButton(QStringLiteral("按钮_新建"), RecordEditor::kNewCaption, frame);
     changeButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
     saveButton_ = namedButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
@@ -128,13 +129,15 @@ void CustomerWindow::buildControls()
     place(1, 2, "电子邮件", email_);
     place(2, 0, "地    址", address_, 5);
     place(3, 0, "备    注", remark_, 5);
+    // The hint has a line of its own: beside the buttons it would widen the window.
+    boxes->addWidget(hint_, 4, 0, 1, 6);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(hint_, 1);
+    actions->addStretch();
     actions->addWidget(newButton_);
     actions->addWidget(changeButton_);
     actions->addWidget(saveButton_);
     actions->addWidget(deleteButton_);
-    boxes->addLayout(actions, 4, 0, 1, 6);
+    boxes->addLayout(actions, 5, 0, 1, 6);
     for (int column : {1, 3, 5})
         boxes->setColumnStretch(column, 1);
 

@@ -56,18 +56,23 @@ EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
                        QStringLiteral("手机"), QStringLiteral("电子邮件"), QStringLiteral("学历"),
                        QStringLiteral("身份证"), QStringLiteral("地址"), QStringLiteral("备注")},
                       {-1, 50, 35, 35, 50, -1, -1, -1, 40, -1, -1, -1});
+    // Employees keep their title as its position in this list.
+    jobTitles_ = nameList(program_.database(), NameList::JobTitles);
+    setListItems(jobTitle_, jobTitles_);
+    // The title column shows the shop's longest title in full (within reason).
+    QString longestTitle = QStringLiteral("技术员");
+    for (const QString& title : jobTitles_)
+        if (title.size() > longestTitle.size())
+            longestTitle = title.left(8);
     grid_->setTypicalTexts({{Code, QStringLiteral("YG-1000")},
                             {Name, typical::personName},
-                            {JobTitle, QStringLiteral("技术员")},
+                            {JobTitle, longestTitle},
                             {Phone, typical::phone},
                             {Mobile, typical::mobile},
                             {Email, QStringLiteral("wangjg@163.com")},
                             {IdCard, QStringLiteral("330106198001011234")},
                             {Address, QStringLiteral("城西路128号3单元")}});
 
-    // Employees keep their title as its position in this list.
-    jobTitles_ = nameList(program_.database(), NameList::JobTitles);
-    setListItems(jobTitle_, jobTitles_);
     displayFilter_->setCurrentIndex(0);
     reloadList();
 }
@@ -131,6 +136,7 @@ void EmployeeWindow::buildControls()
     remark_->setMaxLength(250);
     hint_ = named(new QLabel(frame), QStringLiteral("标签_操作"));
     hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
+    hint_->setMinimumHeight(hint_->fontMetrics().height());
     newButton_ = namedButton(QStringLiteral("按钮_新建"), RecordEditor::kNewCaption, frame);
     changeButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
     saveButton_ = namedButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
@@ -155,13 +161,15 @@ void EmployeeWindow::buildControls()
     place(3, 0, "身 份 证", idCard_);
     place(3, 1, "地    址", address_, 3);
     place(4, 0, "备    注", remark_, 5);
+    // The hint has a line of its own: beside the buttons it would widen the window.
+    boxes->addWidget(hint_, 5, 0, 1, 6);
     auto* actions = new QHBoxLayout;
-    actions->addWidget(hint_, 1);
+    actions->addStretch();
     actions->addWidget(newButton_);
     actions->addWidget(changeButton_);
     actions->addWidget(saveButton_);
     actions->addWidget(deleteButton_);
-    boxes->addLayout(actions, 5, 0, 1, 6);
+    boxes->addLayout(actions, 6, 0, 1, 6);
     for (int column : {1, 3, 5})
         boxes->setColumnStretch(column, 1);
 

@@ -7,6 +7,8 @@
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 #include "finance/LedgerStatements.h"
+#include "masterdata/CustomerStatements.h"
+#include "masterdata/PersonRules.h"
 #include "shell/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
@@ -149,6 +151,17 @@ int main(int argc, char* argv[])
                db.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号"));
            }),
            millis([&] { engineRun(engine, "select 业务编号 from 维修业务 order by 流水号 desc limit 1"); }));
+
+    CustomerStatements customers(db);
+    report("customer_first_page", millis([&] { customers.firstPage(-1); }), millis([&] {
+               engineRun(engine, "select count(*) from 客户管理");
+               engineRun(engine, "select * from 客户管理 order by 客户编号 limit 100");
+           }));
+    report(
+        "customer_number_search", millis([&] {
+            customers.search(CustomerStatements::SearchField::Number, customerNumberPattern(QStringLiteral("1")));
+        }),
+        millis([&] { engineRun(engine, "select * from 客户管理 where 客户编号 like ? order by 客户编号", {"1%"}); }));
 
     // A grid of a million job rows, as a preset list with no row limit would fill it.
     const double before = residentMiB();

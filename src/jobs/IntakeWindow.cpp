@@ -375,8 +375,8 @@ void IntakeWindow::receiveFault(const QString& fault) { fault_->setText(fault); 
 
 void IntakeWindow::pickCustomer()
 {
-    // The customer list opens here once the customers window is part of the program; its double-click
-    // calls receiveCustomer().
+    // Its double-click calls receiveCustomer() and closes it.
+    program_.openCustomerWindow(this);
 }
 
 void IntakeWindow::pickFault()

@@ -67,9 +67,11 @@ bool PartStockStatements::updatePart(const PartValues& part)
 {
     QVariantList values = partColumns(part);
     values << partKey(part.number);
+    // No part of that number (it was deleted meanwhile): nothing stored is no success.
     return db_.execute(QStringLiteral("update 配件管理 set 名称=?, 型号=?, 警戒线=?, 数量=?, 进货价=?, 销售价=?, "
                                       "进货商=?, 操作员=? where 配件编号=?"),
-                       values);
+                       values) &&
+           db_.changes() > 0;
 }
 
 PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString& number)

@@ -42,6 +42,7 @@ public:
     bool nameAndModelTaken(const QString& name, const QString& model);
     QString nextPartNumber();
 
+    // False also when no part has the number.
     bool updatePart(const PartValues& part);
     enum class DeleteOutcome { Deleted, InUse, Failed };
     // A part that an unsettled job still lists is kept: settling that job takes its stock from this number.

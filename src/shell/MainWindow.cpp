@@ -4,6 +4,7 @@
 #include "data/UserStore.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
+#include "masterdata/EmployeeWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/BackupActions.h"
 #include "shell/BuiltInPictures.h"
@@ -204,6 +205,8 @@ void MainWindow::buildPanel()
         program_.openIntakeWindow(this);
     });
     onClick("按钮_维修检测", [this] { program_.openRepairWindow(this); });
+    onClick("按钮_客户管理", [this] { program_.openCustomerWindow(this); });
+    onClick("按钮_员工管理", [this] { program_.open<EmployeeWindow>(this); });
     onClick("按钮_配件管理", [this] { program_.openPartStockWindow(this); });
     onClick("按钮_收支管理", [this] { program_.openLedgerWindow(this); });
     onClick("按钮_基础信息", [this] {

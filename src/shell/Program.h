@@ -75,6 +75,7 @@ public:
 
     // The windows other windows open by name.
     void openIntakeWindow(QWidget* parent);
+    void openCustomerWindow(QWidget* parent);
     void openRepairWindow(QWidget* parent);
     void openPartStockWindow(QWidget* parent);
     void openLedgerWindow(QWidget* parent);

@@ -2,12 +2,14 @@
 #include "finance/LedgerWindow.h"
 #include "jobs/IntakeWindow.h"
 #include "jobs/RepairWindow.h"
+#include "masterdata/CustomerWindow.h"
 #include "masterdata/PartStockWindow.h"
 #include "shell/Program.h"
 
 namespace qinghe {
 
 void Program::openIntakeWindow(QWidget* parent) { open<IntakeWindow>(parent); }
+void Program::openCustomerWindow(QWidget* parent) { open<CustomerWindow>(parent); }
 void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
 void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
 void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }

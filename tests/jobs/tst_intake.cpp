@@ -482,7 +482,12 @@ private Q_SLOTS:
             click(child<QPushButton>(w, QStringLiteral("按_故障选择")));
             QVERIFY2(picker.done(), qPrintable(picker.report()));
             QCOMPARE(program_->handOffNumber, 5);
+            // The customer picker opens the customer list; closed without a pick, the form stays as it was.
+            ModalDriver customers;
+            customers.whenModal(QStringLiteral("CustomerWindow"),
+                                [](QWidget* list) { static_cast<QDialog*>(list)->reject(); });
             click(child<QPushButton>(w, QStringLiteral("按_客户选择")));
+            QVERIFY2(customers.done(), qPrintable(customers.report()));
             QCOMPARE(formTexts(w), expected);
 
             pick(child<QComboBox>(w, QStringLiteral("组_技术员")), QStringLiteral("张师傅"));

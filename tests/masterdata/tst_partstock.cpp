@@ -426,6 +426,23 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList());
     }
 
+    void changeThatStoresNothingFails()
+    {
+        addEmployee(QStringLiteral("张三"));
+        addPart(1, QStringLiteral("电容"), "100uF", 2, 3, 4);
+        open();
+        selectRow(1);
+        click(button("按钮_修改"));
+        typeInto(line("编_数量"), "12");
+        // The part goes while its change is being typed: no row takes the change.
+        QVERIFY(db().execute(QStringLiteral("delete from 配件管理 where 配件编号=1")));
+        click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料修改失败！")}));
+        QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理")), QStringLiteral("0"));
+        QCOMPARE(program_->editMode, QString());
+    }
+
     void deleteAsksFirst()
     {
         addPart(1, QStringLiteral("电容"), "100uF", 2, 3, 4);

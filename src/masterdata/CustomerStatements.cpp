@@ -1,0 +1,95 @@
+#include "masterdata/CustomerStatements.h"
+
+#include "masterdata/PersonRules.h"
+
+namespace qinghe {
+
+namespace {
+
+QVariantList contactColumns(const CustomerRecord& customer)
+{
+    return {customer.name,  customer.gender,  customer.phone, customer.mobile,
+            customer.email, customer.address, customer.remark};
+}
+
+} // namespace
+
+PageLoad CustomerStatements::firstPage(int gender)
+{
+    // The gender is one of two fixed numbers, so it may stand in the statement.
+    const QString condition = gender == 0 || gender == 1 ? QStringLiteral("性别=%1").arg(gender) : QString();
+    return db_.loadPage(QStringLiteral("客户管理"), condition, {}, QStringLiteral("order by 客户编号"));
+}
+
+std::optional<CustomerRecord> CustomerStatements::customer(const QString& number)
+{
+    const RecordCursor row = db_.query(QStringLiteral("select * from 客户管理 where 客户编号=?"), {numberKey(number)});
+    if (row.isEOF())
+        return std::nullopt;
+    CustomerRecord customer;
+    customer.number = row.readText(QStringLiteral("客户编号"));
+    customer.name = row.readText(QStringLiteral("姓名"));
+    customer.gender = storedChoice(row, QStringLiteral("性别"));
+    customer.phone = row.readText(QStringLiteral("电话"));
+    customer.mobile = row.readText(QStringLiteral("手机"));
+    customer.email = row.readText(QStringLiteral("电子邮件"));
+    customer.address = row.readText(QStringLiteral("地址"));
+    customer.remark = row.readText(QStringLiteral("备注"));
+    return customer;
+}
+
+RecordCursor CustomerStatements::search(SearchField field, const QString& pattern)
+{
+    // The column name comes from this fixed table, never from the user.
+    const char* column = "客户编号";
+    switch (field) {
+    case SearchField::Number:
+        break;
+    case SearchField::Name:
+        column = "姓名";
+        break;
+    case SearchField::Mobile:
+        column = "手机";
+        break;
+    case SearchField::Phone:
+        column = "电话";
+        break;
+    case SearchField::Email:
+        column = "电子邮件";
+        break;
+    }
+    return db_.query(
+        QStringLiteral("select * from 客户管理 where %1 like ? order by 客户编号").arg(QString::fromUtf8(column)),
+        {pattern});
+}
+
+QString CustomerStatements::nextNumber()
+{
+    return db_.nextSerial(QStringLiteral("客户管理"), QStringLiteral("客户编号"), QStringLiteral("流水号"));
+}
+
+bool CustomerStatements::add(const CustomerRecord& customer)
+{
+    QVariantList values{numberKey(customer.number)};
+    values << contactColumns(customer);
+    return db_.execute(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
+                                      "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       values);
+}
+
+bool CustomerStatements::update(const CustomerRecord& customer)
+{
+    QVariantList values = contactColumns(customer);
+    values << numberKey(customer.number);
+    return db_.execute(QStringLiteral("update 客户管理 set 姓名=?, 性别=?, 电话=?, 手机=?, 电子邮件=?, 地址=?, "
+                                      "备注=? where 客户编号=?"),
+                       values) &&
+           db_.changes() > 0;
+}
+
+bool CustomerStatements::remove(const QString& number)
+{
+    return db_.deleteWhere(QStringLiteral("客户管理"), QStringLiteral("客户编号=?"), {numberKey(number)});
+}
+
+} // namespace qinghe

@@ -1,0 +1,107 @@
+#include "masterdata/EmployeeStatements.h"
+
+#include "masterdata/PersonRules.h"
+
+namespace qinghe {
+
+namespace {
+
+QVariantList personColumns(const EmployeeRecord& employee)
+{
+    return {employee.name,  employee.age,       employee.gender, employee.jobTitle, employee.phone, employee.mobile,
+            employee.email, employee.education, employee.idCard, employee.address,  employee.remark};
+}
+
+} // namespace
+
+RecordCursor EmployeeStatements::list(int gender)
+{
+    // The gender is one of two fixed numbers, so it may stand in the statement.
+    const QString where = gender == 0 || gender == 1 ? QStringLiteral(" where 性别=%1").arg(gender) : QString();
+    return db_.query(QStringLiteral("select * from 员工管理") + where + QStringLiteral(" order by 员工编号"));
+}
+
+std::optional<EmployeeRecord> EmployeeStatements::employee(const QString& number)
+{
+    const RecordCursor row = db_.query(QStringLiteral("select * from 员工管理 where 员工编号=?"), {numberKey(number)});
+    if (row.isEOF())
+        return std::nullopt;
+    EmployeeRecord employee;
+    employee.number = row.readText(QStringLiteral("员工编号"));
+    employee.name = row.readText(QStringLiteral("姓名"));
+    employee.age = row.readText(QStringLiteral("年龄"));
+    employee.gender = storedChoice(row, QStringLiteral("性别"));
+    employee.jobTitle = storedChoice(row, QStringLiteral("职务"));
+    employee.education = storedChoice(row, QStringLiteral("学历"));
+    employee.phone = row.readText(QStringLiteral("电话"));
+    employee.mobile = row.readText(QStringLiteral("手机"));
+    employee.email = row.readText(QStringLiteral("电子邮件"));
+    employee.idCard = row.readText(QStringLiteral("身份证"));
+    employee.address = row.readText(QStringLiteral("地址"));
+    employee.remark = row.readText(QStringLiteral("备注"));
+    return employee;
+}
+
+RecordCursor EmployeeStatements::search(SearchField field, const QString& pattern)
+{
+    // The column name comes from this fixed table, never from the user.
+    const char* column = "员工编号";
+    switch (field) {
+    case SearchField::Number:
+        break;
+    case SearchField::Name:
+        column = "姓名";
+        break;
+    case SearchField::Age:
+        column = "年龄";
+        break;
+    case SearchField::Mobile:
+        column = "手机";
+        break;
+    case SearchField::Phone:
+        column = "电话";
+        break;
+    case SearchField::Email:
+        column = "电子邮件";
+        break;
+    }
+    return db_.query(
+        QStringLiteral("select * from 员工管理 where %1 like ? order by 员工编号").arg(QString::fromUtf8(column)),
+        {pattern});
+}
+
+QString EmployeeStatements::nextNumber()
+{
+    return db_.nextSerial(QStringLiteral("员工管理"), QStringLiteral("员工编号"), QStringLiteral("流水号"));
+}
+
+bool EmployeeStatements::add(const EmployeeRecord& employee)
+{
+    QVariantList values{numberKey(employee.number)};
+    values << personColumns(employee);
+    return db_.execute(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
+                                      "学历, 身份证, 地址, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       values);
+}
+
+bool EmployeeStatements::update(const EmployeeRecord& employee)
+{
+    QVariantList values = personColumns(employee);
+    values << numberKey(employee.number);
+    return db_.execute(QStringLiteral("update 员工管理 set 姓名=?, 年龄=?, 性别=?, 职务=?, 电话=?, 手机=?, "
+                                      "电子邮件=?, 学历=?, 身份证=?, 地址=?, 备注=? where 员工编号=?"),
+                       values) &&
+           db_.changes() > 0;
+}
+
+bool EmployeeStatements::remove(const QString& number)
+{
+    return db_.deleteWhere(QStringLiteral("员工管理"), QStringLiteral("员工编号=?"), {numberKey(number)});
+}
+
+ListStatement EmployeeStatements::ledgerOf(const QString& name)
+{
+    return {QStringLiteral("select * from 日常收支 where 员工=? order by 编号"), {name}};
+}
+
+} // namespace qinghe

@@ -53,6 +53,11 @@ QString SearchBar::foundText(int found)
     return found > 0 ? QStringLiteral("共搜索到%1条记录").arg(found) : QStringLiteral("没有搜索到相关记录");
 }
 
-void SearchBar::showFound(int found) { countLabel_->setText(foundText(found)); }
+void SearchBar::showFound(int found)
+{
+    // The employees' bar has no count label.
+    if (countLabel_ != nullptr)
+        countLabel_->setText(foundText(found));
+}
 
 } // namespace qinghe

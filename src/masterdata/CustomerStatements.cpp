@@ -70,11 +70,15 @@ QString CustomerStatements::nextNumber()
 
 bool CustomerStatements::add(const CustomerRecord& customer)
 {
-    QVariantList values{numberKey(customer.number)};
-    values << contactColumns(customer);
+    // A number already stored is refused: two customers of one number would be changed and deleted together.
+    const QVariant number = numberKey(customer.number);
+    QVariantList values{number};
+    values << contactColumns(customer) << number;
     return db_.execute(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
-                                      "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       values);
+                                      "select ?, ?, ?, ?, ?, ?, ?, ? "
+                                      "where not exists (select 1 from 客户管理 where 客户编号=?)"),
+                       values) &&
+           db_.changes() == 1;
 }
 
 bool CustomerStatements::update(const CustomerRecord& customer)

@@ -272,10 +272,8 @@ void CustomerWindow::saveChange()
 void CustomerWindow::saveNew()
 {
     if (!statements_->add(typedCustomer())) {
+        // What was typed stays, still adding, so the customer can be saved again.
         program_.prompts().inform(this, QStringLiteral("客户资料添加失败！"), kErrorTitle, Prompts::Icon::Error);
-        editor_->browse();
-        clearContactBoxes();
-        number_->clear();
         return;
     }
     // Stay in adding mode with the next number, ready for the next customer.

@@ -77,11 +77,15 @@ QString EmployeeStatements::nextNumber()
 
 bool EmployeeStatements::add(const EmployeeRecord& employee)
 {
-    QVariantList values{numberKey(employee.number)};
-    values << personColumns(employee);
+    // A number already stored is refused: two employees of one number would be changed and deleted together.
+    const QVariant number = numberKey(employee.number);
+    QVariantList values{number};
+    values << personColumns(employee) << number;
     return db_.execute(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
-                                      "学历, 身份证, 地址, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       values);
+                                      "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                                      "where not exists (select 1 from 员工管理 where 员工编号=?)"),
+                       values) &&
+           db_.changes() == 1;
 }
 
 bool EmployeeStatements::update(const EmployeeRecord& employee)

@@ -322,9 +322,8 @@ void EmployeeWindow::saveChange()
 void EmployeeWindow::saveNew()
 {
     if (!statements_->add(typedEmployee())) {
+        // What was typed stays, still adding, so the employee can be saved again.
         program_.prompts().inform(this, QStringLiteral("员工资料添加失败！"), kErrorTitle, Prompts::Icon::Error);
-        editor_->browse();
-        clearForm(false); // the number stays shown
         return;
     }
     // Stay in adding mode with the next number, ready for the next employee.

@@ -5,6 +5,7 @@
 #include "data/ListStatement.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopInfo.h"
 #include "shell/HandOff.h"
 
 #include <QObject>
@@ -29,12 +30,6 @@ struct LoginContext {
     QString userName;
     QString schemeName;
     int signedIn = 0;
-};
-
-struct ShopInfo {
-    QString shopName;
-    QString phone;
-    QString address;
 };
 
 // The program-wide state of one run: the installation's folder, the shop database, the record

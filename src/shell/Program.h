@@ -54,8 +54,14 @@ public:
     // through openWindow().
     template <class Window> void open(QWidget* parent)
     {
+        open<Window>(parent, [](Window&) {});
+    }
+    // The same, with `prepare` run on the window before it shows, to connect its signals to the opener.
+    template <class Window, class Prepare> void open(QWidget* parent, Prepare&& prepare)
+    {
         Window window(*this, parent);
         const OpenWindowScope scope(*this, &window);
+        prepare(window);
         window.exec();
     }
     // The most recently opened window that is still open and is a T (a window class or an

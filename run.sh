@@ -12,5 +12,12 @@ if [[ ! -f "$demo/data/db.cdb" ]]; then
 fi
 # The program finds its files beside itself, so it runs from the installation folder.
 install -m 0755 build/qinghe "$demo/qinghe"
-cp -f templates/*.grd "$demo/" 2>/dev/null || true
+# The print templates go beside the program; printing without one is no use, so a missing one stops here.
+for template in qj.grd yh.grd pg.grd; do
+    if [[ ! -f "templates/$template" ]]; then
+        echo "缺少打印模板 templates/$template" >&2
+        exit 1
+    fi
+    install -m 0600 "templates/$template" "$demo/$template"
+done
 exec "$demo/qinghe"

@@ -32,7 +32,8 @@ int usage()
              "  qinghe-admin check DIR                                         检查三个数据文件\n"
              "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
              "  qinghe-admin restore DIR ARCHIVE                               从 ARCHIVE 恢复 DIR/data\n"
-             "  qinghe-admin rekey DIR --database-key-file F1 --store-key-file F2  更换安装密码\n";
+             "  qinghe-admin rekey DIR --database-key-file F1 --store-key-file F2  更换安装密码\n"
+             "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n";
     err().flush();
     return 2;
 }

@@ -4,6 +4,7 @@
 #include "data/InstallationKeys.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
+#include "data/SafeFile.h"
 #include "data/ShopDatabase.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
@@ -47,7 +48,31 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
     return ok;
 }
 
+// Copies the templates the tool carries into the installation, keeping any the shop already has.
+bool installTemplates(const QDir& dir, QStringList* created, QString* error)
+{
+    for (const QString& name : printTemplateNames()) {
+        const QString target = dir.absoluteFilePath(name);
+        if (QFileInfo::exists(target))
+            continue;
+        QFile carried(QStringLiteral(":/templates/") + name);
+        if (!carried.open(QIODevice::ReadOnly) ||
+            !writeFileAtomically(target, carried.readAll(), QFile::ReadOwner | QFile::WriteOwner, error)) {
+            if (error->isEmpty())
+                *error = QStringLiteral("cannot write %1").arg(name);
+            return false;
+        }
+        *created << target;
+    }
+    return true;
+}
+
 } // namespace
+
+QStringList printTemplateNames()
+{
+    return {QStringLiteral("qj.grd"), QStringLiteral("yh.grd"), QStringLiteral("pg.grd")};
+}
 
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error)
 {
@@ -101,6 +126,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         if (!ok)
             *error = QStringLiteral("cannot write soft.ini");
     }
+    ok = ok && installTemplates(dir, &created, error);
     if (ok && !QDir().rename(staging, dir.absoluteFilePath(QStringLiteral("data")))) {
         *error = QStringLiteral("cannot move the new data folder into place");
         ok = false;

@@ -106,18 +106,32 @@ QString cancelQuestion(const QString& displayedCode)
     return QStringLiteral("你确定要取消【") + displayedCode + QStringLiteral("】维修");
 }
 
-QString followUpBalloon(const QString& person, const QString& result, const QString& channel, const QString& remark)
+namespace {
+
+QString balloonLink(const QString& event, const QString& caption, bool enabled)
+{
+    if (!enabled)
+        return QStringLiteral("<span style=\"color:#8c8c8c\">") + caption + QStringLiteral("</span>");
+    // Light blue: the default link colour is too dark to read on the balloon.
+    return QStringLiteral("<a href=\"") + event + QStringLiteral("\"><span style=\"color:#9cd0ff\">") + caption +
+           QStringLiteral("</span></a>");
+}
+
+} // namespace
+
+QString followUpBalloon(const QString& person, const QString& result, const QString& channel, const QString& remark,
+                        bool linkEnabled)
 {
     return QStringLiteral("<font color=#ffffff>回访人：") + person.toHtmlEscaped() + QStringLiteral("<br>回访结果：") +
            result.toHtmlEscaped() + QStringLiteral("<br>回访形式：") + channel.toHtmlEscaped() +
-           QStringLiteral("<br>备注：") + remark.toHtmlEscaped() +
-           QStringLiteral("</font><br><hr color=red><br><a href=\"修改\">修改回访</a>");
+           QStringLiteral("<br>备注：") + remark.toHtmlEscaped() + QStringLiteral("</font><br><hr color=red><br>") +
+           balloonLink(QStringLiteral("修改"), QStringLiteral("修改回访"), linkEnabled);
 }
 
-QString noFollowUpBalloon()
+QString noFollowUpBalloon(bool linkEnabled)
 {
-    return QStringLiteral("<font color=#ffffff>该客户没有回访信息，是否添加？</font><br><hr><br>"
-                          "<a href=\"回访\">回访用户</a>");
+    return QStringLiteral("<font color=#ffffff>该客户没有回访信息，是否添加？</font><br><hr><br>") +
+           balloonLink(QStringLiteral("回访"), QStringLiteral("回访用户"), linkEnabled);
 }
 
 QString deductionLabel(const QVariant& stored)

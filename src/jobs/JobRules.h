@@ -67,9 +67,13 @@ QString incomeVoucher(const QDate& day, qint64 job);
 // The question before a job is cancelled, with its displayed code ("YW-17").
 QString cancelQuestion(const QString& displayedCode);
 
-// The follow-up balloon of a completed job. Stored values are escaped, so they show as text.
-QString followUpBalloon(const QString& person, const QString& result, const QString& channel, const QString& remark);
-QString noFollowUpBalloon();
+// The follow-up balloon of a completed job. Stored values are escaped, so they show as text. For a
+// user whose scheme forbids the follow-up (flag 7) the link is shown greyed, as a text that does nothing.
+QString followUpBalloon(const QString& person, const QString& result, const QString& channel, const QString& remark,
+                        bool linkEnabled = true);
+QString noFollowUpBalloon(bool linkEnabled = true);
+// The scheme flag that gates the follow-up record (客户回访).
+constexpr int kFollowUpFlag = 7;
 
 // Displayed codes of jobs and parts.
 inline QString jobCode(const QString& number) { return QStringLiteral("YW-") + number; }

@@ -100,6 +100,14 @@ void RepairWindow::reselectJob(qint64 job)
     }
 }
 
+void RepairWindow::showFollowedUp(qint64 job)
+{
+    const QString code = jobCode(QString::number(job));
+    for (int row = 1; row < board_->rowCount(); ++row)
+        if (board_->text(row, 0) == code)
+            board_->setRowBackground(row, followUpHighlight());
+}
+
 bool RepairWindow::hasSelectedJob() const { return board_->hasCurrentDataRow(); }
 
 qint64 RepairWindow::selectedJob() const

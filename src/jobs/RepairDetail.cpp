@@ -1,6 +1,7 @@
 // The selected job's detail: status, warranty, fault cause, its parts and its fees; the pickers'
 // receiving side and the follow-up balloon.
 #include "data/TextForms.h"
+#include "jobs/FollowUpWindow.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairWindow.h"
 #include "masterdata/BasicInfoWindow.h"
@@ -311,13 +312,14 @@ bool RepairWindow::saveDetail()
 void RepairWindow::showBalloon()
 {
     const int row = board_->currentShopRow();
+    const bool allowed = !program_.permissionFlags[kFollowUpFlag];
     if (board_->background(row, 0) == followUpHighlight()) {
         const RecordCursor job = statements_.job(selectedJob());
         balloon_->setText(
             followUpBalloon(job.readText(QStringLiteral("回访人")), job.readText(QStringLiteral("回访结果")),
-                            job.readText(QStringLiteral("回访形式")), job.readText(QStringLiteral("备注"))));
+                            job.readText(QStringLiteral("回访形式")), job.readText(QStringLiteral("备注")), allowed));
     } else {
-        balloon_->setText(noFollowUpBalloon());
+        balloon_->setText(noFollowUpBalloon(allowed));
     }
     balloon_->adjustSize();
     balloon_->move(QCursor::pos());
@@ -337,7 +339,12 @@ void RepairWindow::balloonLinkActivated()
 
 void RepairWindow::openFollowUp()
 {
-    // The follow-up record window opens here for the job in PassedValues slot 1.
+    // The scheme may forbid the follow-up; its links are greyed then, and this is the lock behind them.
+    if (program_.permissionFlags[kFollowUpFlag])
+        return;
+    program_.open<FollowUpWindow>(this, [this](FollowUpWindow& window) {
+        connect(&window, &FollowUpWindow::saved, this, &RepairWindow::showFollowedUp);
+    });
 }
 
 } // namespace qinghe

@@ -141,10 +141,12 @@ QWidget* RepairWindow::buildSearchBar()
     searchBar_ = new SearchBar(searchField_, searchText_, searchButton_, countLabel_, this);
     searchBar_->setCodeField(int(jobSearchFields().indexOf(QStringLiteral("业务编号"))), QStringLiteral("YW-"));
     row->addSpacing(12);
-    // The job documents; printing them comes with the templates.
-    row->addWidget(button(u"按钮1", QStringLiteral("取机凭证"), bar));
-    row->addWidget(button(u"按钮3", QStringLiteral("维修单"), bar));
-    row->addWidget(button(u"按钮4", QStringLiteral("派工单"), bar));
+    // The job documents (RepairDocuments.cpp).
+    voucherButton_ = button(u"按钮1", QStringLiteral("取机凭证"), bar);
+    repairOrderButton_ = button(u"按钮3", QStringLiteral("维修单"), bar);
+    dispatchButton_ = button(u"按钮4", QStringLiteral("派工单"), bar);
+    for (QPushButton* document : {voucherButton_, repairOrderButton_, dispatchButton_})
+        row->addWidget(document);
     return bar;
 }
 
@@ -297,6 +299,9 @@ void RepairWindow::connectControls()
     connect(balloon_, &QLabel::linkActivated, this, [this] { balloonLinkActivated(); });
     connect(balloonTimer_, &QTimer::timeout, balloon_, &QWidget::hide);
 
+    connect(voucherButton_, &QPushButton::clicked, this, [this] { printDocument(DocumentKind::PickupVoucher); });
+    connect(repairOrderButton_, &QPushButton::clicked, this, [this] { printDocument(DocumentKind::RepairOrder); });
+    connect(dispatchButton_, &QPushButton::clicked, this, [this] { printDocument(DocumentKind::DispatchOrder); });
     connect(settleButton_, &QPushButton::clicked, this, [this] { settle(); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelJob(); });
 }

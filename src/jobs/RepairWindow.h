@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/JobDocuments.h"
 #include "jobs/RepairStatements.h"
 #include "masterdata/PartPick.h"
 
@@ -25,7 +26,7 @@ class SearchBar;
 //
 // The window is split over several files: RepairWindow.cpp builds it, RepairBoard.cpp fills and
 // searches the board, RepairDetail.cpp shows and edits the selected job, Settlement.cpp settles and
-// cancels jobs.
+// cancels jobs, RepairDocuments.cpp prints the job's documents.
 class RepairWindow : public QDialog, public PartPickTarget {
     Q_OBJECT
 public:
@@ -50,8 +51,13 @@ public:
     void cancelJob();
     // Saves the selected job's fees and fault cause (保存数据); false when nothing could be saved.
     bool saveDetail();
-    // Opens the follow-up record of the job in PassedValues slot 1.
+    // Opens the follow-up record of the job in PassedValues slot 1 (FollowUpWindow), unless the
+    // scheme forbids it.
     void openFollowUp();
+    // A follow-up was saved for the job: its board row turns green at once.
+    void showFollowedUp(qint64 job);
+    // Shows the print preview of one of the selected job's documents (取机凭证, 维修单, 派工单).
+    void printDocument(DocumentKind kind);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +119,9 @@ private:
     SearchBar* searchBar_ = nullptr;
     QLabel* countLabel_ = nullptr;
     DataGrid* board_ = nullptr;
+    QPushButton* voucherButton_ = nullptr;
+    QPushButton* repairOrderButton_ = nullptr;
+    QPushButton* dispatchButton_ = nullptr;
 
     // Detail.
     DataGrid* parts_ = nullptr;

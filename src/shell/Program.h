@@ -5,6 +5,7 @@
 #include "data/ListStatement.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopInfo.h"
 #include "shell/HandOff.h"
 
 #include <QObject>
@@ -31,12 +32,6 @@ struct LoginContext {
     int signedIn = 0;
 };
 
-struct ShopInfo {
-    QString shopName;
-    QString phone;
-    QString address;
-};
-
 // The program-wide state of one run: the installation's folder, the shop database, the record
 // stores, the prompts, and the values windows hand to each other. Windows get a reference to it.
 class Program : public QObject {
@@ -59,8 +54,14 @@ public:
     // through openWindow().
     template <class Window> void open(QWidget* parent)
     {
+        open<Window>(parent, [](Window&) {});
+    }
+    // The same, with `prepare` run on the window before it shows, to connect its signals to the opener.
+    template <class Window, class Prepare> void open(QWidget* parent, Prepare&& prepare)
+    {
         Window window(*this, parent);
         const OpenWindowScope scope(*this, &window);
+        prepare(window);
         window.exec();
     }
     // The most recently opened window that is still open and is a T (a window class or an

@@ -1,5 +1,6 @@
 #include "ui/GridPrinter.h"
 
+#include "documents/CellPainter.h"
 #include "ui/DataGrid.h"
 
 #include <QFile>
@@ -45,18 +46,18 @@ std::vector<PrintColumn> layoutColumns(const DataGrid& grid, double pageWidth)
     return columns;
 }
 
+// A cell as the grid shows it: its colours, a grey frame, the text on one line, elided when too long.
 void drawCell(QPainter& painter, const QRectF& cell, const QString& text, Qt::Alignment alignment,
               const QColor& background, const QColor& foreground)
 {
-    if (background.isValid())
-        painter.fillRect(cell, background);
-    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-    painter.drawRect(cell);
-    const double pad = painter.fontMetrics().averageCharWidth() / 2.0;
-    const QRectF inner = cell.adjusted(pad, 0, -pad, 0);
-    painter.setPen(foreground.isValid() ? foreground : QColor(Qt::black));
-    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(inner.width()));
-    painter.drawText(inner, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), shown);
+    CellLook look;
+    look.font = painter.font();
+    look.alignment = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    look.background = background;
+    look.color = foreground;
+    look.borderColor = QColor(0x80, 0x80, 0x80);
+    look.padding = painter.fontMetrics().averageCharWidth() / 2.0;
+    paintCell(painter, cell, text, look);
 }
 
 bool paintGrid(const DataGrid& grid, QPrinter* printer, const QString& title)

@@ -6,6 +6,7 @@
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
 #include "data/UserStore.h"
+#include "kit/PdfText.h"
 
 #include <minizip/zip.h>
 
@@ -87,6 +88,52 @@ private Q_SLOTS:
                 db.query(QStringLiteral("select count(*) from 维修业务 where 维修状态=?"), {status}).value(0).toInt() >
                 0);
         QVERIFY(db.query(QStringLiteral("select count(*) from 配件管理 where 警戒线>数量")).value(0).toInt() > 0);
+    }
+
+    void initInstallsThePrintTemplates()
+    {
+        for (const QString& name : {QStringLiteral("qj.grd"), QStringLiteral("yh.grd"), QStringLiteral("pg.grd")}) {
+            const QString installed = QDir(shop()).filePath(name);
+            QCOMPARE(fileBytes(installed), fileBytes(QStringLiteral(QINGHE_TEMPLATES "/") + name));
+            QCOMPARE(QFile::permissions(installed) & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+
+    // The document command as a script runs it: the tool's own program, without a display.
+    void documentWritesAPdfOrNothing()
+    {
+        const auto run = [this](const QStringList& args) {
+            QProcess tool;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            tool.setProcessEnvironment(environment);
+            tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), QStringList{QStringLiteral("document"), shop()} + args);
+            if (!tool.waitForFinished(60000))
+                return -1;
+            return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+        };
+        const QString voucher = root_.filePath(QStringLiteral("voucher.pdf"));
+        QCOMPARE(run({QStringLiteral("qj"), QStringLiteral("3"), voucher}), 0);
+        QVERIFY(fileBytes(voucher).startsWith("%PDF"));
+        bool found = false;
+        for (const testkit::PdfWord& word : testkit::pdfWords(fileBytes(voucher)))
+            found = found || word.text == QStringLiteral("YW-3");
+        QVERIFY(found);
+
+        // Refused with exit 1, and no file: an unknown job, a number that is not one, an unknown
+        // document, a missing template.
+        const QString yh = QDir(shop()).filePath(QStringLiteral("yh.grd"));
+        QVERIFY(QFile::rename(yh, yh + QStringLiteral(".away")));
+        const QString refused = root_.filePath(QStringLiteral("refused.pdf"));
+        for (const QStringList& args : {QStringList{"qj", "999"}, QStringList{"qj", "3 or 1=1"},
+                                        QStringList{"qj", "YW-3"}, QStringList{"zz", "3"}, QStringList{"yh", "3"}}) {
+            QCOMPARE(run(args + QStringList{refused}), 1);
+            QVERIFY2(!QFile::exists(refused), qPrintable(args.join(u' ')));
+        }
+        QVERIFY(QFile::rename(yh + QStringLiteral(".away"), yh));
+        QCOMPARE(run({QStringLiteral("yh"), QStringLiteral("3"), refused}), 0);
     }
 
     void theSqlcipherShellOpensTheFilesWithTheKey()

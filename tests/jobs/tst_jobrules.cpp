@@ -150,13 +150,19 @@ void JobRulesTest::texts()
     QCOMPARE(incomeVoucher(QDate(2024, 3, 5), 17), QStringLiteral("2024-3-5 17"));
     QCOMPARE(cancelQuestion(QStringLiteral("YW-17")), QStringLiteral("你确定要取消【YW-17】维修"));
     QCOMPARE(followUpBalloon(QStringLiteral("小王"), QStringLiteral("满意"), QStringLiteral("电话"), QString()),
-             QStringLiteral("<font color=#ffffff>回访人：小王<br>回访结果：满意<br>回访形式：电话<br>备注："
-                            "</font><br><hr color=red><br><a href=\"修改\">修改回访</a>"));
+             QStringLiteral(
+                 "<font color=#ffffff>回访人：小王<br>回访结果：满意<br>回访形式：电话<br>备注："
+                 "</font><br><hr color=red><br><a href=\"修改\"><span style=\"color:#9cd0ff\">修改回访</span></a>"));
     // A stored remark shows as text, never as markup.
     QVERIFY(
         followUpBalloon({}, {}, {}, QStringLiteral("<a href=x>y</a>")).contains(QStringLiteral("&lt;a href=x&gt;")));
     QVERIFY(noFollowUpBalloon().contains(QStringLiteral("该客户没有回访信息，是否添加？")));
-    QVERIFY(noFollowUpBalloon().contains(QStringLiteral(">回访用户</a>")));
+    QVERIFY(noFollowUpBalloon().contains(QStringLiteral(">回访用户</span></a>")));
+    // Without the scheme's leave the links are grey text.
+    for (const QString& balloon : {followUpBalloon({}, {}, {}, {}, false), noFollowUpBalloon(false)}) {
+        QVERIFY2(!balloon.contains(QStringLiteral("<a ")), qPrintable(balloon));
+        QVERIFY(balloon.contains(QStringLiteral("<span style=\"color:#8c8c8c\">")));
+    }
     QCOMPARE(deductionLabel(QVariant(1)), QStringLiteral("已扣"));
     QCOMPARE(deductionLabel(QVariant(0)), QStringLiteral("未扣"));
     QCOMPARE(deductionLabel(QVariant()), QStringLiteral("未扣"));

@@ -406,14 +406,18 @@ void RepairDetailTest::followUpBalloon()
     QVERIFY(shop.select(1));
     QVERIFY(balloon->isVisible());
     QVERIFY(balloon->text().contains(QStringLiteral("该客户没有回访信息，是否添加？")));
-    QVERIFY(balloon->text().contains(QStringLiteral(">回访用户</a>")));
+    QVERIFY(balloon->text().contains(QStringLiteral(">回访用户</span></a>")));
 
     QVERIFY(shop.select(2));
     QVERIFY(balloon->isVisible());
     QCOMPARE(balloon->text(), QStringLiteral("<font color=#ffffff>回访人：小王<br>回访结果：满意<br>回访形式：电话<br>"
-                                             "备注：按时</font><br><hr color=red><br><a href=\"修改\">修改回访</a>"));
+                                             "备注：按时</font><br><hr color=red><br><a href=\"修改\"><span "
+                                             "style=\"color:#9cd0ff\">修改回访</span></a>"));
     // The link hands the job to the follow-up record.
+    ModalDriver driver;
+    driver.whenModal(QStringLiteral("FollowUpWindow"), [](QWidget* window) { window->close(); });
     Q_EMIT balloon->linkActivated(QStringLiteral("修改"));
+    QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(shop.program->passedValues[0], QStringLiteral("2"));
     QVERIFY(!balloon->isVisible());
 

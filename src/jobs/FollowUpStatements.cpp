@@ -1,0 +1,24 @@
+#include "jobs/FollowUpStatements.h"
+
+#include "data/ShopDatabase.h"
+
+namespace qinghe {
+
+std::optional<FollowUpRecord> FollowUpStatements::load(qint64 job)
+{
+    const RecordCursor row =
+        db_.query(QStringLiteral("select 回访形式,回访人,回访结果,备注 from 维修业务 where 业务编号=? limit 1"), {job});
+    if (row.isEOF())
+        return std::nullopt;
+    return FollowUpRecord{row.readString(QStringLiteral("回访形式")), row.readString(QStringLiteral("回访人")),
+                          row.readString(QStringLiteral("回访结果")), row.readString(QStringLiteral("备注"))};
+}
+
+bool FollowUpStatements::save(qint64 job, const FollowUpRecord& record)
+{
+    return db_.execute(QStringLiteral("update 维修业务 set 回访形式=?,回访人=?,回访结果=?,备注=? where 业务编号=?"),
+                       {record.channel, record.person, record.result, record.remark, job}) &&
+           db_.changes() == 1;
+}
+
+} // namespace qinghe

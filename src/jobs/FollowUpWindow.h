@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qinghe {
+
+class Program;
+
+// 客户回访: records or changes the follow-up of the job whose number is in PassedValues slot 1 (set by
+// the job detail's balloon). A save leaves the window open and says so with saved(), on which the
+// board colours the job's row at once.
+class FollowUpWindow : public QDialog {
+    Q_OBJECT
+public:
+    FollowUpWindow(Program& program, QWidget* parent);
+
+    // 保存(Ent): refuses a record without channel, person or result.
+    void save();
+
+Q_SIGNALS:
+    void saved(qint64 job);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void load();
+
+    Program& program_;
+    qint64 job_ = 0;
+    QComboBox* channel_ = nullptr;
+    QComboBox* person_ = nullptr;
+    QComboBox* result_ = nullptr;
+    QPlainTextEdit* remark_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};
+
+} // namespace qinghe

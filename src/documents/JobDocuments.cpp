@@ -44,9 +44,8 @@ QString documentTime(const QDateTime& time)
     return dateLiteral(time.date()) + QLatin1Char(' ') + timeOfDayText(time.time());
 }
 
-std::vector<CellValue> documentValues(DocumentKind kind, const DocumentJob& job,
-                                      const std::optional<DocumentFees>& fees, const PrintedShop& printed,
-                                      const ShopInfo& signedIn, const QDateTime& now)
+std::vector<CellValue> documentValues(DocumentKind kind, const JobRecord& job, const std::optional<DocumentFees>& fees,
+                                      const PrintedShop& printed, const ShopInfo& signedIn, const QDateTime& now)
 {
     const QString number = QStringLiteral("YW-%1").arg(job.number);
     switch (kind) {
@@ -148,7 +147,7 @@ std::optional<ReportTemplate> prepareJobDocument(const QString& programDir, Shop
     document->setPrintSettings(settings);
 
     DocumentStatements statements(db);
-    const std::optional<DocumentJob> stored = statements.loadJob(job);
+    const std::optional<JobRecord> stored = statements.loadJob(job);
     if (!stored) {
         *error = QStringLiteral("找不到业务编号为 %1 的业务").arg(job);
         return std::nullopt;

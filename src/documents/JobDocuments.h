@@ -53,9 +53,8 @@ QString documentTime(const QDateTime& time);
 inline QString documentFee(const QString& amount) { return QStringLiteral("￥") + amount; }
 
 // The cells a document writes, in the order it writes them.
-std::vector<CellValue> documentValues(DocumentKind kind, const DocumentJob& job,
-                                      const std::optional<DocumentFees>& fees, const PrintedShop& printed,
-                                      const ShopInfo& signedIn, const QDateTime& now);
+std::vector<CellValue> documentValues(DocumentKind kind, const JobRecord& job, const std::optional<DocumentFees>& fees,
+                                      const PrintedShop& printed, const ShopInfo& signedIn, const QDateTime& now);
 
 // A job's document, ready to paint: the template from the program's folder with the document's print
 // settings and the job's values written in. Nothing, and *error in the shop's words, when the template

@@ -224,7 +224,7 @@ void IntakeWindow::loadJob(int number)
 {
     submit_->setText(QStringLiteral("修改"));
     jobNumber_->setText(QStringLiteral("YW-") + QString::number(number));
-    const std::optional<IntakeRecord> job = IntakeStatements(program_.database()).loadJob(number);
+    const std::optional<JobRecord> job = IntakeStatements(program_.database()).loadJob(number);
     if (!job)
         return; // gone meanwhile: saving will say it failed
     jobNumber_->setText(QStringLiteral("YW-") + QString::number(job->number));
@@ -293,7 +293,7 @@ bool IntakeWindow::validate(bool technicianRequired)
     return true;
 }
 
-bool IntakeWindow::readForm(IntakeRecord* job) const
+bool IntakeWindow::readForm(JobRecord* job) const
 {
     const std::optional<qint64> number = jobNumberOf(jobNumber_->text());
     const std::optional<QDateTime> intake = composeDateTime(intakeDate_->date(), intakeTime_->text());
@@ -327,7 +327,7 @@ void IntakeWindow::registerJob()
 {
     if (!validate(true))
         return;
-    IntakeRecord job;
+    JobRecord job;
     IntakeStatements statements(program_.database());
     if (!readForm(&job) || !statements.insertJob(job)) {
         program_.prompts().inform(this, QStringLiteral("登记失败！"));
@@ -351,7 +351,7 @@ void IntakeWindow::saveChanges()
 {
     if (!validate(false))
         return;
-    IntakeRecord job;
+    JobRecord job;
     if (!readForm(&job) || !IntakeStatements(program_.database()).updateJob(job)) {
         program_.prompts().inform(this, QStringLiteral("修改失败！"));
         return;

@@ -10,7 +10,7 @@ class QPushButton;
 namespace qinghe {
 
 class Program;
-struct IntakeRecord;
+struct JobRecord;
 
 // Registers a new repair job, or changes the intake data of one (IntakeMode 1 or 2).
 class IntakeWindow : public QDialog {
@@ -38,7 +38,7 @@ private:
     // Checks the required fields in order; the first empty one is named and gets the focus.
     bool validate(bool technicianRequired);
     // The form's values; false when a time box holds no time or the number is unreadable.
-    bool readForm(IntakeRecord* job) const;
+    bool readForm(JobRecord* job) const;
     void clearAfterRegistering();
     void pickCustomer();
     void pickFault();

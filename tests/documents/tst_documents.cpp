@@ -298,7 +298,7 @@ void DocumentsTest::pdfHoldsTheJobInItsCells()
     QVERIFY(!words.isEmpty());
 
     // Every value the document writes reads back from its own cell, after the cell's fixed prefix.
-    const std::optional<DocumentJob> job = DocumentStatements(shop.db).loadJob(1207);
+    const std::optional<JobRecord> job = DocumentStatements(shop.db).loadJob(1207);
     const std::vector<CellValue> values =
         documentValues(DocumentKind(kind), *job, DocumentStatements(shop.db).loadFees(1207),
                        printedShop(shop.inst.dir()), kSignedIn, QDateTime(QDate(2024, 3, 9), QTime(8, 7)));

@@ -9,14 +9,13 @@
 #include <memory>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace qinghe {
 
 class DataGrid;
 class Program;
+class RecordFrame;
 class RecordCursor;
 class SearchBar;
 
@@ -60,12 +59,7 @@ private:
     QLineEdit* email_ = nullptr;
     QLineEdit* address_ = nullptr;
     QLineEdit* remark_ = nullptr;
-    QLabel* hint_ = nullptr;
-    QPushButton* newButton_ = nullptr;
-    QPushButton* changeButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
+    RecordFrame* form_ = nullptr;
 };
 
 } // namespace qinghe

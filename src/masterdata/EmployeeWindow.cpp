@@ -9,18 +9,15 @@
 #include "ui/DataGrid.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
+#include "ui/RecordFrame.h"
 #include "ui/SearchBar.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -47,7 +44,7 @@ EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
     resize(684, 561);
     buildControls();
     editor_ = std::make_unique<RecordEditor>(RecordEditor::Look{
-        newButton_, hint_, &program_.editMode, QStringLiteral("员工添加"), QStringLiteral("员工修改")});
+        form_->newButton(), form_->hint(), &program_.editMode, QStringLiteral("员工添加"), QStringLiteral("员工修改")});
     editor_->browse();
     required_.add(name_, QStringLiteral("请输入姓名！"));
 
@@ -109,89 +106,52 @@ void EmployeeWindow::buildControls()
     grid_ = named(new DataGrid(this), QStringLiteral("员工表格"));
     grid_->setMinimumSize(400, 160);
 
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    number_ = named(new QLineEdit(frame), QStringLiteral("编_员工编号"));
+    form_ = new RecordFrame(this);
+    number_ = named(new QLineEdit(form_), QStringLiteral("编_员工编号"));
     number_->setReadOnly(true);
     number_->setStyleSheet(QStringLiteral("background-color: #80E000;"));
-    name_ = named(new QLineEdit(frame), QStringLiteral("编_姓名"));
-    gender_ = named(new QComboBox(frame), QStringLiteral("组_性别"));
+    name_ = named(new QLineEdit(form_), QStringLiteral("编_姓名"));
+    gender_ = named(new QComboBox(form_), QStringLiteral("组_性别"));
     gender_->addItems({QStringLiteral("女"), QStringLiteral("男")});
     gender_->setCurrentIndex(1);
-    age_ = named(new QLineEdit(frame), QStringLiteral("编_年龄"));
+    age_ = named(new QLineEdit(form_), QStringLiteral("编_年龄"));
     age_->setMaxLength(3);
-    phone_ = named(new QLineEdit(frame), QStringLiteral("编_电话"));
+    phone_ = named(new QLineEdit(form_), QStringLiteral("编_电话"));
     phone_->setMaxLength(15);
-    mobile_ = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, frame, 11);
-    email_ = named(new QLineEdit(frame), QStringLiteral("编_电子邮件"));
+    mobile_ = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form_, 11);
+    email_ = named(new QLineEdit(form_), QStringLiteral("编_电子邮件"));
     email_->setMaxLength(255);
-    jobTitle_ = named(new QComboBox(frame), QStringLiteral("组_职务"));
-    education_ = named(new QComboBox(frame), QStringLiteral("组_学历"));
+    jobTitle_ = named(new QComboBox(form_), QStringLiteral("组_职务"));
+    education_ = named(new QComboBox(form_), QStringLiteral("组_学历"));
     setListItems(education_, educationItems());
-    idCard_ = named(new QLineEdit(frame), QStringLiteral("编_身份证"));
+    idCard_ = named(new QLineEdit(form_), QStringLiteral("编_身份证"));
     idCard_->setMaxLength(18);
-    address_ = named(new QLineEdit(frame), QStringLiteral("编_地址"));
+    address_ = named(new QLineEdit(form_), QStringLiteral("编_地址"));
     address_->setMaxLength(250);
-    remark_ = named(new QLineEdit(frame), QStringLiteral("编_备注"));
+    remark_ = named(new QLineEdit(form_), QStringLiteral("编_备注"));
     remark_->setMaxLength(250);
-    hint_ = named(new QLabel(frame), QStringLiteral("标签_操作"));
-    hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
-    hint_->setMinimumHeight(hint_->fontMetrics().height());
-    newButton_ = namedButton(QStringLiteral("按钮_新建"), RecordEditor::kNewCaption, frame);
-    changeButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
-    saveButton_ = namedButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
-    deleteButton_ = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), frame);
-    closeButton_ = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
 
-    auto* boxes = new QGridLayout(frame);
-    const auto caption = [frame](const char* text) { return new QLabel(QString::fromUtf8(text), frame); };
-    const auto place = [&](int row, int column, const char* text, QWidget* box, int span = 1) {
-        boxes->addWidget(caption(text), row, column * 2);
-        boxes->addWidget(box, row, column * 2 + 1, 1, span);
-    };
-    place(0, 0, "员工编号", number_);
-    place(0, 1, "姓    名", name_);
-    place(0, 2, "性    别", gender_);
-    place(1, 0, "年    龄", age_);
-    place(1, 1, "职    务", jobTitle_);
-    place(1, 2, "学    历", education_);
-    place(2, 0, "联系电话", phone_);
-    place(2, 1, "手    机", mobile_);
-    place(2, 2, "电子邮件", email_);
-    place(3, 0, "身 份 证", idCard_);
-    place(3, 1, "地    址", address_, 3);
-    place(4, 0, "备    注", remark_, 5);
-    // The hint has a line of its own: beside the buttons it would widen the window.
-    boxes->addWidget(hint_, 5, 0, 1, 6);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    actions->addWidget(newButton_);
-    actions->addWidget(changeButton_);
-    actions->addWidget(saveButton_);
-    actions->addWidget(deleteButton_);
-    boxes->addLayout(actions, 6, 0, 1, 6);
-    for (int column : {1, 3, 5})
-        boxes->setColumnStretch(column, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(frame, 1);
-    bottom->addWidget(closeButton_, 0, Qt::AlignBottom);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(bottom);
+    form_->place(0, 0, QStringLiteral("员工编号"), number_);
+    form_->place(0, 1, QStringLiteral("姓    名"), name_);
+    form_->place(0, 2, QStringLiteral("性    别"), gender_);
+    form_->place(1, 0, QStringLiteral("年    龄"), age_);
+    form_->place(1, 1, QStringLiteral("职    务"), jobTitle_);
+    form_->place(1, 2, QStringLiteral("学    历"), education_);
+    form_->place(2, 0, QStringLiteral("联系电话"), phone_);
+    form_->place(2, 1, QStringLiteral("手    机"), mobile_);
+    form_->place(2, 2, QStringLiteral("电子邮件"), email_);
+    form_->place(3, 0, QStringLiteral("身 份 证"), idCard_);
+    form_->place(3, 1, QStringLiteral("地    址"), address_, 2);
+    form_->place(4, 0, QStringLiteral("备    注"), remark_, 3);
+    form_->finish(RecordFrame::HintPlace::OwnLine, top, grid_);
 
     connect(displayFilter_, &QComboBox::activated, this, &EmployeeWindow::reloadList);
     connect(search_, &SearchBar::searchRequested, this, &EmployeeWindow::searchClicked);
     connect(searchText, &QLineEdit::returnPressed, this, &EmployeeWindow::searchClicked);
     connect(grid_, &DataGrid::currentRowChanged, this, &EmployeeWindow::currentRowChanged);
     connect(grid_, &DataGrid::rowDoubleClicked, this, &EmployeeWindow::showLedger);
-    connect(newButton_, &QPushButton::clicked, this, &EmployeeWindow::newClicked);
-    connect(changeButton_, &QPushButton::clicked, this, &EmployeeWindow::changeClicked);
-    connect(saveButton_, &QPushButton::clicked, this, &EmployeeWindow::saveClicked);
-    connect(deleteButton_, &QPushButton::clicked, this, &EmployeeWindow::deleteClicked);
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    form_->onButtons(this, &EmployeeWindow::newClicked, &EmployeeWindow::changeClicked, &EmployeeWindow::saveClicked,
+                     &EmployeeWindow::deleteClicked);
 }
 
 void EmployeeWindow::reloadList()
@@ -233,7 +193,7 @@ void EmployeeWindow::currentRowChanged(int shopRow)
     // Another row ends an add; a change goes on, on the employee now shown.
     if (editor_->state() == RecordEditor::State::Adding)
         newClicked();
-    hint_->clear();
+    form_->hint()->clear();
     const std::optional<EmployeeRecord> employee =
         grid_->isDataRow(shopRow) ? statements_->employee(stripCodePrefix(grid_->text(shopRow, Code))) : std::nullopt;
     if (!employee) {

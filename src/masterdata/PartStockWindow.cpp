@@ -11,18 +11,15 @@
 #include "ui/DataGrid.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
+#include "ui/RecordFrame.h"
 #include "ui/SearchBar.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace qinghe {
 
@@ -44,7 +41,7 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
     resize(734, 520);
     buildControls();
     editor_ = std::make_unique<RecordEditor>(RecordEditor::Look{
-        newButton_, hint_, &program_.editMode, QStringLiteral("配件添加"), QStringLiteral("配件修改")});
+        form_->newButton(), form_->hint(), &program_.editMode, QStringLiteral("配件添加"), QStringLiteral("配件修改")});
     required_.add(name_, QStringLiteral("请输入名称！"))
         .add(model_, QStringLiteral("请输入型号"))
         .add(quantity_, QStringLiteral("请输入数量"), RequiredFields::Kind::WholeNumber)
@@ -111,64 +108,32 @@ void PartStockWindow::buildControls()
     gridMenu_ = new QMenu(QStringLiteral("配件"), this);
     QAction* restock = gridMenu_->addAction(QStringLiteral("续货"));
 
-    auto* frame = new QFrame(this);
-    frame->setFrameShape(QFrame::StyledPanel);
-    partNumber_ = new QLineEdit(frame);
+    form_ = new RecordFrame(this);
+    partNumber_ = new QLineEdit(form_);
     partNumber_->setObjectName(QStringLiteral("编_配件编号"));
     partNumber_->setReadOnly(true);
     partNumber_->setStyleSheet(QStringLiteral("background-color: #80E000;"));
-    name_ = editableCombo(QStringLiteral("组_名称"), frame);
-    model_ = editableCombo(QStringLiteral("组_型号"), frame);
-    alarmLevel_ = numberBox(QStringLiteral("编_警戒线"), NumberKind::Integer, frame, 15);
-    quantity_ = numberBox(QStringLiteral("编_数量"), NumberKind::Integer, frame, 11);
-    purchasePrice_ = numberBox(QStringLiteral("编_进货价"), NumberKind::Decimal, frame, 255);
-    salePrice_ = numberBox(QStringLiteral("编_销售价"), NumberKind::Decimal, frame, 18);
-    supplier_ = editableCombo(QStringLiteral("组_进货商"), frame);
-    operator_ = editableCombo(QStringLiteral("组_操作员"), frame);
-    purchasePriceCaption_ = new QLabel(QStringLiteral("进 货 价"), frame);
+    name_ = editableCombo(QStringLiteral("组_名称"), form_);
+    model_ = editableCombo(QStringLiteral("组_型号"), form_);
+    alarmLevel_ = numberBox(QStringLiteral("编_警戒线"), NumberKind::Integer, form_, 15);
+    quantity_ = numberBox(QStringLiteral("编_数量"), NumberKind::Integer, form_, 11);
+    purchasePrice_ = numberBox(QStringLiteral("编_进货价"), NumberKind::Decimal, form_, 255);
+    salePrice_ = numberBox(QStringLiteral("编_销售价"), NumberKind::Decimal, form_, 18);
+    supplier_ = editableCombo(QStringLiteral("组_进货商"), form_);
+    operator_ = editableCombo(QStringLiteral("组_操作员"), form_);
+    purchasePriceCaption_ = new QLabel(QStringLiteral("进 货 价"), form_);
     purchasePriceCaption_->setObjectName(QStringLiteral("标签10"));
-    hint_ = new QLabel(frame);
-    hint_->setObjectName(QStringLiteral("标签_操作"));
-    hint_->setStyleSheet(QStringLiteral("color: #C00000;"));
-    newButton_ = namedButton(QStringLiteral("按钮_新建"), RecordEditor::kNewCaption, frame);
-    changeButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), frame);
-    saveButton_ = namedButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), frame);
-    deleteButton_ = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), frame);
-    closeButton_ = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
 
-    auto* boxes = new QGridLayout(frame);
-    const auto place = [&](int row, int column, QWidget* caption, QWidget* box) {
-        boxes->addWidget(caption, row, column * 2);
-        boxes->addWidget(box, row, column * 2 + 1);
-    };
-    const auto caption = [frame](const char* text) { return new QLabel(QString::fromUtf8(text), frame); };
-    place(0, 0, caption("配件编号"), partNumber_);
-    place(0, 1, caption("名    称"), name_);
-    place(0, 2, caption("型    号"), model_);
-    place(1, 0, caption("警 戒 线"), alarmLevel_);
-    place(1, 1, caption("数    量"), quantity_);
-    place(1, 2, purchasePriceCaption_, purchasePrice_);
-    place(2, 0, caption("销 售 价"), salePrice_);
-    place(2, 1, caption("进 货 商"), supplier_);
-    place(2, 2, caption("操 作 员"), operator_);
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(hint_, 1);
-    actions->addWidget(newButton_);
-    actions->addWidget(changeButton_);
-    actions->addWidget(saveButton_);
-    actions->addWidget(deleteButton_);
-    boxes->addLayout(actions, 3, 0, 1, 6);
-    for (int column : {1, 3, 5})
-        boxes->setColumnStretch(column, 1);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(frame, 1);
-    bottom->addWidget(closeButton_, 0, Qt::AlignBottom);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addLayout(bottom);
+    form_->place(0, 0, QStringLiteral("配件编号"), partNumber_);
+    form_->place(0, 1, QStringLiteral("名    称"), name_);
+    form_->place(0, 2, QStringLiteral("型    号"), model_);
+    form_->place(1, 0, QStringLiteral("警 戒 线"), alarmLevel_);
+    form_->place(1, 1, QStringLiteral("数    量"), quantity_);
+    form_->place(1, 2, purchasePriceCaption_, purchasePrice_);
+    form_->place(2, 0, QStringLiteral("销 售 价"), salePrice_);
+    form_->place(2, 1, QStringLiteral("进 货 商"), supplier_);
+    form_->place(2, 2, QStringLiteral("操 作 员"), operator_);
+    form_->finish(RecordFrame::HintPlace::BesideButtons, top, grid_);
 
     connect(displayFilter_, &QComboBox::activated, this, &PartStockWindow::reloadPartList);
     connect(search_, &SearchBar::searchRequested, this, &PartStockWindow::searchClicked);
@@ -177,11 +142,8 @@ void PartStockWindow::buildControls()
     connect(grid_, &QWidget::customContextMenuRequested, this, &PartStockWindow::gridMenuRequested);
     connect(restock, &QAction::triggered, this, &PartStockWindow::restockChosen);
     connect(name_, &QComboBox::activated, this, &PartStockWindow::partNameChosen);
-    connect(newButton_, &QPushButton::clicked, this, &PartStockWindow::newClicked);
-    connect(changeButton_, &QPushButton::clicked, this, &PartStockWindow::changeClicked);
-    connect(saveButton_, &QPushButton::clicked, this, &PartStockWindow::saveClicked);
-    connect(deleteButton_, &QPushButton::clicked, this, &PartStockWindow::deleteClicked);
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    form_->onButtons(this, &PartStockWindow::newClicked, &PartStockWindow::changeClicked, &PartStockWindow::saveClicked,
+                     &PartStockWindow::deleteClicked);
 }
 
 void PartStockWindow::showAlarmList()

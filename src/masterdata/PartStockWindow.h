@@ -12,12 +12,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPushButton;
 
 namespace qinghe {
 
 class DataGrid;
 class Program;
+class RecordFrame;
 class RecordCursor;
 class SearchBar;
 
@@ -74,12 +74,7 @@ private:
     QLineEdit* salePrice_ = nullptr;
     QComboBox* supplier_ = nullptr;
     QComboBox* operator_ = nullptr;
-    QLabel* hint_ = nullptr;
-    QPushButton* newButton_ = nullptr;
-    QPushButton* changeButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
+    RecordFrame* form_ = nullptr;
     QMenu* gridMenu_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "masterdata/PersonRules.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/DeleteQuestion.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
 #include "ui/RecordFrame.h"
@@ -246,20 +247,14 @@ void CustomerWindow::saveNew()
 
 void CustomerWindow::deleteClicked()
 {
-    if (!grid_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条要删除的记录"), kErrorTitle, Prompts::Icon::Error);
+    const std::optional<RowToDelete> chosen = askToDeleteCurrentRow(program_.prompts(), this, *grid_, Code);
+    if (!chosen)
         return;
-    }
-    const int row = grid_->currentShopRow();
-    const QString code = grid_->text(row, Code);
-    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"), QString(),
-                                Prompts::Icon::Question))
-        return;
-    if (!statements_->remove(stripCodePrefix(code))) {
+    if (!statements_->remove(stripCodePrefix(chosen->code))) {
         program_.prompts().inform(this, QStringLiteral("客户资料删除失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
-    grid_->removeRow(row);
+    grid_->removeRow(chosen->row);
     program_.prompts().inform(this, QStringLiteral("客户资料删除成功！"), kSuccessTitle);
 }
 

@@ -7,6 +7,7 @@
 #include "masterdata/PersonRules.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/DeleteQuestion.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
 #include "ui/RecordFrame.h"
@@ -296,21 +297,15 @@ void EmployeeWindow::saveNew()
 
 void EmployeeWindow::deleteClicked()
 {
-    if (!grid_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条要删除的记录"), kErrorTitle, Prompts::Icon::Error);
-        return;
-    }
-    const int row = grid_->currentShopRow();
-    const QString code = grid_->text(row, Code);
-    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"), QString(),
-                                Prompts::Icon::Question))
+    const std::optional<RowToDelete> chosen = askToDeleteCurrentRow(program_.prompts(), this, *grid_, Code);
+    if (!chosen)
         return;
     // The employee's ledger entries and jobs keep the name they were booked under.
-    if (!statements_->remove(stripCodePrefix(code))) {
+    if (!statements_->remove(stripCodePrefix(chosen->code))) {
         program_.prompts().inform(this, QStringLiteral("员工资料删除失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
-    grid_->removeRow(row);
+    grid_->removeRow(chosen->row);
     program_.prompts().inform(this, QStringLiteral("员工资料删除成功！"), kSuccessTitle);
 }
 

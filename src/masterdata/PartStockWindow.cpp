@@ -9,6 +9,7 @@
 #include "masterdata/RestockWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/DeleteQuestion.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
 #include "ui/RecordFrame.h"
@@ -350,16 +351,10 @@ void PartStockWindow::saveNew()
 
 void PartStockWindow::deleteClicked()
 {
-    if (!grid_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条要删除的记录"), kErrorTitle, Prompts::Icon::Error);
+    const std::optional<RowToDelete> chosen = askToDeleteCurrentRow(program_.prompts(), this, *grid_, Code);
+    if (!chosen)
         return;
-    }
-    const int row = grid_->currentShopRow();
-    const QString code = grid_->text(row, Code);
-    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除") + code + QStringLiteral("这条数据吗？"), QString(),
-                                Prompts::Icon::Question))
-        return;
-    switch (statements_->deletePart(stripCodePrefix(code))) {
+    switch (statements_->deletePart(stripCodePrefix(chosen->code))) {
     case PartStockStatements::DeleteOutcome::Deleted:
         break;
     case PartStockStatements::DeleteOutcome::InUse:
@@ -371,7 +366,7 @@ void PartStockWindow::deleteClicked()
         return;
     }
     program_.prompts().inform(this, QStringLiteral("配件资料删除成功！"), kSuccessTitle);
-    grid_->removeRow(row);
+    grid_->removeRow(chosen->row);
 }
 
 void PartStockWindow::searchClicked()

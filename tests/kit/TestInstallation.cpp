@@ -1,6 +1,9 @@
 #include "kit/TestInstallation.h"
 
 #include "admin/Installation.h"
+#include "kit/Widgets.h"
+#include "shell/Program.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,6 +65,22 @@ TestInstallation::TestInstallation(bool demo)
         return;
     }
     valid_ = dir_.isValid() && copyTree(made.dir.path(), dir_.path(), &error_);
+}
+
+std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, Prompts* prompts)
+{
+    std::unique_ptr<Prompts> owned(prompts);
+    if (!installation.isValid()) {
+        failTest(QStringLiteral("the test installation was not made: ") + installation.error());
+        return nullptr;
+    }
+    auto program = std::make_unique<Program>(installation.dir());
+    if (!program->openStores() || !program->openDatabase()) {
+        failTest(QStringLiteral("the test installation does not open"));
+        return nullptr;
+    }
+    program->setPrompts(std::move(owned));
+    return program;
 }
 
 } // namespace qinghe::testkit

@@ -3,6 +3,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
+namespace qinghe {
+class Program;
+class Prompts;
+} // namespace qinghe
+
 namespace qinghe::testkit {
 
 // A fresh installation in a temporary folder, made by the same code as "qinghe-admin init".
@@ -23,5 +30,9 @@ private:
     bool valid_ = false;
     QString error_;
 };
+
+// A program on `installation` with its stores and database open, speaking through `prompts` (which
+// it takes over); nullptr, and a failure of the running test, when something does not open.
+std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, Prompts* prompts);
 
 } // namespace qinghe::testkit

@@ -31,6 +31,16 @@ QWidget* topLevel(const QString& objectName)
     return hidden;
 }
 
+bool showActive(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (QTest::qWaitForWindowActive(window))
+        return true;
+    failTest(QStringLiteral("%1 never became the active window").arg(window->objectName()));
+    return false;
+}
+
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) { return QTest::qWaitFor(condition, timeoutMs); }
 
 bool click(QAbstractButton* button)

@@ -30,6 +30,9 @@ template <class T = QWidget> T* child(QWidget* root, const QString& objectName)
 // The top-level widget with this objectName (a visible one first), or nullptr; never fails by itself.
 QWidget* topLevel(const QString& objectName);
 
+// Shows a window and makes it the active one, as focus checks need; a failure names the window.
+bool showActive(QWidget* window);
+
 // Runs the event loop until `condition` holds or the time is up.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 

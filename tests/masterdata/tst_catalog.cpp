@@ -135,10 +135,7 @@ class CatalogTest : public QObject {
             window_ = std::make_unique<PartCatalogWindow>(*program_, nullptr);
         else
             window_ = std::make_unique<ApplianceCatalogWindow>(*program_, nullptr);
-        window_->show();
-        QApplication::setActiveWindow(window_.get());
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            failTest(QStringLiteral("the catalogue window never became active"));
+        showActive(window_.get());
         return window_.get();
     }
     DataGrid* categories() { return child<DataGrid>(window_.get(), QStringLiteral("配件表格")); }
@@ -158,12 +155,9 @@ private Q_SLOTS:
     void init()
     {
         inst_ = std::make_unique<TestInstallation>();
-        QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
-        program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->openStores());
-        QVERIFY(program_->openDatabase());
         prompts_ = new ScriptedPrompts;
-        program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
+        program_ = openTestProgram(*inst_, prompts_);
+        QVERIFY(program_);
         for (const char* sql : kCatalogues)
             exec(QString::fromUtf8(sql));
     }

@@ -67,10 +67,7 @@ class EmployeesTest : public QObject {
     EmployeeWindow* open()
     {
         window_ = std::make_unique<EmployeeWindow>(*program_, nullptr);
-        window_->show();
-        QApplication::setActiveWindow(window_.get());
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            failTest(QStringLiteral("the employees window never became active"));
+        showActive(window_.get());
         return window_.get();
     }
     DataGrid* grid() { return child<DataGrid>(window_.get(), QStringLiteral("员工表格")); }
@@ -91,12 +88,9 @@ private Q_SLOTS:
     void init()
     {
         inst_ = std::make_unique<TestInstallation>();
-        QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
-        program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->openStores());
-        QVERIFY(program_->openDatabase());
         prompts_ = new ScriptedPrompts;
-        program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
+        program_ = openTestProgram(*inst_, prompts_);
+        QVERIFY(program_);
     }
 
     void cleanup()

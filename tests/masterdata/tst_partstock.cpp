@@ -75,11 +75,7 @@ class PartStockTest : public QObject {
     PartStockWindow* open()
     {
         window_ = std::make_unique<PartStockWindow>(*program_, nullptr);
-        window_->show();
-        // Focus checks need the window to be the active one.
-        QApplication::setActiveWindow(window_.get());
-        if (!QTest::qWaitForWindowActive(window_.get()))
-            failTest(QStringLiteral("the parts stock window never became active"));
+        showActive(window_.get());
         return window_.get();
     }
     DataGrid* grid() { return child<DataGrid>(window_.get(), QStringLiteral("配件表格")); }

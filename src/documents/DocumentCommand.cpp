@@ -37,11 +37,10 @@ int runDocumentCommand(const QStringList& arguments)
     if (!job || *job < 0)
         return refuse(QStringLiteral("业务编号必须是数字: %1").arg(args[3]));
 
+    const QString database = QDir(dir).absoluteFilePath(QStringLiteral("data/db.cdb"));
     ShopDatabase db;
-    if (!db.open(QDir(dir).absoluteFilePath(QStringLiteral("data/db.cdb")), InstallationKeys::load(dir).database))
-        return refuse(QStringLiteral("无法打开数据库 %1: %2")
-                          .arg(QDir::toNativeSeparators(QDir(dir).absoluteFilePath(QStringLiteral("data/db.cdb"))),
-                               db.errorText()));
+    if (!db.open(database, InstallationKeys::load(dir).database))
+        return refuse(QStringLiteral("无法打开数据库 %1: %2").arg(QDir::toNativeSeparators(database), db.errorText()));
     const SoftSettings settings(dir);
     const ShopInfo shop{settings.shopName(), settings.phone(), settings.address()};
     QString error;

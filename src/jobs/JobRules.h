@@ -40,8 +40,6 @@ QStringList jobSearchFields();
 // What a search of "业务编号" looks for: the half-width text, with a typed "YW-" (any case) and what
 // stands before it dropped, so YW-12, yw-12, ＹＷ－１２ and 12 all look for 12.
 QString jobNumberSearchValue(const QString& typed);
-// A LIKE pattern finding the value anywhere.
-inline QString containsPattern(const QString& value) { return QLatin1Char('%') + value + QLatin1Char('%'); }
 
 // An amount read from the screen: empty (or anything that is not a number) counts 0.
 double amountOf(const QString& text);

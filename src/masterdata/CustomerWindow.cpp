@@ -266,8 +266,8 @@ void CustomerWindow::searchClicked()
     using Field = CustomerStatements::SearchField;
     static constexpr Field kFields[] = {Field::Number, Field::Name, Field::Mobile, Field::Phone, Field::Email};
     const Field field = kFields[std::clamp(search_->field(), 0, 4)];
-    const QString pattern = field == Field::Number ? customerNumberPattern(search_->textBox()->text())
-                                                   : QStringLiteral("%") + *value + QStringLiteral("%");
+    const QString pattern =
+        field == Field::Number ? customerNumberPattern(search_->textBox()->text()) : containsPattern(*value);
     RecordCursor rows = statements_->search(field, pattern);
     const QSignalBlocker quiet(grid_);
     search_->showFound(

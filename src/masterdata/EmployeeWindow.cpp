@@ -318,7 +318,7 @@ void EmployeeWindow::searchClicked()
     static constexpr Field kFields[] = {Field::Number, Field::Name,  Field::Age,
                                         Field::Mobile, Field::Phone, Field::Email};
     const Field field = kFields[std::clamp(search_->field(), 0, 5)];
-    RecordCursor rows = statements_->search(field, QStringLiteral("%") + *value + QStringLiteral("%"));
+    RecordCursor rows = statements_->search(field, containsPattern(*value));
     fillGrid(rows);
 }
 

@@ -1,6 +1,7 @@
 #include "masterdata/PartStockStatements.h"
 
 #include "data/ListStatement.h"
+#include "data/TextForms.h"
 #include "masterdata/PartStockRules.h"
 
 namespace qinghe {
@@ -48,7 +49,7 @@ RecordCursor PartStockStatements::search(SearchField field, const QString& value
     // The column name comes from this fixed table, never from the user.
     const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
     return db_.query(QStringLiteral("select * from 配件管理 where %1 like ?").arg(QString::fromUtf8(column)),
-                     {QStringLiteral("%") + value + QStringLiteral("%")});
+                     {containsPattern(value)});
 }
 
 bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& model)

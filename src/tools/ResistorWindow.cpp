@@ -64,10 +64,11 @@ ResistorWindow::ResistorWindow(Program& program, QWidget* parent) : QDialog(pare
     layout->addLayout(buttons);
     layout->addWidget(frame_, 1);
 
-    // Opens on the layout it shows: five bands, and a whole resistor on it rather than loose digits.
+    // Opens in the mode of the layout it shows, five bands, with a whole resistor on it rather than
+    // loose placeholders: 102K and a brown tolerance band, 1%.
     setMode(BandMode::FiveBand);
-    if (const ColourCell* brown = findColourCell(QStringLiteral("外形框33")))
-        pressCell(*brown);
+    if (const ColourCell* brownTolerance = findColourCell(QStringLiteral("外形框33")))
+        pressCell(*brownTolerance);
 }
 
 QLayout* ResistorWindow::buildValueLine()
@@ -167,8 +168,12 @@ void ResistorWindow::hoverCell(const ColourCell& cell, const ColourBox* box)
 void ResistorWindow::showValue()
 {
     const std::array<QString, 8> texts = value_.pieces();
-    for (size_t i = 0; i < pieces_.size(); ++i)
+    // Each label exactly as wide as its piece (an empty QLabel still asks for room), so the pieces
+    // read as one value.
+    for (size_t i = 0; i < pieces_.size(); ++i) {
         pieces_[i]->setText(texts[i]);
+        pieces_[i]->setFixedWidth(pieces_[i]->fontMetrics().horizontalAdvance(texts[i]));
+    }
     tolerance_->setText(value_.tolerance);
 }
 

@@ -74,6 +74,24 @@ class ResistorTest : public QObject {
                 text += piece->text();
         return text;
     }
+    // Where the shown pieces of the value line do not run on into each other; empty when they read as
+    // one value.
+    QString valueLineFlaw()
+    {
+        const QLabel* previous = nullptr;
+        for (const QString& name : kPieces) {
+            const QLabel* piece = label(name);
+            if (!piece || !piece->isVisibleTo(window_.get()))
+                continue;
+            // Narrower cuts the text, wider leaves a gap (an empty piece too).
+            if (piece->width() != piece->fontMetrics().horizontalAdvance(piece->text()))
+                return name + QStringLiteral(" is not as wide as its text");
+            if (previous && piece->x() != previous->geometry().right() + 1)
+                return name + QStringLiteral(" stands apart");
+            previous = piece;
+        }
+        return {};
+    }
     // The colour painted at the middle of each band, or kHidden.
     QStringList bandColours()
     {
@@ -195,6 +213,7 @@ private Q_SLOTS:
         for (const QString& what : steps)
             step(what);
         QCOMPARE(valueText(), value);
+        QTRY_COMPARE(valueLineFlaw(), QString());
         QCOMPARE(label(QStringLiteral("标签28"))->text(), tolerance);
         QCOMPARE(bandColours(), bands);
         QCOMPARE(program_->resistorKind, kind);

@@ -11,6 +11,7 @@
 #include "shell/DesktopPrograms.h"
 #include "shell/ExitWindow.h"
 #include "shell/Program.h"
+#include "tools/ResistorWindow.h"
 #include "ui/ClickLabel.h"
 #include "ui/Prompts.h"
 
@@ -196,6 +197,7 @@ void MainWindow::buildPanel()
     onClick("按钮_软件设置", [this] { openSettings(); });
     onClick("按钮_计算器", [] { startCalculator(); });
     onClick("按钮_记事本", [] { startTextEditor(); });
+    onClick("按钮_电阻辨识", [this] { program_.open<ResistorWindow>(this); });
     onClick("按钮_关于", [this] {
         AboutWindow about(this);
         about.exec();

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,7 +70,10 @@ SchemeEditWindow::SchemeEditWindow(Program& program, QWidget* parent) : QDialog(
 
     // The check box lives on the grid's face, over column 1 of the chosen row.
     box_ = named(new QCheckBox(QStringLiteral("是否允许"), grid_->viewport()), QStringLiteral("选择框1"));
-    box_->setPalette(colours);
+    // It looks like the window's own controls, not like the dark grid it stands on.
+    QPalette plain = QApplication::palette(box_);
+    plain.setResolveMask(~QPalette::ResolveMask(0)); // every role its own, none taken from the grid
+    box_->setPalette(plain);
     box_->setAutoFillBackground(true);
     box_->hide();
 

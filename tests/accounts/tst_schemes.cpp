@@ -233,7 +233,7 @@ private Q_SLOTS:
     void superSchemeIsProtected_data();
     void superSchemeIsProtected();
     void deleteRemovesEveryRecordOfTheName();
-    void failedPurgeChangesNothing();
+    void failedWritesChangeNothing();
     void renameCarriesTheAccounts();
     void failedRenameLeavesBothStores_data();
     void failedRenameLeavesBothStores();
@@ -442,7 +442,7 @@ void SchemesTest::deleteRemovesEveryRecordOfTheName()
     QCOMPARE(listBox()->selectedItems().first()->text(), QStringLiteral("超级用户"));
 }
 
-void SchemesTest::failedPurgeChangesNothing()
+void SchemesTest::failedWritesChangeNothing()
 {
     addScheme(QStringLiteral("临时"), {1});
     addScheme(QStringLiteral("经理"), {2});
@@ -462,6 +462,20 @@ void SchemesTest::failedPurgeChangesNothing()
     QVERIFY(clickList("按钮_删除"));
     QCOMPARE(prompts_->texts().last(), QStringLiteral("你确定要删除【经理】这条记录吗？"));
     QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("临时", {1})}));
+
+    // An add that cannot be written says so, and the editor keeps what was typed.
+    prompts_->clear();
+    inEditor("按钮_增加方案", [&](QWidget* editor) {
+        typeInto(nameBox(editor), QStringLiteral("收银"));
+        {
+            StoreLock lock(inst_->path(PermissionStore::kFile), key());
+            save(editor);
+        }
+        QCOMPARE(prompts_->texts(), QStringList{"增加失败"});
+        QCOMPARE(nameBox(editor)->text(), QStringLiteral("收银"));
+    });
+    QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("临时", {1})}));
+    QCOMPARE(listed(), QStringList({"超级用户", "临时"}));
 }
 
 void SchemesTest::renameCarriesTheAccounts()

@@ -1,0 +1,119 @@
+#include "accounts/SchemeListWindow.h"
+
+#include "accounts/SchemeEditWindow.h"
+#include "data/UserStore.h"
+#include "shell/Program.h"
+#include "ui/Controls.h"
+#include "ui/Prompts.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qinghe {
+
+SchemeStatements schemeStatements(Program& program)
+{
+    return SchemeStatements(program.stores(), [&program] {
+        return program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias,
+                                          program.keys().store);
+    });
+}
+
+SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+{
+    setObjectName(QStringLiteral("SchemeListWindow"));
+    setWindowTitle(QStringLiteral("权限分类"));
+    resize(247, 293);
+
+    list_ = named(new QListWidget(this), QStringLiteral("列表框1"));
+    auto* addButton = namedButton(QStringLiteral("按钮_增加方案"), QStringLiteral("增加"), this);
+    auto* modifyButton = namedButton(QStringLiteral("按钮_修改方案"), QStringLiteral("修改"), this);
+    auto* deleteButton = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), this);
+    auto* closeButton = namedButton(QStringLiteral("按钮_退出"), QStringLiteral("关闭(Esc)"), this);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {addButton, modifyButton, deleteButton})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(list_, 1);
+    layout->addLayout(buttons);
+
+    connect(addButton, &QPushButton::clicked, this, &SchemeListWindow::addScheme);
+    connect(modifyButton, &QPushButton::clicked, this, &SchemeListWindow::modifyScheme);
+    connect(deleteButton, &QPushButton::clicked, this, &SchemeListWindow::deleteScheme);
+    // Esc closes the dialog as 关闭(Esc) does.
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    program_.stores().selectStore(PermissionStore::kAlias);
+    fillList();
+}
+
+void SchemeListWindow::fillList()
+{
+    list_->clear();
+    list_->addItems(schemeStatements(program_).names());
+}
+
+std::optional<QString> SchemeListWindow::chosen() const
+{
+    const QList<QListWidgetItem*> items = list_->selectedItems();
+    if (items.isEmpty())
+        return std::nullopt;
+    return items.first()->text();
+}
+
+void SchemeListWindow::addScheme()
+{
+    program_.editMode = QStringLiteral("新增方案");
+    program_.open<SchemeEditWindow>(this, [this](SchemeEditWindow& editor) {
+        connect(&editor, &SchemeEditWindow::schemesChanged, this, &SchemeListWindow::fillList);
+    });
+}
+
+void SchemeListWindow::modifyScheme()
+{
+    const std::optional<QString> name = chosen();
+    if (!name) {
+        program_.prompts().inform(this, QStringLiteral("请选择一个要修改的记录!"));
+        return;
+    }
+    if (isSuperScheme(*name)) {
+        program_.prompts().inform(this, QStringLiteral("系统默认权限，不能修改！"));
+        return;
+    }
+    program_.editMode = QStringLiteral("修改方案");
+    program_.passedValues[0] = *name;
+    program_.open<SchemeEditWindow>(this, [this](SchemeEditWindow& editor) {
+        connect(&editor, &SchemeEditWindow::schemesChanged, this, &SchemeListWindow::fillList);
+    });
+}
+
+void SchemeListWindow::deleteScheme()
+{
+    const std::optional<QString> name = chosen();
+    if (!name) {
+        program_.prompts().inform(this, QStringLiteral("请选择一个要删除的项目!"));
+        return;
+    }
+    if (isSuperScheme(*name)) {
+        program_.prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
+        return;
+    }
+    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除【") + *name + QStringLiteral("】这条记录吗？"),
+                                QStringLiteral("信息："), Prompts::Icon::None))
+        return;
+    if (!schemeStatements(program_).remove(*name)) {
+        program_.prompts().inform(this, QStringLiteral("记录删除失败!"));
+        return;
+    }
+    fillList();
+    if (list_->count() > 0)
+        list_->setCurrentRow(0);
+}
+
+} // namespace qinghe

@@ -2,6 +2,7 @@
 
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
+#include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
 #include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
@@ -33,7 +34,8 @@ int usage()
              "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
              "  qinghe-admin restore DIR ARCHIVE                               从 ARCHIVE 恢复 DIR/data\n"
              "  qinghe-admin rekey DIR --database-key-file F1 --store-key-file F2  更换安装密码\n"
-             "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n";
+             "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n"
+             "  qinghe-admin passwd DIR USER --password-file FILE                  重设账户的密码\n";
     err().flush();
     return 2;
 }
@@ -153,6 +155,23 @@ int rekey(const QStringList& args)
     return 0;
 }
 
+int passwd(const QStringList& args)
+{
+    QString password;
+    if (!readSecret(option(args, QStringLiteral("--password-file")), &password))
+        return 2;
+    InstallationLock lock;
+    if (!takeInstallation(args[1], &lock))
+        return 1;
+    QString error;
+    if (setUserPassword(args[1], args[2], password, &error) != SetPasswordOutcome::Set) {
+        err() << "重设密码失败: " << error << "\n";
+        return 1;
+    }
+    out() << "已为用户 " << args[2].trimmed() << " 设置新密码。\n";
+    return 0;
+}
+
 } // namespace
 
 int runAdminTool(const QStringList& arguments)
@@ -169,6 +188,8 @@ int runAdminTool(const QStringList& arguments)
         code = restore(args);
     else if (args.size() >= 6 && args[0] == QLatin1String("rekey"))
         code = rekey(args);
+    else if (args.size() == 5 && args[0] == QLatin1String("passwd") && args[3] == QLatin1String("--password-file"))
+        code = passwd(args);
     else
         code = usage();
     out().flush();

@@ -1,6 +1,7 @@
 #include "shell/MainWindow.h"
 
 #include "accounts/SchemeListWindow.h"
+#include "accounts/UserAdminWindow.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
 #include "masterdata/BasicInfoWindow.h"
@@ -219,6 +220,7 @@ void MainWindow::buildPanel()
     onClick("按钮_家电信息", [this] { program_.open<ApplianceCatalogWindow>(this); });
     onClick("按钮_配件信息", [this] { program_.open<PartCatalogWindow>(this); });
     onClick("按钮_权限管理", [this] { program_.open<SchemeListWindow>(this); });
+    onClick("按钮_用户管理", [this] { program_.open<UserAdminWindow>(this); });
     onClick("按钮_注销登录", [this] { logOff(); });
     onClick("按钮_退出系统", [this] { closeRequest(); });
     connect(lowStock_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::LowStock); });

@@ -1,0 +1,140 @@
+#include "accounts/UserEditWindow.h"
+
+#include "shell/Program.h"
+#include "ui/Controls.h"
+#include "ui/Prompts.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qinghe {
+
+namespace {
+
+constexpr int kMaxLength = 20;
+
+} // namespace
+
+UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
+    : QDialog(parent), program_(program), accounts_(program.stores())
+{
+    setObjectName(QStringLiteral("UserEditWindow"));
+    setWindowTitle(QStringLiteral("注册用户"));
+    resize(309, 151);
+
+    name_ = named(new QLineEdit(this), QStringLiteral("编辑框_用户名"));
+    name_->setMaxLength(kMaxLength);
+    password_ = named(new QLineEdit(this), QStringLiteral("编辑框_密码"));
+    password_->setMaxLength(kMaxLength);
+    password_->setEchoMode(QLineEdit::Password);
+    // Editable only so that a modify can show the account's scheme before one is picked; typing is refused.
+    scheme_ = editableCombo(QStringLiteral("组合框_权限"), this);
+    scheme_->setCompleter(nullptr);
+    saveButton_ = namedButton(QStringLiteral("按钮1"), QStringLiteral("注册(Ent)"), this);
+    // Enter saves, in both modes: it is the same button.
+    saveButton_->setDefault(true);
+    closeButton_ = namedButton(QStringLiteral("按钮2"), QStringLiteral("关闭(Esc)"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("用户名"), name_);
+    form->addRow(QStringLiteral("密  码"), password_);
+    form->addRow(QStringLiteral("权  限"), scheme_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton_);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    setListItems(scheme_, accounts_.schemeNames());
+    modifying_ = program_.editMode == kModifyMode;
+    if (modifying_) {
+        const QString name = program_.passedValues[0];
+        if (name == UserAccounts::kAdminName)
+            name_->setEnabled(false);
+        program_.editedUserName = name;
+        name_->setText(name);
+        scheme_->setEditText(program_.passedValues[1]);
+        setWindowTitle(QStringLiteral("修改用户"));
+        saveButton_->setText(QStringLiteral("修改"));
+    }
+    (name_->isEnabled() ? name_ : password_)->setFocus();
+
+    connect(scheme_->lineEdit(), &QLineEdit::textEdited, this, &UserEditWindow::schemeTyped);
+    connect(saveButton_, &QPushButton::clicked, this, &UserEditWindow::saveClicked);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void UserEditWindow::schemeTyped()
+{
+    program_.prompts().inform(this, QStringLiteral("不能手动修改！请选择一个！"));
+    const int picked = scheme_->currentIndex();
+    scheme_->setEditText(picked >= 0 ? scheme_->itemText(picked) : QString());
+}
+
+void UserEditWindow::saveClicked()
+{
+    Prompts& prompts = program_.prompts();
+    // Blanks alone are no name: stored trimmed, they would make an account of an empty name.
+    if (name_->text().trimmed().isEmpty()) {
+        prompts.inform(this, QStringLiteral("请输入用户名!"));
+        return;
+    }
+    if (password_->text().isEmpty()) {
+        prompts.inform(this, QStringLiteral("请输入密码!"));
+        return;
+    }
+    if (scheme_->currentText().isEmpty()) {
+        prompts.inform(this, QStringLiteral("请选择一个权限"));
+        return;
+    }
+    const QString name = name_->text().trimmed();
+    if (modifying_)
+        saveChange(name);
+    else
+        saveNew(name);
+}
+
+void UserEditWindow::saveNew(const QString& name)
+{
+    switch (accounts_.registerAccount(name, password_->text(), scheme_->currentText())) {
+    case UserAccounts::Outcome::Done:
+        Q_EMIT saved();
+        accept();
+        return;
+    case UserAccounts::Outcome::NameTaken:
+        program_.prompts().inform(this, QStringLiteral("用户已被注册，请重新输入"));
+        return;
+    default:
+        program_.prompts().inform(this, QStringLiteral("注册失败！"), QStringLiteral("失败..."));
+        return;
+    }
+}
+
+void UserEditWindow::saveChange(const QString& name)
+{
+    switch (accounts_.modifyAccount(program_.editedUserName, name, password_->text(), scheme_->currentText())) {
+    case UserAccounts::Outcome::Done:
+        Q_EMIT saved();
+        accept();
+        return;
+    case UserAccounts::Outcome::NameTaken:
+        program_.prompts().inform(this, QStringLiteral("用户已被注册，请重新输入"));
+        return;
+    case UserAccounts::Outcome::LastSuperUser:
+        program_.prompts().inform(this, QStringLiteral("至少要保留一个超级用户账户，不能改为其他权限！"));
+        return;
+    default:
+        // The editor stays open with what was typed.
+        program_.prompts().inform(this, QStringLiteral("修改失败！"));
+        return;
+    }
+}
+
+} // namespace qinghe

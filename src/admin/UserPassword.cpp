@@ -1,0 +1,35 @@
+#include "admin/UserPassword.h"
+
+#include "data/InstallationKeys.h"
+#include "data/PasswordHash.h"
+#include "data/RecordStore.h"
+#include "data/UserStore.h"
+
+#include <QDir>
+
+namespace qinghe {
+
+SetPasswordOutcome setUserPassword(const QString& programDir, const QString& userName, const QString& password,
+                                   QString* error)
+{
+    RecordStore users(UserStore::fields());
+    const QString path = QDir(programDir).filePath(UserStore::kFile);
+    if (!users.open(path, InstallationKeys::load(programDir).store)) {
+        *error = QStringLiteral("无法打开账户文件: ") + path;
+        return SetPasswordOutcome::Failed;
+    }
+    users.firstRecord();
+    if (!users.findRecord(UserStore::kName, userName.trimmed())) {
+        *error = QStringLiteral("没有这个用户: ") + userName;
+        return SetPasswordOutcome::UnknownAccount;
+    }
+    const QString hashed = PasswordHash::hash(password);
+    if (hashed.isEmpty() ||
+        !users.modifyRecord({users.readField(UserStore::kName), hashed, users.readField(UserStore::kScheme)})) {
+        *error = QStringLiteral("无法写入账户文件: ") + path;
+        return SetPasswordOutcome::Failed;
+    }
+    return SetPasswordOutcome::Set;
+}
+
+} // namespace qinghe

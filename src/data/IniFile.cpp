@@ -244,18 +244,21 @@ bool IniFile::writeKeys(const QString& section, const std::vector<Entry>& entrie
         data = file.readAll();
         file.close();
     }
-    // Lines we add or replace are written in the file's own encoding (a new file: GB18030).
+    // Lines we add or replace are written in the file's own encoding (a new file: GB18030). A UTF-8
+    // file comes from a Linux editor: new lines take its own break (LF there), not CR LF.
     Content content = contentOf(data, encodings_);
     std::vector<Line>& lines = content.lines;
     const Encoding encoding = content.encoding;
+    const QByteArray lineEnd =
+        encoding == Encoding::Utf8 && !lines.empty() && !lines.front().end.isEmpty() ? lines.front().end : kLineEnd;
 
-    const auto makeLine = [encoding](const QString& name, const QString& value) {
-        return Line{encode(name + u'=' + value, encoding), kLineEnd};
+    const auto makeLine = [encoding, &lineEnd](const QString& name, const QString& value) {
+        return Line{encode(name + u'=' + value, encoding), lineEnd};
     };
     // A line gets a break before anything is put after it.
-    const auto terminate = [&lines](size_t index) {
+    const auto terminate = [&lines, &lineEnd](size_t index) {
         if (lines[index].end.isEmpty())
-            lines[index].end = kLineEnd;
+            lines[index].end = lineEnd;
     };
 
     // Find the first section of that name and where it ends.
@@ -270,7 +273,7 @@ bool IniFile::writeKeys(const QString& section, const std::vector<Entry>& entrie
     if (header == lines.size()) {
         if (!lines.empty())
             terminate(lines.size() - 1);
-        lines.push_back({encode(u'[' + sectionName + u']', encoding), kLineEnd});
+        lines.push_back({encode(u'[' + sectionName + u']', encoding), lineEnd});
     }
 
     for (const auto& [key, value] : entries) {
@@ -287,7 +290,7 @@ bool IniFile::writeKeys(const QString& section, const std::vector<Entry>& entrie
                 // Keep the name as the file spells it and the line's own break.
                 const QByteArray end = lines[i].end;
                 lines[i] = makeLine(p.name, value);
-                lines[i].end = end.isEmpty() ? kLineEnd : end;
+                lines[i].end = end.isEmpty() ? lineEnd : end;
                 replaced = true;
                 break;
             }

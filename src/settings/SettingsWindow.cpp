@@ -34,7 +34,8 @@ SettingsWindow::SettingsWindow(Program& program, QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("软件信息设置"));
-    resize(326, 280);
+    // Wider than the old 326×280, so that a picture's full path can be read at our font.
+    resize(430, 310);
 
     tabs_ = named(new QTabWidget(this), QStringLiteral("高级选择夹1"));
     tabs_->addTab(buildInfoPage(), QStringLiteral("软件信息"));
@@ -81,6 +82,7 @@ QWidget* SettingsWindow::buildInfoPage()
         {"背景(900×550)", backgroundPicture_, "按钮7"}};
     for (const auto& [caption, box, buttonName] : pictures) {
         QPushButton* change = namedButton(QString::fromUtf8(buttonName), QStringLiteral("更换"), page);
+        change->setMaximumWidth(56);
         connect(change, &QPushButton::clicked, this, [this, box = box] { choosePicture(box); });
         grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
         grid->addWidget(box, row, 1);

@@ -226,6 +226,11 @@ void TestSettings::encodingFollowsTheFile_data()
     QTest::newRow("UTF-8 from a Linux editor") << text.toUtf8() << "青禾维修" << changed.toUtf8();
     QTest::newRow("UTF-8 with a byte order mark") << bom + text.toUtf8() << "青禾维修" << bom + changed.toUtf8();
     QTest::newRow("GBK") << toGb18030(text) << "青禾维修" << toGb18030(changed);
+    // New lines in a UTF-8 file take its LF; GB18030 files get the CR LF of the profile functions.
+    QTest::newRow("UTF-8 without the key") << QByteArray("[信息]\n使用者=青禾维修\n[设置]\n") << "青禾维修"
+                                           << QByteArray("[信息]\n使用者=青禾维修\n电话=东街 8号\n[设置]\n");
+    QTest::newRow("UTF-8 without the section")
+        << QByteArray("; 本店\n") << QString() << QByteArray("; 本店\n[信息]\n电话=东街 8号\n");
     // Valid UTF-8 only in part: GB18030, and the UTF-8 comment keeps its bytes.
     const QByteArray mixed = toGb18030("[信息]\r\n使用者=青禾维修\r\n电话=123\r\n") + QByteArray("; 备注\r\n");
     QByteArray mixedAfter = mixed;

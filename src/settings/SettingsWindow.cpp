@@ -34,7 +34,7 @@ SettingsWindow::SettingsWindow(Program& program, QWidget* parent) : QDialog(pare
 {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("软件信息设置"));
-    // Wider than the old 326×280, so that a picture's full path can be read at our font.
+    // Wide enough to read a picture's full path at our font.
     resize(430, 310);
 
     tabs_ = named(new QTabWidget(this), QStringLiteral("高级选择夹1"));

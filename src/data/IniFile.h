@@ -12,14 +12,18 @@ namespace qinghe {
 // An initialization file as the profile functions read and write it: [section] and key=value lines,
 // names compared case-insensitively, values cut at 10239 bytes. On disk it is GB18030 (GBK files
 // read unchanged; any character survives a write), and every write rewrites the file through a
-// temporary file and a rename.
+// temporary file and a rename; lines a write does not change keep their bytes.
 class IniFile {
 public:
     static constexpr int kMaxValueBytes = 10240; // including the terminating zero of the old API
 
     using Entry = std::pair<QString, QString>; // key, value
 
-    explicit IniFile(QString path);
+    // Gb18030OrUtf8: a file that is valid UTF-8 holding non-ASCII text (as a Linux editor saves it)
+    // is read as UTF-8 and written back in UTF-8; any other file, and a new one, is GB18030.
+    enum class Encodings { Gb18030, Gb18030OrUtf8 };
+
+    explicit IniFile(QString path, Encodings encodings = Encodings::Gb18030);
 
     // The value, or defaultValue when the file, section or key is missing.
     QString read(const QString& section, const QString& key, const QString& defaultValue = {}) const;
@@ -41,6 +45,7 @@ public:
 
 private:
     QString path_;
+    Encodings encodings_;
     QFile::Permissions perms_;
     QString error_;
 };

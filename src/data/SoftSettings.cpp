@@ -2,7 +2,11 @@
 
 namespace qinghe {
 
-SoftSettings::SoftSettings(const QString& programDir) : file_(programDir + u'/' + fileName()) {}
+// The shop edits soft.ini by hand too, and Linux editors save UTF-8.
+SoftSettings::SoftSettings(const QString& programDir)
+    : file_(programDir + u'/' + fileName(), IniFile::Encodings::Gb18030OrUtf8)
+{
+}
 
 QString SoftSettings::softwareName() const
 {

@@ -5,6 +5,7 @@
 namespace qinghe {
 
 // soft.ini beside the program: the shop's identity, its pictures and the purchase-price switch.
+// GB18030 as the shop's Windows machines wrote it, or UTF-8 when a Linux editor saved it so.
 class SoftSettings {
 public:
     explicit SoftSettings(const QString& programDir);
@@ -22,7 +23,8 @@ public:
 
     // For the settings window; false when the file could not be written (see file().errorText()).
     bool setValue(const QString& section, const QString& key, const QString& value);
-    // Several keys of one section in one rewrite of the file, so a failed save changes nothing.
+    // Several keys of one section in one rewrite of the file, so a failed save changes nothing
+    // (see file().errorText()).
     bool setValues(const QString& section, const std::vector<IniFile::Entry>& entries);
 
     static QString infoSection() { return QStringLiteral("信息"); }

@@ -7,6 +7,7 @@
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
 #include "masterdata/EmployeeWindow.h"
+#include "settings/SettingsWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/BackupActions.h"
 #include "shell/BuiltInPictures.h"
@@ -300,6 +301,7 @@ void MainWindow::openSettings()
         program_.prompts().inform(this, QStringLiteral("您并非超级用户！没有权限。"));
         return;
     }
+    program_.open<SettingsWindow>(this);
 }
 
 void MainWindow::logOff()

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void readsLikeProfileFunctions();
     void readsGbkFile();
     void characterOutsideGbkSurvives();
+    void encodingFollowsTheFile_data();
+    void encodingFollowsTheFile();
     void writeKeepsOtherLines();
     void writeCreatesFileAndRefusesBrokenLines();
     void longValueIsCut_data();
@@ -212,6 +214,52 @@ void TestSettings::characterOutsideGbkSurvives()
     QVERIFY(readBytes(path).contains(QByteArray::fromHex("95328236")));
 }
 
+void TestSettings::encodingFollowsTheFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // soft.ini as found
+    QTest::addColumn<QString>("shopName");  // 使用者 as read from it
+    QTest::addColumn<QByteArray>("after");  // once 电话 is set to "东街 8号"
+
+    const QString text = "; 本店\n[信息]\n使用者=青禾维修\n电话=123\n[设置]\n显示进货价=假";
+    const QString changed = "; 本店\n[信息]\n使用者=青禾维修\n电话=东街 8号\n[设置]\n显示进货价=假";
+    const QByteArray bom = QByteArray::fromHex("efbbbf");
+    QTest::newRow("UTF-8 from a Linux editor") << text.toUtf8() << "青禾维修" << changed.toUtf8();
+    QTest::newRow("UTF-8 with a byte order mark") << bom + text.toUtf8() << "青禾维修" << bom + changed.toUtf8();
+    QTest::newRow("GBK") << toGb18030(text) << "青禾维修" << toGb18030(changed);
+    // New lines in a UTF-8 file take its LF; GB18030 files get the CR LF of the profile functions.
+    QTest::newRow("UTF-8 without the key") << QByteArray("[信息]\n使用者=青禾维修\n[设置]\n") << "青禾维修"
+                                           << QByteArray("[信息]\n使用者=青禾维修\n电话=东街 8号\n[设置]\n");
+    QTest::newRow("UTF-8 without the section")
+        << QByteArray("; 本店\n") << QString() << QByteArray("; 本店\n[信息]\n电话=东街 8号\n");
+    // Valid UTF-8 only in part: GB18030, and the UTF-8 comment keeps its bytes.
+    const QByteArray mixed = toGb18030("[信息]\r\n使用者=青禾维修\r\n电话=123\r\n") + QByteArray("; 备注\r\n");
+    QByteArray mixedAfter = mixed;
+    mixedAfter.replace("123", toGb18030("东街 8号"));
+    QTest::newRow("GBK with a UTF-8 comment") << mixed << "青禾维修" << mixedAfter;
+    // Nothing but ASCII tells no encoding: the shop's GB18030.
+    QTest::newRow("ASCII only") << QByteArray("; shop\n") << QString()
+                                << QByteArray("; shop\n") + toGb18030("[信息]\r\n电话=东街 8号\r\n");
+    QTest::newRow("new file") << QByteArray() << QString() << toGb18030("[信息]\r\n电话=东街 8号\r\n");
+}
+
+void TestSettings::encodingFollowsTheFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, shopName);
+    QFETCH(QByteArray, after);
+    const QString programDir = dir_.path() + "/encoding-" + QTest::currentDataTag();
+    QVERIFY(QDir().mkpath(programDir));
+    const QString path = programDir + "/soft.ini";
+    if (!before.isEmpty())
+        writeBytes(path, before);
+
+    SoftSettings settings(programDir);
+    QCOMPARE(settings.shopName(), shopName);
+    QVERIFY(settings.setValue(SoftSettings::infoSection(), "电话", "东街 8号"));
+    QCOMPARE(readBytes(path), after);
+    QCOMPARE(settings.phone(), QStringLiteral("东街 8号"));
+}
+
 void TestSettings::writeKeepsOtherLines()
 {
     const QString path = dir_.path() + "/keep.ini";
@@ -273,25 +321,35 @@ void TestSettings::longValueIsCut_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("utf8"); // in a UTF-8 soft.ini the bytes are counted in UTF-8
     const QString a10239(10239, u'a');
     const QString a10238(10238, u'a');
-    QTest::newRow("10239 bytes kept") << a10239 << a10239;
-    QTest::newRow("10240 bytes cut") << a10239 + "b" << a10239;
-    QTest::newRow("two-byte character not split") << a10238 + "中" << a10238;
-    QTest::newRow("two-byte character fits") << QString(10237, u'a') + "中b" << QString(10237, u'a') + "中";
+    QTest::newRow("10239 bytes kept") << a10239 << a10239 << false;
+    QTest::newRow("10240 bytes cut") << a10239 + "b" << a10239 << false;
+    QTest::newRow("two-byte character not split") << a10238 + "中" << a10238 << false;
+    QTest::newRow("two-byte character fits") << QString(10237, u'a') + "中b" << QString(10237, u'a') + "中" << false;
     QTest::newRow("four-byte character not split")
-        << QString(10236, u'a') + QString::fromUcs4(U"\U00020000") << QString(10236, u'a');
+        << QString(10236, u'a') + QString::fromUcs4(U"\U00020000") << QString(10236, u'a') << false;
+    QTest::newRow("UTF-8 three-byte character not split")
+        << QString(10237, u'a') + "中" << QString(10237, u'a') << true;
+    QTest::newRow("UTF-8 three-byte character fits")
+        << QString(10236, u'a') + "中b" << QString(10236, u'a') + "中" << true;
 }
 
 void TestSettings::longValueIsCut()
 {
     QFETCH(QString, value);
     QFETCH(QString, expected);
+    QFETCH(bool, utf8);
     const QString path = dir_.path() + "/long.ini";
-    IniFile ini(path);
+    QFile::remove(path);
+    if (utf8)
+        writeBytes(path, "[信息]\n");
+    IniFile ini(path, IniFile::Encodings::Gb18030OrUtf8);
     QVERIFY(ini.write("s", "k", value));
     QCOMPARE(ini.read("s", "k"), expected);
-    QVERIFY(fromGb18030(readBytes(path)).contains(value)); // the file keeps all of it
+    const QByteArray bytes = readBytes(path);
+    QVERIFY((utf8 ? QString::fromUtf8(bytes) : fromGb18030(bytes)).contains(value)); // the file keeps all of it
 }
 
 void TestSettings::installationKeys()

@@ -1,0 +1,203 @@
+#include "settings/SettingsWindow.h"
+
+#include "data/SoftSettings.h"
+#include "shell/Program.h"
+#include "ui/Controls.h"
+#include "ui/Prompts.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace qinghe {
+
+namespace {
+
+const QString kDefaultSoftwareName = QStringLiteral("青禾家电维修管理系统");
+
+QLineEdit* settingsBox(const QString& objectName, QWidget* parent)
+{
+    auto* box = named(new QLineEdit(parent), objectName);
+    box->setStyleSheet(QStringLiteral("background-color: #ECECEC;"));
+    return box;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+{
+    setObjectName(QStringLiteral("SettingsWindow"));
+    setWindowTitle(QStringLiteral("软件信息设置"));
+    // Wide enough to read a picture's full path at our font.
+    resize(430, 310);
+
+    tabs_ = named(new QTabWidget(this), QStringLiteral("高级选择夹1"));
+    tabs_->addTab(buildInfoPage(), QStringLiteral("软件信息"));
+    tabs_->addTab(buildOtherPage(), QStringLiteral("其他设置"));
+    // Esc closes the window as 关闭(Esc) does: QDialog rejects on Esc.
+    closeButton_ = namedButton(QStringLiteral("按钮3"), QStringLiteral("关闭(Esc)"), this);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(tabs_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(closeButton_);
+    layout->addLayout(bottom);
+
+    load();
+}
+
+QWidget* SettingsWindow::buildInfoPage()
+{
+    auto* page = new QWidget(this);
+    softwareName_ = settingsBox(QStringLiteral("编_软件名称"), page);
+    shopName_ = settingsBox(QStringLiteral("编_使用者"), page);
+    phone_ = settingsBox(QStringLiteral("编_联系电话"), page);
+    address_ = settingsBox(QStringLiteral("编_地址"), page);
+    loginPicture_ = settingsBox(QStringLiteral("编_登录图片"), page);
+    windowPicture_ = settingsBox(QStringLiteral("编_窗口图片"), page);
+    backgroundPicture_ = settingsBox(QStringLiteral("编_背景"), page);
+
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
+    const std::pair<const char*, QLineEdit*> texts[] = {
+        {"软件名称:", softwareName_}, {"使 用 者:", shopName_}, {"联系电话:", phone_}, {"地    址:", address_}};
+    int row = 0;
+    for (const auto& [caption, box] : texts) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+        grid->addWidget(box, row, 1, 1, 2);
+        ++row;
+    }
+    const std::tuple<const char*, QLineEdit*, const char*> pictures[] = {
+        {"1图片(360×120)", loginPicture_, "按钮4"},
+        {"2图片(435×88)", windowPicture_, "按钮6"},
+        {"背景(900×550)", backgroundPicture_, "按钮7"}};
+    for (const auto& [caption, box, buttonName] : pictures) {
+        QPushButton* change = namedButton(QString::fromUtf8(buttonName), QStringLiteral("更换"), page);
+        change->setMaximumWidth(56);
+        connect(change, &QPushButton::clicked, this, [this, box = box] { choosePicture(box); });
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), page), row, 0);
+        grid->addWidget(box, row, 1);
+        grid->addWidget(change, row, 2);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+
+    QPushButton* defaults = namedButton(QStringLiteral("按钮2"), QStringLiteral("默认"), page);
+    QPushButton* save = namedButton(QStringLiteral("按钮1"), QStringLiteral("保存"), page);
+    connect(defaults, &QPushButton::clicked, this, &SettingsWindow::fillDefaults);
+    connect(save, &QPushButton::clicked, this, &SettingsWindow::saveInfo);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(defaults);
+    buttons->addWidget(save);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget* SettingsWindow::buildOtherPage()
+{
+    auto* page = new QWidget(this);
+    showPrices_ = radioButton(QStringLiteral("进货价"), QStringLiteral("显示"), page);
+    hidePrices_ = radioButton(QStringLiteral("进货价1"), QStringLiteral("不显示"), page);
+    QPushButton* save = namedButton(QStringLiteral("按钮5"), QStringLiteral("保存"), page);
+    connect(save, &QPushButton::clicked, this, &SettingsWindow::saveOther);
+
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("显示进货价:"), page));
+    choice->addWidget(showPrices_);
+    choice->addWidget(hidePrices_);
+    choice->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(choice);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+void SettingsWindow::load()
+{
+    const SoftSettings settings(program_.programDir());
+    softwareName_->setText(settings.softwareName());
+    shopName_->setText(settings.shopName());
+    phone_->setText(settings.phone());
+    address_->setText(settings.address());
+    loginPicture_->setText(settings.loginPicture());
+    windowPicture_->setText(settings.windowPicture());
+    backgroundPicture_->setText(settings.backgroundPicture());
+    // The switch as this sign-in uses it, not as the file may have been edited since.
+    (program_.showPurchasePrice ? showPrices_ : hidePrices_)->setChecked(true);
+}
+
+void SettingsWindow::choosePicture(QLineEdit* box)
+{
+    // The picture is neither tested nor loaded here: an unreadable one simply shows nothing later.
+    const QString folder = box->text().isEmpty() ? program_.programDir() : QFileInfo(box->text()).absolutePath();
+    const QString chosen = program_.prompts().openFile(this, QStringLiteral("选择图片"), folder, kPictureFilter);
+    if (!chosen.isEmpty())
+        box->setText(chosen);
+}
+
+void SettingsWindow::fillDefaults()
+{
+    softwareName_->setText(kDefaultSoftwareName);
+    for (QLineEdit* box : {shopName_, phone_, address_, loginPicture_, windowPicture_, backgroundPicture_})
+        box->clear();
+}
+
+void SettingsWindow::saveInfo()
+{
+    if (softwareName_->text().trimmed().isEmpty()) {
+        program_.prompts().inform(this, QStringLiteral("请输入软件名称！"));
+        softwareName_->setFocus();
+        return;
+    }
+    // The seven keys in one rewrite of the file, each as typed: all of them are saved or none.
+    SoftSettings settings(program_.programDir());
+    const bool saved =
+        settings.setValues(SoftSettings::infoSection(), {{QStringLiteral("软件名称"), softwareName_->text()},
+                                                         {QStringLiteral("使用者"), shopName_->text()},
+                                                         {QStringLiteral("电话"), phone_->text()},
+                                                         {QStringLiteral("地址"), address_->text()},
+                                                         {QStringLiteral("登录图片"), loginPicture_->text()},
+                                                         {QStringLiteral("窗口图片"), windowPicture_->text()},
+                                                         {QStringLiteral("背景图片"), backgroundPicture_->text()}});
+    if (!saved) {
+        program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n") + settings.file().errorText(),
+                                  QStringLiteral("信息："), Prompts::Icon::Error);
+        return;
+    }
+    program_.prompts().inform(this, QStringLiteral("软件信息保存成功"));
+}
+
+void SettingsWindow::saveOther()
+{
+    const bool show = showPrices_->isChecked();
+    SoftSettings settings(program_.programDir());
+    if (!settings.setValue(SoftSettings::settingsSection(), QStringLiteral("显示进货价"),
+                           show ? QStringLiteral("真") : QStringLiteral("假"))) {
+        program_.prompts().inform(this, QStringLiteral("其他信息保存失败！\n") + settings.file().errorText(),
+                                  QStringLiteral("信息："), Prompts::Icon::Error);
+        return;
+    }
+    program_.prompts().inform(this, QStringLiteral("其他信息保存成功!"));
+    program_.showPurchasePrice = show;
+}
+
+} // namespace qinghe

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace qinghe {
+
+class Program;
+
+// 软件信息设置: edits soft.ini. The page "软件信息" saves the software's and the shop's names, the
+// telephone, the address and the three picture paths; the page "其他设置" saves whether purchase
+// prices are shown, which the parts stock window follows from its next opening. Only the super
+// user gets here (the main window checks).
+class SettingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    SettingsWindow(Program& program, QWidget* parent);
+
+    // The file choice of the three "更换" buttons, in Qt's form.
+    static inline const QString kPictureFilter = QStringLiteral("图片文件 (*.jpg *.bmp *.png *.gif)");
+
+private:
+    QWidget* buildInfoPage();
+    QWidget* buildOtherPage();
+    void load();
+    void choosePicture(QLineEdit* box);
+    void fillDefaults();
+    void saveInfo();
+    void saveOther();
+
+    Program& program_;
+    QTabWidget* tabs_ = nullptr;
+    QLineEdit* softwareName_ = nullptr;
+    QLineEdit* shopName_ = nullptr;
+    QLineEdit* phone_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* loginPicture_ = nullptr;
+    QLineEdit* windowPicture_ = nullptr;
+    QLineEdit* backgroundPicture_ = nullptr;
+    QRadioButton* showPrices_ = nullptr;
+    QRadioButton* hidePrices_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+};
+
+} // namespace qinghe

@@ -101,7 +101,8 @@ bool compactDatabase(const QString& path, const QString& key, QString* error, Co
     if (!check.exec(kHoldExclusively))
         return abandon(QStringLiteral("压缩后的数据库正被其他连接使用"));
 
-    // Its pages were synced by its commits; the rename replaces the database in one step.
+    // Its pages were synced by its commits; the rename replaces the database in one step. Nothing here
+    // opens either file itself: closing any descriptor of a file drops every lock this process holds on it.
     if (failAt == CompactionStep::Rename ||
         std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()) != 0)
         return abandon(QStringLiteral("无法替换数据库文件：") + path);

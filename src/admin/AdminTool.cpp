@@ -4,9 +4,11 @@
 #include "admin/Rekey.h"
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
+#include "data/Compaction.h"
 #include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -33,6 +35,7 @@ int usage()
              "  qinghe-admin check DIR                                         检查三个数据文件\n"
              "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
              "  qinghe-admin restore DIR ARCHIVE                               从 ARCHIVE 恢复 DIR/data\n"
+             "  qinghe-admin compact DIR                                       压缩 DIR/data/db.cdb\n"
              "  qinghe-admin rekey DIR --database-key-file F1 --store-key-file F2  更换安装密码\n"
              "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n"
              "  qinghe-admin passwd DIR USER --password-file FILE                  重设账户的密码\n";
@@ -137,6 +140,21 @@ int restore(const QStringList& args)
     return 0;
 }
 
+int compact(const QStringList& args)
+{
+    InstallationLock lock;
+    if (!takeInstallation(args[1], &lock))
+        return 1;
+    QString error;
+    if (!compactDatabase(QDir(args[1]).filePath(QStringLiteral("data/db.cdb")),
+                         InstallationKeys::load(args[1]).database, &error)) {
+        err() << "压缩失败，数据库未改动: " << error << "\n";
+        return 1;
+    }
+    out() << "压缩成功: " << args[1] << "/data/db.cdb\n";
+    return 0;
+}
+
 int rekey(const QStringList& args)
 {
     InstallationKeys keys;
@@ -186,6 +204,8 @@ int runAdminTool(const QStringList& arguments)
         code = backup(args);
     else if (args.size() == 3 && args[0] == QLatin1String("restore"))
         code = restore(args);
+    else if (args.size() == 2 && args[0] == QLatin1String("compact"))
+        code = compact(args);
     else if (args.size() >= 6 && args[0] == QLatin1String("rekey"))
         code = rekey(args);
     else if (args.size() == 5 && args[0] == QLatin1String("passwd") && args[3] == QLatin1String("--password-file"))

@@ -4,7 +4,7 @@
 
 namespace qinghe {
 
-// qinghe-admin: init, check, backup, restore and rekey of an installation. Returns the exit code.
+// qinghe-admin: init, check, backup, restore, compact and rekey of an installation. Returns the exit code.
 int runAdminTool(const QStringList& arguments);
 
 } // namespace qinghe

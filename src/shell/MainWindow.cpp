@@ -4,6 +4,7 @@
 #include "accounts/UserAdminWindow.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
+#include "maintenance/InitializeWindow.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
 #include "masterdata/EmployeeWindow.h"
@@ -75,6 +76,14 @@ void MainWindow::buildMenu()
     logAction_ = menu->addAction(QStringLiteral("查看备份日志"));
     for (QAction* action : {initializeAction_, backupAction_, restoreAction_, logAction_})
         action->setObjectName(action->text());
+    connect(initializeAction_, &QAction::triggered, this, [this] {
+        program_.open<InitializeWindow>(this);
+        // A database that does not open again after a compaction ends the program, as at start-up.
+        if (!program_.database().isOpen()) {
+            closing_ = true;
+            close();
+        }
+    });
     connect(backupAction_, &QAction::triggered, this, [this] {
         if (!menuBackup(program_, this)) {
             closing_ = true;

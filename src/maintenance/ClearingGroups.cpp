@@ -1,0 +1,38 @@
+#include "maintenance/ClearingGroups.h"
+
+#include "data/ShopDatabase.h"
+
+namespace qinghe {
+
+const std::vector<ClearingGroup>& clearingGroups()
+{
+    static const std::vector<ClearingGroup> groups{
+        {QStringLiteral("业务管理"),
+         QStringLiteral("业务管理"),
+         {QStringLiteral("维修业务"), QStringLiteral("费用"), QStringLiteral("检修配件")}},
+        {QStringLiteral("客户管理"), QStringLiteral("客户管理"), {QStringLiteral("客户管理")}},
+        {QStringLiteral("员工管理"), QStringLiteral("员工管理"), {QStringLiteral("员工管理")}},
+        {QStringLiteral("配件管理"), QStringLiteral("配件管理"), {QStringLiteral("配件管理")}},
+        {QStringLiteral("收入管理"), QStringLiteral("收入管理"), {QStringLiteral("日常收支")}},
+        {QStringLiteral("基础"),
+         QStringLiteral("基础信息"),
+         {QStringLiteral("附件"), QStringLiteral("故障"), QStringLiteral("品牌"), QStringLiteral("外观"),
+          QStringLiteral("职务"), QStringLiteral("进货商")}},
+        {QStringLiteral("配件"), QStringLiteral("配件信息"), {QStringLiteral("配件"), QStringLiteral("型号")}},
+        {QStringLiteral("家电"), QStringLiteral("家电信息"), {QStringLiteral("家电"), QStringLiteral("家电型号")}},
+    };
+    return groups;
+}
+
+bool emptyGroup(ShopDatabase& db, const ClearingGroup& group)
+{
+    TransactionGuard transaction(db);
+    if (!transaction.started())
+        return false;
+    for (const QString& table : group.tables)
+        if (!db.execute(QStringLiteral("delete from ") + table))
+            return false;
+    return transaction.commit();
+}
+
+} // namespace qinghe

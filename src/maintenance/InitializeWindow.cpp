@@ -1,0 +1,124 @@
+#include "maintenance/InitializeWindow.h"
+
+#include "data/Compaction.h"
+#include "maintenance/ClearingGroups.h"
+#include "shell/Program.h"
+#include "ui/Controls.h"
+#include "ui/Prompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qinghe {
+
+namespace {
+
+// The boxes as the window shows them; clearingGroups() gives the order they are emptied in.
+const char* const kBoxOrder[] = {"业务管理", "客户管理", "员工管理", "配件管理", "收入管理", "家电", "基础", "配件"};
+constexpr int kBoxesPerRow = 4;
+
+} // namespace
+
+InitializeWindow::InitializeWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+{
+    setObjectName(QStringLiteral("InitializeWindow"));
+    setWindowTitle(QStringLiteral("系统初始化"));
+    resize(358, 166);
+
+    auto* group = named(new QGroupBox(QStringLiteral("请选择要初始化的数据"), this), QStringLiteral("分组框1"));
+    auto* grid = new QGridLayout(group);
+    for (const char* name : kBoxOrder) {
+        const QString objectName = QString::fromUtf8(name);
+        const auto found = std::find_if(clearingGroups().begin(), clearingGroups().end(),
+                                        [&](const ClearingGroup& g) { return g.box == objectName; });
+        auto* checkBox = named(new QCheckBox(found->caption, group), objectName);
+        const int at = int(boxes_.size());
+        grid->addWidget(checkBox, at / kBoxesPerRow, at % kBoxesPerRow);
+        boxes_.push_back(checkBox);
+    }
+    QRadioButton* all = radioButton(QStringLiteral("单选框1"), QStringLiteral("全选"), group);
+    QRadioButton* none = radioButton(QStringLiteral("单选框2"), QStringLiteral("反选"), group);
+    grid->addWidget(all, 2, 0);
+    grid->addWidget(none, 2, 1);
+
+    QPushButton* initializeButton = namedButton(QStringLiteral("初始化"), QStringLiteral("开始初始化"), this);
+    QPushButton* compactButton = namedButton(QStringLiteral("压缩"), QStringLiteral("压缩数据库"), this);
+    QPushButton* closeButton = namedButton(QStringLiteral("按钮2"), QStringLiteral("关闭(Esc)"), this);
+    initializeButton->setToolTip(
+        QStringLiteral("<font color=red>注意，此功能将删除您已选中数据库的数据，只有恢复数据才能还原数据。</font>"));
+    compactButton->setToolTip(
+        QStringLiteral("<font color=green>压缩数据库，清理垃圾，为了数据安全，清理前请备份数据。</font>"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(initializeButton);
+    buttons->addWidget(compactButton);
+    buttons->addWidget(closeButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    connect(all, &QRadioButton::clicked, this, [this] { setAllChecked(true); });
+    connect(none, &QRadioButton::clicked, this, [this] { setAllChecked(false); });
+    connect(initializeButton, &QPushButton::clicked, this, &InitializeWindow::initialize);
+    connect(compactButton, &QPushButton::clicked, this, &InitializeWindow::compact);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QCheckBox* InitializeWindow::box(const QString& objectName) const
+{
+    for (QCheckBox* checkBox : boxes_)
+        if (checkBox->objectName() == objectName)
+            return checkBox;
+    return nullptr;
+}
+
+void InitializeWindow::setAllChecked(bool checked)
+{
+    for (QCheckBox* checkBox : boxes_)
+        checkBox->setChecked(checked);
+}
+
+void InitializeWindow::initialize()
+{
+    if (!program_.prompts().ask(this, QStringLiteral("确定初始化吗？这样做数据将完全清空，只有还原数据才能恢复。"),
+                                QStringLiteral("确定初始化吗？"), Prompts::Icon::Question))
+        return;
+    for (const ClearingGroup& group : clearingGroups()) {
+        QCheckBox* checkBox = box(group.box);
+        if (!checkBox->isChecked())
+            continue;
+        const bool emptied = emptyGroup(program_.database(), group);
+        checkBox->setText(checkBox->text() + (emptied ? QStringLiteral("√") : QStringLiteral("×")));
+    }
+}
+
+void InitializeWindow::compact()
+{
+    if (!program_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
+                                QStringLiteral("备份"), Prompts::Icon::None))
+        return;
+    program_.database().close();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool compacted = compactDatabase(program_.path(QStringLiteral("data/db.cdb")), program_.keys().database);
+    QApplication::restoreOverrideCursor();
+    if (compacted)
+        program_.prompts().inform(this, QStringLiteral("压缩成功！"));
+    else
+        program_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："), Prompts::Icon::Error);
+    if (program_.openDatabase())
+        return;
+    // The main window sees the database closed when this window returns, and ends the program.
+    program_.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
+                              QStringLiteral("错误"), Prompts::Icon::Error);
+    reject();
+}
+
+} // namespace qinghe

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+
+namespace qinghe {
+
+class Program;
+
+// "系统初始化": empties the checked groups of tables and compacts the shop database. The marks that
+// the emptying appends to the captions ("√" emptied, "×" left as it was) are its only report.
+class InitializeWindow : public QDialog {
+    Q_OBJECT
+public:
+    InitializeWindow(Program& program, QWidget* parent);
+
+private:
+    void setAllChecked(bool checked);
+    void initialize();
+    void compact();
+    QCheckBox* box(const QString& objectName) const;
+
+    Program& program_;
+    std::vector<QCheckBox*> boxes_;
+};
+
+} // namespace qinghe

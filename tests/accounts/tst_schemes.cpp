@@ -76,14 +76,6 @@ private:
     SqlCipherFile file_;
 };
 
-QWidget* visibleTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 } // namespace
 
 class SchemesTest : public QObject {
@@ -219,11 +211,7 @@ private Q_SLOTS:
     {
         list_.reset();
         // The windows of a whole-program test, whatever step it stopped at.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
         program_.reset();
         inst_.reset();
     }

@@ -52,16 +52,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-void deleteTopLevels()
-{
-    // Deleting one window may delete others it owns, so hold them by guarded pointers.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        windows << w;
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
-}
-
 } // namespace
 
 class UsersTest : public QObject {
@@ -198,7 +188,7 @@ class UsersTest : public QObject {
     void endProgram()
     {
         window_.reset();
-        deleteTopLevels();
+        deleteTopLevelWindows();
         program_.reset();
     }
 

@@ -31,6 +31,21 @@ QWidget* topLevel(const QString& objectName)
     return hidden;
 }
 
+QWidget* visibleTopLevel(const QString& objectName)
+{
+    QWidget* widget = topLevel(objectName);
+    return widget && widget->isVisible() ? widget : nullptr;
+}
+
+void deleteTopLevelWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows << window;
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}
+
 bool showActive(QWidget* window)
 {
     window->show();

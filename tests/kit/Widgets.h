@@ -29,6 +29,10 @@ template <class T = QWidget> T* child(QWidget* root, const QString& objectName)
 
 // The top-level widget with this objectName (a visible one first), or nullptr; never fails by itself.
 QWidget* topLevel(const QString& objectName);
+// The visible top-level widget with this objectName, or nullptr.
+QWidget* visibleTopLevel(const QString& objectName);
+// Deletes every top-level window, whatever step a whole-program test stopped at (one window may own others).
+void deleteTopLevelWindows();
 
 // Shows a window and makes it the active one, as focus checks need; a failure names the window.
 bool showActive(QWidget* window);

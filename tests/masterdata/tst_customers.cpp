@@ -540,11 +540,7 @@ private Q_SLOTS:
         QVERIFY2(driver.done(), qPrintable(driver.report()));
         QCOMPARE(opened, QStringList({QStringLiteral("客户管理"), QStringLiteral("员工管理")}));
 
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
     }
 };
 

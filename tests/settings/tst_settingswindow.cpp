@@ -361,11 +361,7 @@ private Q_SLOTS:
         QVERIFY(captionHidden);
 
         // Deleting the windows skips the exit window.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
     }
 };
 

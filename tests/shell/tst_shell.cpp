@@ -35,14 +35,6 @@ using namespace qinghe::testkit;
 
 namespace {
 
-QWidget* visibleTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);

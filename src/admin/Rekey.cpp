@@ -11,13 +11,6 @@ namespace qinghe {
 
 namespace {
 
-QString quoted(const QString& key)
-{
-    QString k = key;
-    k.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + k + QLatin1Char('\'');
-}
-
 bool rekeyCopy(const QString& original, const QString& copy, const QString& oldKey, const QString& newKey,
                QString* error)
 {
@@ -36,7 +29,7 @@ bool rekeyCopy(const QString& original, const QString& copy, const QString& oldK
     }
     SqlCipherFile file;
     if (!file.open(copy, oldKey) || !file.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) ||
-        !file.exec(QStringLiteral("PRAGMA rekey = ") + quoted(newKey))) {
+        !file.exec(QStringLiteral("PRAGMA rekey = ") + SqlCipherFile::quotedLiteral(newKey))) {
         *error = QStringLiteral("无法重新加密 %1: %2").arg(original, file.errorText());
         return false;
     }

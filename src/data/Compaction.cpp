@@ -18,13 +18,6 @@ namespace {
 // connection holds a shared lock on the file, so this fails while any other connection is open.
 const QString kHoldExclusively = QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE; BEGIN IMMEDIATE; COMMIT");
 
-QString literal(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 bool failed(QString* error, const QString& why)
 {
     if (error)
@@ -81,7 +74,8 @@ bool compactDatabase(const QString& path, const QString& key, QString* error, Co
 
     // The copy is written in one transaction; its journal stays in memory, since a failed copy is
     // deleted anyway. sqlcipher_export carries tables, indexes and sqlite_sequence, not user_version.
-    if (!source.exec(QStringLiteral("ATTACH DATABASE %1 AS compact KEY %2").arg(literal(copy), literal(key))) ||
+    if (!source.exec(QStringLiteral("ATTACH DATABASE %1 AS compact KEY %2")
+                         .arg(SqlCipherFile::quotedLiteral(copy), SqlCipherFile::quotedLiteral(key))) ||
         !source.exec(QStringLiteral("PRAGMA compact.cipher_page_size = 4096; PRAGMA compact.journal_mode = MEMORY; "
                                     "PRAGMA compact.synchronous = FULL")) ||
         !source.exec(QStringLiteral("BEGIN; SELECT sqlcipher_export('compact'); PRAGMA compact.user_version = %1; "

@@ -9,17 +9,12 @@
 
 namespace qinghe {
 
-namespace {
-
-// A key goes into PRAGMA key as a quoted literal; doubling quotes keeps any password intact.
-QByteArray quotedKey(const QString& key)
+QString SqlCipherFile::quotedLiteral(const QString& text)
 {
-    QByteArray k = key.toUtf8();
-    k.replace('\'', "''");
-    return "'" + k + "'";
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
-
-} // namespace
 
 SqlCipherFile::~SqlCipherFile() { close(); }
 
@@ -53,7 +48,7 @@ bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode,
     if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("cannot open %1").arg(path));
 
-    if (!exec(QStringLiteral("PRAGMA key = ") + QString::fromUtf8(quotedKey(key))))
+    if (!exec(QStringLiteral("PRAGMA key = ") + quotedLiteral(key)))
         return false;
     // A plain SQLite ignores PRAGMA key and would write our data unencrypted: refuse it.
     if (scalar(QStringLiteral("PRAGMA cipher_version")).isEmpty())

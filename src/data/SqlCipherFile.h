@@ -32,6 +32,9 @@ public:
     bool exec(const QString& sql);
     // Returns the first column of the first row of a one-value statement, or empty text.
     QString scalar(const QString& sql);
+    // Text as an SQL string literal, for the statements that take no parameters (PRAGMA key, rekey,
+    // ATTACH … KEY): doubled quotes keep any password or path intact.
+    static QString quotedLiteral(const QString& text);
     // PRAGMA integrity_check, true when it answers "ok".
     bool integrityCheck(QString* report = nullptr);
 

@@ -4,6 +4,7 @@
 #include "data/UserStore.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
+#include "ui/DeleteQuestion.h"
 #include "ui/Prompts.h"
 
 #include <QHBoxLayout>
@@ -104,8 +105,7 @@ void SchemeListWindow::deleteScheme()
         program_.prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
         return;
     }
-    if (!program_.prompts().ask(this, QStringLiteral("你确定要删除【") + *name + QStringLiteral("】这条记录吗？"),
-                                QStringLiteral("信息："), Prompts::Icon::None))
+    if (!askToDeleteRecord(program_.prompts(), this, *name))
         return;
     if (!schemeStatements(program_).remove(*name)) {
         program_.prompts().inform(this, QStringLiteral("记录删除失败!"));

@@ -13,15 +13,6 @@ bool goTo(RecordStore& store, int index)
     return !store.isEOF();
 }
 
-// One text field of every record, in store order; list positions are record positions.
-QStringList column(RecordStore& store, const QString& field)
-{
-    QStringList texts;
-    for (store.firstRecord(); !store.isEOF(); store.skipRecords(1))
-        texts << store.readField(field).toString();
-    return texts;
-}
-
 bool taken(const QStringList& stored, const QString& name, int except)
 {
     for (int i = 0; i < stored.size(); ++i)
@@ -52,7 +43,7 @@ RecordStore* SchemeStatements::schemes() const { return stores_.store(Permission
 QStringList SchemeStatements::names() const
 {
     RecordStore* store = schemes();
-    return store ? column(*store, PermissionStore::kScheme) : QStringList();
+    return store ? store->texts(PermissionStore::kScheme) : QStringList();
 }
 
 std::optional<SchemeRecord> SchemeStatements::load(const QString& name) const
@@ -77,7 +68,7 @@ SchemeStatements::Result SchemeStatements::add(const SchemeRecord& scheme)
     RecordStore* store = schemes();
     if (!store)
         return Result::Failed;
-    if (taken(column(*store, PermissionStore::kScheme), name, -1))
+    if (taken(store->texts(PermissionStore::kScheme), name, -1))
         return Result::NameTaken;
     return store->addRecord(values(name, scheme)) ? Result::Done : Result::Failed;
 }
@@ -91,7 +82,7 @@ SchemeStatements::Result SchemeStatements::modify(const QString& loadedName, con
     if (!store)
         return Result::Failed;
     // The record the editor loaded, found again now: nothing is written over a scheme that has gone.
-    const QStringList stored = column(*store, PermissionStore::kScheme);
+    const QStringList stored = store->texts(PermissionStore::kScheme);
     const int index = int(stored.indexOf(loadedName));
     if (index < 0)
         return Result::Vanished;
@@ -103,7 +94,7 @@ SchemeStatements::Result SchemeStatements::modify(const QString& loadedName, con
         RecordStore* users = stores_.store(UserStore::kAlias);
         if (!users)
             return Result::Failed;
-        const QStringList held = column(*users, UserStore::kScheme);
+        const QStringList held = users->texts(UserStore::kScheme);
         for (int i = 0; i < held.size(); ++i)
             if (held.at(i) == loadedName)
                 holders << i;

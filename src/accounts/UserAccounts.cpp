@@ -25,13 +25,10 @@ std::vector<UserAccount> UserAccounts::list()
     RecordStore* store = users();
     if (!store)
         return accounts;
-    store->firstRecord();
-    const int count = store->recordCount();
-    for (int i = 0; i < count; ++i) {
-        accounts.push_back(
-            {store->readField(UserStore::kName).toString(), store->readField(UserStore::kScheme).toString()});
-        store->skipRecords(1);
-    }
+    const QStringList names = store->texts(UserStore::kName);
+    const QStringList schemes = store->texts(UserStore::kScheme);
+    for (int i = 0; i < names.size(); ++i)
+        accounts.push_back({names.at(i), schemes.at(i)});
     return accounts;
 }
 
@@ -39,27 +36,15 @@ QStringList UserAccounts::schemeNames()
 {
     QStringList names;
     stores_.selectStore(PermissionStore::kAlias);
-    if (RecordStore* schemes = stores_.current()) {
-        schemes->firstRecord();
-        const int count = schemes->recordCount();
-        for (int i = 0; i < count; ++i) {
-            names << schemes->readField(PermissionStore::kScheme).toString();
-            schemes->skipRecords(1);
-        }
-    }
+    if (RecordStore* schemes = stores_.current())
+        names = schemes->texts(PermissionStore::kScheme);
     stores_.selectStore(UserStore::kAlias);
     return names;
 }
 
 int UserAccounts::superUserCount(RecordStore& store)
 {
-    int count = 0;
-    store.firstRecord();
-    for (int i = store.recordCount(); i > 0; --i) {
-        count += store.readField(UserStore::kScheme).toString() == PermissionStore::kSuperScheme ? 1 : 0;
-        store.skipRecords(1);
-    }
-    return count;
+    return int(store.texts(UserStore::kScheme).count(PermissionStore::kSuperScheme));
 }
 
 bool UserAccounts::isLastSuperUser(const QString& scheme)
@@ -92,16 +77,9 @@ UserAccounts::Outcome UserAccounts::modifyAccount(const QString& editedName, con
     if (!store->findRecord(UserStore::kName, editedName))
         return Outcome::NotFound;
     // Lookups take the first account of a name, so a second one of the same name would hide one of them.
-    if (name != editedName) {
-        store->firstRecord();
-        if (store->findRecord(UserStore::kName, name))
-            return Outcome::NameTaken;
-    }
+    if (name != editedName && store->texts(UserStore::kName).contains(name))
+        return Outcome::NameTaken;
     const int superUsers = superUserCount(*store);
-    // Found again just before the write: the counting walked the store.
-    store->firstRecord();
-    if (!store->findRecord(UserStore::kName, editedName))
-        return Outcome::NotFound;
     if (store->readField(UserStore::kScheme).toString() == PermissionStore::kSuperScheme &&
         scheme != PermissionStore::kSuperScheme && superUsers <= 1)
         return Outcome::LastSuperUser;

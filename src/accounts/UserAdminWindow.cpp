@@ -5,6 +5,7 @@
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
+#include "ui/DeleteQuestion.h"
 #include "ui/Prompts.h"
 
 #include <QHBoxLayout>
@@ -109,8 +110,7 @@ void UserAdminWindow::deleteClicked()
         prompts.inform(this, kLastSuperUser);
         return;
     }
-    if (!prompts.ask(this, QStringLiteral("你确定要删除【") + name + QStringLiteral("】这条记录吗？"),
-                     QStringLiteral("信息："), Prompts::Icon::None))
+    if (!askToDeleteRecord(prompts, this, name))
         return;
     switch (accounts_.deleteAccount(name)) {
     case UserAccounts::Outcome::Done:

@@ -258,6 +258,18 @@ QVariant RecordStore::readField(int position) const
     return records_[size_t(current_)].values.at(position - 1);
 }
 
+QStringList RecordStore::texts(const QString& field) const
+{
+    QStringList values;
+    const int position = fieldPosition(field);
+    if (position == 0)
+        return values;
+    values.reserve(int(records_.size()));
+    for (const Record& record : records_)
+        values << record.values.at(position - 1).toString();
+    return values;
+}
+
 bool RecordStore::findRecord(const QString& field, const QString& value)
 {
     const int position = fieldPosition(field);

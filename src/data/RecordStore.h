@@ -47,6 +47,9 @@ public:
 
     QVariant readField(const QString& name) const;
     QVariant readField(int position) const; // positions count from 1
+    // One field of every record as text, in store order (list positions are record positions); the
+    // current record stays where it is.
+    QStringList texts(const QString& field) const;
 
     // Scans from the current record (inclusive) to the last for the first record whose text field equals
     // value exactly; makes it current and gives true, or gives false and leaves the current record alone.

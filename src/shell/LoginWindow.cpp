@@ -84,12 +84,7 @@ bool LoginWindow::openStoresAndList()
     StoreRegistry& stores = program_.stores();
     stores.selectStore(UserStore::kAlias);
     RecordStore* users = stores.current();
-    users->firstRecord();
-    const int count = users->recordCount();
-    for (int i = 0; i < count; ++i) {
-        userName_->addItem(users->readField(UserStore::kName).toString());
-        users->skipRecords(1);
-    }
+    userName_->addItems(users->texts(UserStore::kName));
     userName_->setCurrentIndex(-1);
     userName_->setEditText(QString());
     userName_->setFocus();

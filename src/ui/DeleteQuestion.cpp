@@ -20,4 +20,10 @@ std::optional<RowToDelete> askToDeleteCurrentRow(Prompts& prompts, QWidget* wind
     return RowToDelete{row, code};
 }
 
+bool askToDeleteRecord(Prompts& prompts, QWidget* window, const QString& name)
+{
+    return prompts.ask(window, QStringLiteral("你确定要删除【") + name + QStringLiteral("】这条记录吗？"),
+                       QStringLiteral("信息："), Prompts::Icon::None);
+}
+
 } // namespace qinghe

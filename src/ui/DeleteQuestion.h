@@ -20,4 +20,8 @@ struct RowToDelete {
 std::optional<RowToDelete> askToDeleteCurrentRow(Prompts& prompts, QWidget* window, const DataGrid& grid,
                                                  int codeColumn);
 
+// The account and scheme lists' question "你确定要删除【name】这条记录吗？" (title "信息：", no icon);
+// true for OK.
+bool askToDeleteRecord(Prompts& prompts, QWidget* window, const QString& name);
+
 } // namespace qinghe

@@ -226,6 +226,15 @@ private Q_SLOTS:
         QCOMPARE(store->readField(UserStore::kPassword).toString(), QStringLiteral("2"));
         QVERIFY(store->findRecord(UserStore::kName, QStringLiteral("admin")));
         QCOMPARE(store->readField(UserStore::kPassword).toString(), QStringLiteral("3"));
+        // Reading a whole field gives store order and leaves the current record alone.
+        QCOMPARE(store->texts(UserStore::kName).join(QLatin1Char(',')), names(*store, UserStore::kName));
+        store->firstRecord();
+        QVERIFY(store->findRecord(UserStore::kName, QStringLiteral("admin")));
+        store->skipRecords(2);
+        QCOMPARE(store->texts(UserStore::kScheme), QStringList({QStringLiteral("超级用户"), QStringLiteral("前台"),
+                                                                QStringLiteral("前台"), QStringLiteral("前台")}));
+        QVERIFY(store->texts(QStringLiteral("账号")).isEmpty());
+        QCOMPARE(store->readField(UserStore::kPassword).toString(), QStringLiteral("3"));
         // Failing from a later record leaves that record current, even though an earlier one matches.
         QVERIFY(!store->findRecord(UserStore::kName, QStringLiteral("王明")));
         QCOMPARE(store->readField(UserStore::kPassword).toString(), QStringLiteral("3"));

@@ -105,7 +105,13 @@ public:
     void setCurrentShopRow(int shopRow);
     void setCurrentCell(int shopRow, int column);
 
+    // True while a list of any length is still being read: its rows keep arriving while the event
+    // loop runs, and listingFinished follows.
+    bool isListing() const { return listing_; }
+
 Q_SIGNALS:
+    // A list of any length has been read to its end (or stopped by an error); `rows` is how many it lists.
+    void listingFinished(qint64 rows);
     // The current row (or cell) changed, by the user or by the program; noRow() when none.
     void currentRowChanged(int shopRow);
     void currentCellChanged(int shopRow, int column);
@@ -138,6 +144,7 @@ private:
     GridModel* model_;
     bool headerRow_ = true;
     bool hadCurrentBeforeReset_ = false;
+    bool listing_ = false;
     std::vector<ColumnWidth> widths_;
     // Where the user's widths are kept, as found when the columns were set: a header renamed or a
     // window being closed later does not move them.

@@ -3,6 +3,8 @@
 #include "data/DataLog.h"
 #include "data/TextForms.h"
 
+#include <sqlcipher/sqlite3.h>
+
 namespace qinghe {
 
 int RecordCursor::columnIndex(const QString& name) const
@@ -30,42 +32,103 @@ QStringList RecordCursor::columnTexts(const QString& column) const
     const int at = namedColumn(column);
     QStringList texts;
     texts.reserve(rowCount_);
-    RecordCursor walk = *this;
-    for (walk.moveFirst(); !walk.isEOF(); walk.moveNext())
-        texts << walk.readText(at);
+    for (int row = 0; row < rowCount_; ++row)
+        texts << textOf(cellAt(row, at), at);
     return texts;
+}
+
+void RecordCursor::appendRow(sqlite3_stmt* statement)
+{
+    const int columns = int(names_.size());
+    for (int c = 0; c < columns; ++c) {
+        Cell cell;
+        switch (sqlite3_column_type(statement, c)) {
+        case SQLITE_INTEGER:
+            cell.type = Cell::Type::Integer;
+            cell.integer = sqlite3_column_int64(statement, c);
+            break;
+        case SQLITE_FLOAT:
+            cell.type = Cell::Type::Real;
+            cell.real = sqlite3_column_double(statement, c);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_column_type(statement, c) == SQLITE_TEXT;
+            const void* data = text ? static_cast<const void*>(sqlite3_column_text(statement, c))
+                                    : sqlite3_column_blob(statement, c);
+            cell.type = text ? Cell::Type::Text : Cell::Type::Blob;
+            cell.length = std::uint32_t(sqlite3_column_bytes(statement, c));
+            cell.offset = bytes_.size();
+            bytes_.append(static_cast<const char*>(data), qsizetype(cell.length));
+            break;
+        }
+        default:
+            cell.integer = 0;
+            break;
+        }
+        cells_.push_back(cell);
+    }
+    ++rowCount_;
+}
+
+const RecordCursor::Cell* RecordCursor::cellAt(int row, int column) const
+{
+    if (row < 0 || row >= rowCount_ || column < 0 || column >= columnCount())
+        return nullptr;
+    return &cells_[size_t(row) * size_t(names_.size()) + size_t(column)];
+}
+
+QString RecordCursor::cellText(const Cell& cell) const
+{
+    return QString::fromUtf8(bytes_.constData() + cell.offset, qsizetype(cell.length));
 }
 
 QVariant RecordCursor::value(int column) const
 {
-    if (isBOF() || isEOF() || column < 0 || column >= columnCount())
+    const Cell* at = cellAt(position_, column);
+    if (!at)
         return {};
-    return cells_[size_t(position_) * names_.size() + size_t(column)];
+    switch (at->type) {
+    case Cell::Type::Integer:
+        return at->integer;
+    case Cell::Type::Real:
+        return at->real;
+    case Cell::Type::Text:
+        return cellText(*at);
+    case Cell::Type::Blob:
+        return QByteArray(bytes_.constData() + at->offset, qsizetype(at->length));
+    case Cell::Type::Null:
+        break;
+    }
+    return {};
 }
 
 QVariant RecordCursor::value(const QString& column) const { return value(namedColumn(column)); }
 
-QString RecordCursor::readText(int column) const
+QString RecordCursor::readText(int column) const { return textOf(cellAt(position_, column), column); }
+
+QString RecordCursor::textOf(const Cell* at, int column) const
 {
-    const QVariant v = value(column);
-    if (!v.isValid())
+    if (!at)
         return {};
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-        return numberText(v.toDouble());
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
+    switch (at->type) {
+    case Cell::Type::Null:
+        return {};
+    case Cell::Type::Integer:
+        return QString::number(at->integer);
+    case Cell::Type::Real:
+        return numberText(at->real);
+    case Cell::Type::Blob:
+    case Cell::Type::Text:
         break;
     }
-    if (kinds_[size_t(column)] == ColumnKind::DateTime) {
-        const QDateTime dt = parseSqlDateTime(v.toString());
+    const QString text = cellText(*at);
+    if (at->type == Cell::Type::Text && kinds_[size_t(column)] == ColumnKind::DateTime) {
+        const QDateTime dt = parseSqlDateTime(text);
         if (dt.isValid())
             return dateTimeText(dt);
     }
-    return v.toString();
+    return text;
 }
 
 QString RecordCursor::readText(const QString& column) const { return readText(namedColumn(column)); }

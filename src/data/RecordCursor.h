@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace qinghe {
 
@@ -33,6 +37,8 @@ public:
     int columnIndex(const QString& name) const;
     // Every record's text (readText's form) of one column, in statement order; the position stays.
     QStringList columnTexts(const QString& column) const;
+    // Bytes the cursor holds for its rows (cells and texts), without the column names.
+    std::size_t heldBytes() const { return cells_.capacity() * sizeof(Cell) + size_t(bytes_.capacity()); }
 
     // The current row's value in the shop's text forms (numbers %.13g, dates 2012年3月17日15时26分).
     QString readText(const QString& column) const;
@@ -52,12 +58,31 @@ public:
 
 private:
     friend class ShopDatabase;
+    // One cell in 16 bytes: numbers in place, texts and blobs as a span of bytes_ (UTF-8 as the
+    // engine gave it), turned into Qt values only when read.
+    struct Cell {
+        enum class Type : std::uint8_t { Null, Integer, Real, Text, Blob };
+        Type type = Type::Null;
+        std::uint32_t length = 0;
+        union {
+            qint64 integer;
+            double real;
+            qint64 offset;
+        };
+    };
+    // Appends the statement's current row.
+    void appendRow(sqlite3_stmt* statement);
+    // The cell, or null outside the rows and columns.
+    const Cell* cellAt(int row, int column) const;
+    QString cellText(const Cell& cell) const;
+    QString textOf(const Cell* cell, int column) const;
     // Reading by a name the result does not have is a programming error: asserted in a debug
     // build, logged in a release build (the read then gives NULL).
     int namedColumn(const QString& name) const;
     QStringList names_;
     std::vector<ColumnKind> kinds_;
-    std::vector<QVariant> cells_; // row-major
+    std::vector<Cell> cells_; // row-major
+    QByteArray bytes_;
     int rowCount_ = 0;
     int position_ = -1;
 };

@@ -167,31 +167,8 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
         cursor.kinds_.push_back(kindOf(sqlite3_column_decltype(stmt, c)));
     }
     int rc;
-    int rows = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                cursor.cells_.emplace_back(qint64(sqlite3_column_int64(stmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                cursor.cells_.emplace_back(sqlite3_column_double(stmt, c));
-                break;
-            case SQLITE_TEXT:
-                cursor.cells_.emplace_back(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
-                break;
-            case SQLITE_BLOB:
-                cursor.cells_.emplace_back(
-                    QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c)));
-                break;
-            default:
-                cursor.cells_.emplace_back();
-                break;
-            }
-        }
-        ++rows;
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        cursor.appendRow(stmt);
     if (rc != SQLITE_DONE) {
         fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
         sqlite3_finalize(stmt);
@@ -199,7 +176,6 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
     }
     sqlite3_finalize(stmt);
     error_.clear();
-    cursor.rowCount_ = rows;
     cursor.position_ = 0;
     return cursor;
 }

@@ -54,8 +54,8 @@ void RecordCursor::appendRow(sqlite3_stmt* statement)
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const bool text = sqlite3_column_type(statement, c) == SQLITE_TEXT;
-            const void* data = text ? static_cast<const void*>(sqlite3_column_text(statement, c))
-                                    : sqlite3_column_blob(statement, c);
+            const void* data =
+                text ? static_cast<const void*>(sqlite3_column_text(statement, c)) : sqlite3_column_blob(statement, c);
             cell.type = text ? Cell::Type::Text : Cell::Type::Blob;
             cell.length = std::uint32_t(sqlite3_column_bytes(statement, c));
             cell.offset = bytes_.size();

@@ -8,6 +8,9 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace qinghe {
 
@@ -136,6 +139,10 @@ bool ShopDatabase::prepareConnection()
 
 void ShopDatabase::close()
 {
+    // A list still being read cannot outlive the connection it reads on.
+    const std::vector<RowStream*> open = streams_;
+    for (RowStream* stream : open)
+        stream->finish(QStringLiteral("the database was closed while the list was read"));
     if (inTransaction_)
         rollbackTransaction();
     file_.close();
@@ -178,6 +185,51 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
     error_.clear();
     cursor.position_ = 0;
     return cursor;
+}
+
+namespace {
+
+const QRegularExpression& listStatementForm()
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\s*select\s+\*\s+from\s+([^\s\[\]();,]+)(?:\s|$))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return form;
+}
+
+} // namespace
+
+QString ShopDatabase::listedTable(const QString& sql)
+{
+    const QRegularExpressionMatch match = listStatementForm().match(sql);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+std::unique_ptr<RowStream> ShopDatabase::streamRows(const QString& sql, const QVariantList& values)
+{
+    const QRegularExpressionMatch match = listStatementForm().match(sql);
+    if (!isOpen() || !match.hasMatch())
+        return nullptr;
+    // The statement itself with the rowid in front: the same plan, so the same rows in the same order.
+    const QString streamed = QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(u'*'));
+    sqlite3_stmt* stmt = prepare(streamed);
+    if (!stmt)
+        return nullptr;
+    if (!bindAll(stmt, values)) {
+        fail("bind", streamed, QStringLiteral("bound values do not match the statement"));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, match.captured(1), streamed));
+    streams_.push_back(stream.get());
+    error_.clear();
+    return stream;
+}
+
+void ShopDatabase::forgetStream(RowStream* stream) { std::erase(streams_, stream); }
+
+RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
+{
+    return query(QStringLiteral("select * from %1 where rowid=?").arg(table), {rowId});
 }
 
 bool ShopDatabase::execute(const QString& sql, const QVariantList& values)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "data/RecordCursor.h"
+#include "data/RowStream.h"
 #include "data/SqlCipherFile.h"
 
 #include <QString>
 #include <QVariantList>
+
+#include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -40,6 +44,13 @@ public:
     // A failing statement gives an empty cursor, as every list expects.
     RecordCursor query(const QString& sql, const QVariantList& values = {});
     bool execute(const QString& sql, const QVariantList& values = {});
+    // The rows a list statement "select * from <table> …" selects, in its order, a slice at a time;
+    // null (after logging why) when the statement fails to start or is not of that form.
+    std::unique_ptr<RowStream> streamRows(const QString& sql, const QVariantList& values = {});
+    // Every column of one stored row of a table; no row when it is gone.
+    RecordCursor rowById(const QString& table, qint64 rowId);
+    // The table a list statement "select * from <table> …" reads; empty for any other statement.
+    static QString listedTable(const QString& sql);
     qint64 lastInsertRowId() const;
     int changes() const;
 
@@ -67,6 +78,8 @@ public:
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 
 private:
+    friend class RowStream;
+    void forgetStream(RowStream* stream);
     bool prepareConnection();
     // A prepared statement, or null after logging why not.
     sqlite3_stmt* prepare(const QString& sql);
@@ -78,6 +91,7 @@ private:
     qint64 pageTotal_ = 0;
     bool inTransaction_ = false;
     int failAfter_ = -1;
+    std::vector<RowStream*> streams_;
 };
 
 // Rolls the transaction back unless commit() succeeded.

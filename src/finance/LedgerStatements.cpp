@@ -52,9 +52,14 @@ ListStatement LedgerStatements::jobStatement(const QString& jobNumber)
             {isNumber ? QVariant(number) : QVariant(jobNumber)}};
 }
 
-RecordCursor LedgerStatements::run(const ListStatement& statement)
+std::pair<double, double> LedgerStatements::totals(const ListStatement& statement)
 {
-    return db_.query(statement.sql, statement.values);
+    // The statement is the program's own list text; only its values are bound.
+    const RecordCursor sums = db_.query(QStringLiteral("select total(case when 类型=0 then 金额 end), "
+                                                       "total(case when 类型=0 then 0 else 金额 end) from (") +
+                                            statement.sql + QLatin1Char(')'),
+                                        statement.values);
+    return {sums.value(0).toDouble(), sums.value(1).toDouble()};
 }
 
 RecordCursor LedgerStatements::entry(qint64 rowId)

@@ -34,7 +34,8 @@ public:
     // The job board's selection of exactly one job, for a double-click on a settlement entry.
     static ListStatement jobStatement(const QString& jobNumber);
 
-    RecordCursor run(const ListStatement& statement);
+    // Income and expense of the entries a list statement selects (an entry of no kind counts as expense).
+    std::pair<double, double> totals(const ListStatement& statement);
     // The entry with this running number (no row when it is gone).
     RecordCursor entry(qint64 rowId);
     qint64 entryCount();

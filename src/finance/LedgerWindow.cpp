@@ -72,9 +72,7 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
             .add(kindCombo_, QStringLiteral("类型不能为空!"), RequiredFields::Kind::Chosen);
 
     if (program_.listMode == ListMode::RunStatement) {
-        RecordCursor rows = statements_.run(program_.listStatement);
-        fill(rows);
-        showTotals();
+        fill(program_.listStatement);
     } else {
         reload();
     }
@@ -230,16 +228,13 @@ LedgerKind LedgerWindow::kind() const
 
 void LedgerWindow::reload()
 {
-    RecordCursor rows =
-        statements_.run(LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
-    fill(rows);
-    showTotals();
+    fill(LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
 }
 
-// Every row the statement gives, in its order.
-void LedgerWindow::fill(RecordCursor& rows)
+// Every row the statement gives, in its order, and their totals in the title.
+void LedgerWindow::fill(const ListStatement& statement)
 {
-    refillGrid(*grid_, rows, [this](int row, const RecordCursor& entry) {
+    streamGrid(*grid_, program_.database(), statement.sql, statement.values, [this](int row, const RecordCursor& entry) {
         const QString kindText = ledgerKindText(int(entry.readInteger(QStringLiteral("类型"))));
         grid_->setRow(row, {entry.readText(QStringLiteral("单据编号")), entry.readText(QStringLiteral("日期")),
                             entry.isNull(QStringLiteral("类型")) ? QString() : kindText,
@@ -249,19 +244,7 @@ void LedgerWindow::fill(RecordCursor& rows)
                             entry.readText(QStringLiteral("编号"))});
         grid_->setForeground(row, kKind, grid_->text(row, kKind) == ledgerKindText(0) ? kIncomeColor : kExpenseColor);
     });
-}
-
-void LedgerWindow::showTotals()
-{
-    double income = 0;
-    double expense = 0;
-    for (int row = 1; row < grid_->rowCount(); ++row) {
-        const double amount = grid_->text(row, kAmount).toDouble();
-        if (grid_->text(row, kKind) == ledgerKindText(0))
-            income += amount;
-        else
-            expense += amount;
-    }
+    const auto [income, expense] = statements_.totals(statement);
     setWindowTitle(ledgerTitle(income, expense));
 }
 

@@ -36,8 +36,7 @@ private:
     LedgerKind kind() const;
 
     void reload();
-    void fill(RecordCursor& rows);
-    void showTotals();
+    void fill(const ListStatement& statement);
     void showEntry(int shopRow);
     void setEntryControlsEnabled(bool enabled);
     LedgerEntry typedEntry() const;

@@ -51,6 +51,13 @@ int RepairWindow::fillBoard(RecordCursor& rows, int limit)
         *board_, rows, [this](int row, const RecordCursor& job) { fillBoardRow(row, job); }, limit);
 }
 
+void RepairWindow::streamBoard(const ListStatement& statement, std::function<void(qint64)> finished)
+{
+    streamGrid(
+        *board_, program_.database(), statement.sql, statement.values,
+        [this](int row, const RecordCursor& job) { fillBoardRow(row, job); }, std::move(finished));
+}
+
 void RepairWindow::reloadFromFilters()
 {
     const qint64 keep = selectedJob();
@@ -61,19 +68,18 @@ void RepairWindow::reloadFromFilters()
     reselectJob(keep);
 }
 
-void RepairWindow::showPresetList()
-{
-    RecordCursor rows = program_.database().query(program_.listStatement.sql, program_.listStatement.values);
-    fillBoard(rows, 0);
-}
+void RepairWindow::showPresetList() { streamBoard(program_.listStatement); }
 
 void RepairWindow::search()
 {
     const std::optional<QString> value = searchBar_->searchValue(program_.prompts(), this);
     if (!value)
         return;
-    RecordCursor rows = statements_.searchJobs(searchBar_->fieldText(), containsPattern(*value));
-    searchBar_->showFound(fillBoard(rows, 0));
+    const std::optional<ListStatement> statement =
+        RepairStatements::searchJobs(searchBar_->fieldText(), containsPattern(*value));
+    if (!statement)
+        return;
+    streamBoard(*statement, [this](qint64 found) { searchBar_->showFound(int(found)); });
 }
 
 void RepairWindow::modifyJob(int shopRow)
@@ -102,6 +108,11 @@ void RepairWindow::reselectJob(qint64 job)
 
 void RepairWindow::showFollowedUp(qint64 job)
 {
+    // A long list writes its rows from the stored jobs, which now hold the follow-up.
+    if (board_->isStreamed()) {
+        board_->rewriteRows();
+        return;
+    }
     const QString code = jobCode(QString::number(job));
     for (int row = 1; row < board_->rowCount(); ++row)
         if (board_->text(row, 0) == code)

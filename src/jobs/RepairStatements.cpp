@@ -9,12 +9,13 @@ PageLoad RepairStatements::boardPage(const QString& statusCondition)
     return db_.loadPage(QStringLiteral("维修业务"), statusCondition, {}, QStringLiteral("order by 业务编号"));
 }
 
-RecordCursor RepairStatements::searchJobs(const QString& column, const QString& pattern)
+std::optional<ListStatement> RepairStatements::searchJobs(const QString& column, const QString& pattern)
 {
     // The column name comes only from the fixed list of search fields.
     if (!jobSearchFields().contains(column))
-        return {};
-    return db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column), {pattern});
+        return std::nullopt;
+    return ListStatement{QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
+                         {pattern}};
 }
 
 RecordCursor RepairStatements::job(qint64 number)

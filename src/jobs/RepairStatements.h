@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ListStatement.h"
 #include "data/ShopDatabase.h"
 
 #include <QDate>
@@ -62,8 +63,9 @@ public:
 
     // The board.
     PageLoad boardPage(const QString& statusCondition);
-    // Jobs whose `column` (one of the board's search fields) is LIKE the pattern.
-    RecordCursor searchJobs(const QString& column, const QString& pattern);
+    // Jobs whose `column` (one of the board's search fields) is LIKE the pattern, oldest first;
+    // nothing for a column that is not a search field.
+    static std::optional<ListStatement> searchJobs(const QString& column, const QString& pattern);
     RecordCursor job(qint64 number);
 
     // The detail.

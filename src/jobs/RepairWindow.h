@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -78,6 +79,8 @@ private:
     void fillBoardRow(int row, const RecordCursor& job);
     // Fills the board from the last record back to the first, at most `limit` rows; gives how many.
     int fillBoard(RecordCursor& rows, int limit);
+    // Lists every job the statement selects, as the rows come into view.
+    void streamBoard(const ListStatement& statement, std::function<void(qint64 rows)> finished = {});
     void showPresetList();
     void search();
     void modifyJob(int shopRow);

@@ -38,7 +38,7 @@ std::optional<CustomerRecord> CustomerStatements::customer(const QString& number
     return customer;
 }
 
-RecordCursor CustomerStatements::search(SearchField field, const QString& pattern)
+ListStatement CustomerStatements::search(SearchField field, const QString& pattern)
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = "客户编号";
@@ -58,9 +58,8 @@ RecordCursor CustomerStatements::search(SearchField field, const QString& patter
         column = "电子邮件";
         break;
     }
-    return db_.query(
-        QStringLiteral("select * from 客户管理 where %1 like ? order by 客户编号").arg(QString::fromUtf8(column)),
-        {pattern});
+    return {QStringLiteral("select * from 客户管理 where %1 like ? order by 客户编号").arg(QString::fromUtf8(column)),
+            {pattern}};
 }
 
 QString CustomerStatements::nextNumber()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ListStatement.h"
 #include "data/ShopDatabase.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ public:
     PageLoad firstPage(int gender);
     std::optional<CustomerRecord> customer(const QString& number);
     // Rows whose field is like the pattern ("%" and "_" as in like), by number.
-    RecordCursor search(SearchField field, const QString& pattern);
+    static ListStatement search(SearchField field, const QString& pattern);
     QString nextNumber();
 
     bool add(const CustomerRecord& customer);

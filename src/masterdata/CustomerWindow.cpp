@@ -268,10 +268,12 @@ void CustomerWindow::searchClicked()
     const Field field = kFields[std::clamp(search_->field(), 0, 4)];
     const QString pattern =
         field == Field::Number ? customerNumberPattern(search_->textBox()->text()) : containsPattern(*value);
-    RecordCursor rows = statements_->search(field, pattern);
+    const ListStatement statement = CustomerStatements::search(field, pattern);
     const QSignalBlocker quiet(grid_);
-    search_->showFound(
-        refillGrid(*grid_, rows, [this](int row, const RecordCursor& customer) { fillRow(row, customer); }));
+    streamGrid(
+        *grid_, program_.database(), statement.sql, statement.values,
+        [this](int row, const RecordCursor& customer) { fillRow(row, customer); },
+        [this](qint64 found) { search_->showFound(int(found)); });
 }
 
 void CustomerWindow::pickCustomer()

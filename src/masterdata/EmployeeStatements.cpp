@@ -14,11 +14,11 @@ QVariantList personColumns(const EmployeeRecord& employee)
 
 } // namespace
 
-RecordCursor EmployeeStatements::list(int gender)
+ListStatement EmployeeStatements::list(int gender)
 {
     // The gender is one of two fixed numbers, so it may stand in the statement.
     const QString where = gender == 0 || gender == 1 ? QStringLiteral(" where 性别=%1").arg(gender) : QString();
-    return db_.query(QStringLiteral("select * from 员工管理") + where + QStringLiteral(" order by 员工编号"));
+    return {QStringLiteral("select * from 员工管理") + where + QStringLiteral(" order by 员工编号"), {}};
 }
 
 std::optional<EmployeeRecord> EmployeeStatements::employee(const QString& number)
@@ -42,7 +42,7 @@ std::optional<EmployeeRecord> EmployeeStatements::employee(const QString& number
     return employee;
 }
 
-RecordCursor EmployeeStatements::search(SearchField field, const QString& pattern)
+ListStatement EmployeeStatements::search(SearchField field, const QString& pattern)
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = "员工编号";
@@ -65,9 +65,8 @@ RecordCursor EmployeeStatements::search(SearchField field, const QString& patter
         column = "电子邮件";
         break;
     }
-    return db_.query(
-        QStringLiteral("select * from 员工管理 where %1 like ? order by 员工编号").arg(QString::fromUtf8(column)),
-        {pattern});
+    return {QStringLiteral("select * from 员工管理 where %1 like ? order by 员工编号").arg(QString::fromUtf8(column)),
+            {pattern}};
 }
 
 QString EmployeeStatements::nextNumber()

@@ -34,10 +34,10 @@ public:
     explicit EmployeeStatements(ShopDatabase& db) : db_(db) {}
 
     // Every employee by number; gender −1 lists everyone, 0 or 1 only the women or the men.
-    RecordCursor list(int gender);
+    static ListStatement list(int gender);
     std::optional<EmployeeRecord> employee(const QString& number);
     // Rows whose field is like the pattern, by number.
-    RecordCursor search(SearchField field, const QString& pattern);
+    static ListStatement search(SearchField field, const QString& pattern);
     QString nextNumber();
 
     bool add(const EmployeeRecord& employee);

@@ -159,15 +159,15 @@ void EmployeeWindow::reloadList()
 {
     // Item 1 lists the women (性别 0), item 2 the men (性别 1).
     const int item = displayFilter_->currentIndex();
-    RecordCursor rows = statements_->list(item == 1 || item == 2 ? item - 1 : -1);
-    fillGrid(rows);
+    fillGrid(EmployeeStatements::list(item == 1 || item == 2 ? item - 1 : -1));
 }
 
-void EmployeeWindow::fillGrid(RecordCursor& rows)
+void EmployeeWindow::fillGrid(const ListStatement& statement)
 {
     // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
     const QSignalBlocker quiet(grid_);
-    refillGrid(*grid_, rows, [this](int row, const RecordCursor& employee) { fillRow(row, employee); });
+    streamGrid(*grid_, program_.database(), statement.sql, statement.values,
+               [this](int row, const RecordCursor& employee) { fillRow(row, employee); });
 }
 
 void EmployeeWindow::fillRow(int shopRow, const RecordCursor& rows)
@@ -318,8 +318,7 @@ void EmployeeWindow::searchClicked()
     static constexpr Field kFields[] = {Field::Number, Field::Name,  Field::Age,
                                         Field::Mobile, Field::Phone, Field::Email};
     const Field field = kFields[std::clamp(search_->field(), 0, 5)];
-    RecordCursor rows = statements_->search(field, containsPattern(*value));
-    fillGrid(rows);
+    fillGrid(EmployeeStatements::search(field, containsPattern(*value)));
 }
 
 void EmployeeWindow::showLedger()

@@ -30,7 +30,7 @@ public:
 private:
     void buildControls();
     void reloadList();
-    void fillGrid(RecordCursor& rows);
+    void fillGrid(const ListStatement& statement);
     void fillRow(int shopRow, const RecordCursor& rows);
     void clearForm(bool withNumber);
     EmployeeRecord typedEmployee() const;

@@ -34,9 +34,13 @@ PageLoad PartStockStatements::firstPage()
     return db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
 }
 
-RecordCursor PartStockStatements::prepared(const ListStatement& statement)
+double PartStockStatements::stockValueOf(const ListStatement& statement)
 {
-    return db_.query(statement.sql, statement.values);
+    // The statement is the program's own list text; only its values are bound.
+    return db_
+        .query(QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values)
+        .value(0)
+        .toDouble();
 }
 
 RecordCursor PartStockStatements::part(const QString& number)
@@ -44,12 +48,12 @@ RecordCursor PartStockStatements::part(const QString& number)
     return db_.query(QStringLiteral("select * from 配件管理 where 配件编号=?"), {partKey(number)});
 }
 
-RecordCursor PartStockStatements::search(SearchField field, const QString& value)
+ListStatement PartStockStatements::search(SearchField field, const QString& value)
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
-    return db_.query(QStringLiteral("select * from 配件管理 where %1 like ?").arg(QString::fromUtf8(column)),
-                     {containsPattern(value)});
+    return {QStringLiteral("select * from 配件管理 where %1 like ?").arg(QString::fromUtf8(column)),
+            {containsPattern(value)}};
 }
 
 bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& model)

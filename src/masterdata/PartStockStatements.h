@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ListStatement.h"
 #include "data/ShopDatabase.h"
 
 #include <QDate>
@@ -34,11 +35,12 @@ public:
     QString stockValueTotal();
     // The first 100 parts by number, with the count of all of them.
     PageLoad firstPage();
-    // A list prepared by the opener (the alarm list), run as given.
-    RecordCursor prepared(const ListStatement& statement);
+    // The stock value (quantity × purchase price) of the parts a list prepared by the opener (the
+    // alarm list) selects.
+    double stockValueOf(const ListStatement& statement);
     RecordCursor part(const QString& number);
     // Rows whose field contains the value anywhere.
-    RecordCursor search(SearchField field, const QString& value);
+    static ListStatement search(SearchField field, const QString& value);
     bool nameAndModelTaken(const QString& name, const QString& model);
     QString nextPartNumber();
 

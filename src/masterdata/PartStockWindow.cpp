@@ -152,16 +152,12 @@ void PartStockWindow::showAlarmList()
     // The alarm list leaves the display filter unchosen, so choosing "全部" brings the normal list,
     // and a restock from here stays on the same list and part.
     displayFilter_->setCurrentIndex(-1);
-    RecordCursor rows = statements_->prepared(program_.listStatement);
-    double listed = 0;
     {
         const QSignalBlocker quiet(grid_);
-        refillGrid(*grid_, rows, [&](int row, const RecordCursor& part) {
-            fillRow(row, part, StockValue);
-            listed += part.readDouble(QStringLiteral("进货价")) * part.readDouble(QStringLiteral("数量"));
-        });
+        streamGrid(*grid_, program_.database(), program_.listStatement.sql, program_.listStatement.values,
+                   [this](int row, const RecordCursor& part) { fillRow(row, part, StockValue); });
     }
-    total_->setText(numberText(listed));
+    total_->setText(numberText(statements_->stockValueOf(program_.listStatement)));
 }
 
 void PartStockWindow::showNormalList()
@@ -377,10 +373,12 @@ void PartStockWindow::searchClicked()
     using Field = PartStockStatements::SearchField;
     const int chosen = search_->field();
     const Field field = chosen == 1 ? Field::Name : chosen == 2 ? Field::Model : Field::PartNumber;
-    RecordCursor rows = statements_->search(field, *value);
+    const ListStatement statement = PartStockStatements::search(field, *value);
     const QSignalBlocker quiet(grid_);
-    search_->showFound(
-        refillGrid(*grid_, rows, [this](int row, const RecordCursor& part) { fillRow(row, part, Supplier); }));
+    streamGrid(
+        *grid_, program_.database(), statement.sql, statement.values,
+        [this](int row, const RecordCursor& part) { fillRow(row, part, Supplier); },
+        [this](qint64 found) { search_->showFound(int(found)); });
 }
 
 void PartStockWindow::gridMenuRequested(const QPoint& position)

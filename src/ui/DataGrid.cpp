@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace qinghe {
 
@@ -37,7 +39,8 @@ DataGrid::Fill::Fill(DataGrid& grid) : model_(grid.gridModel()) { model_->beginB
 
 DataGrid::Fill::~Fill() { model_->endBulk(); }
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this)), saveTimer_(new QTimer(this))
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent), model_(new GridModel(this)), saveTimer_(new QTimer(this)), sliceTimer_(new QTimer(this))
 {
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
@@ -69,6 +72,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(t
     saveTimer_->setSingleShot(true);
     saveTimer_->setInterval(500);
     connect(saveTimer_, &QTimer::timeout, this, &DataGrid::saveWidths);
+    sliceTimer_->setSingleShot(true);
+    connect(sliceTimer_, &QTimer::timeout, this, [this] { readSlice(false); });
 
     connect(model_, &GridModel::edited, this,
             [this](int row, int column, const QString& text) { Q_EMIT cellEdited(toShopRow(row), column, text); });
@@ -253,7 +258,64 @@ void DataGrid::setUniformRowHeight(int pixels)
     rows->setDefaultSectionSize(pixels);
 }
 
-void DataGrid::setRowCount(int shopRows) { model_->setRowCount(std::max(toModelRow(shopRows), 0)); }
+void DataGrid::setRowCount(int shopRows)
+{
+    stopListing();
+    model_->setRowCount(std::max(toModelRow(shopRows), 0));
+    source_.reset();
+}
+
+void DataGrid::clearRows()
+{
+    stopListing();
+    model_->clear();
+    source_.reset();
+}
+
+void DataGrid::showStream(std::unique_ptr<RowSource> source, std::function<void(qint64 rows)> finished)
+{
+    stopListing();
+    source_ = std::move(source);
+    finished_ = std::move(finished);
+    RowSource* writer = source_.get();
+    model_->startStream([this, writer](int row, qint64 key) { writer->writeRow(toShopRow(row), key); });
+    listing_ = true;
+    readSlice(true);
+}
+
+// A list is read in slices so that the window answers the user while a long one is still coming:
+// the first slice is long enough for any short list and the first screens of a long one, the others
+// short enough not to be felt between two clicks.
+void DataGrid::readSlice(bool first)
+{
+    using namespace std::chrono_literals;
+    if (!listing_ || !source_ || !model_->isStreamed()) {
+        stopListing();
+        if (!model_->isStreamed())
+            source_.reset();
+        return;
+    }
+    std::vector<qint64> keys;
+    const bool read = source_->readKeys(keys, std::numeric_limits<std::size_t>::max(), first ? 100ms : 30ms);
+    model_->appendKeys(keys);
+    if (read && !source_->atEnd()) {
+        sliceTimer_->start(0);
+        return;
+    }
+    listing_ = false;
+    const qint64 rows = model_->rowCount();
+    if (const auto finished = std::exchange(finished_, {}))
+        finished(rows);
+    Q_EMIT listingFinished(rows);
+}
+
+// Ends a list still being read without telling anyone: the grid is about to show something else.
+void DataGrid::stopListing()
+{
+    sliceTimer_->stop();
+    listing_ = false;
+    finished_ = {};
+}
 
 void DataGrid::insertRow(int shopRow) { model_->insertRows(toModelRow(shopRow), 1); }
 

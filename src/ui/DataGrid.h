@@ -6,6 +6,9 @@
 #include <QMap>
 #include <QTableView>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -77,7 +80,7 @@ public:
     int dataRowCount() const { return model_->rowCount(); }
     // 1 leaves only the header; more adds empty rows after emptying the grid.
     void setRowCount(int shopRows);
-    void clearRows() { model_->clear(); }
+    void clearRows();
     // Inserts an empty row that becomes `shopRow` (1 = directly under the header).
     void insertRow(int shopRow);
     // Adds an empty row at the bottom and gives its shop row.
@@ -105,9 +108,28 @@ public:
     void setCurrentShopRow(int shopRow);
     void setCurrentCell(int shopRow, int column);
 
+    // Where a list of any length comes from: the keys of its rows in order, a slice at a time, and
+    // each row written from its key when it is first shown.
+    class RowSource {
+    public:
+        virtual ~RowSource() = default;
+        // Appends the next keys, at most `max`, stopping early once `budget` has passed; false on failure.
+        virtual bool readKeys(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget) = 0;
+        virtual bool atEnd() const = 0;
+        virtual void writeRow(int shopRow, qint64 key) = 0;
+    };
+
+    // Lists a source of any length. What can be read in a moment (every row of a short list, the
+    // first screens of a long one) is listed before this returns; the rest arrives while the event
+    // loop runs. `finished` hears how many rows the list holds once the source is read to its end.
+    // Emptying or refilling the grid ends the list.
+    void showStream(std::unique_ptr<RowSource> source, std::function<void(qint64 rows)> finished = {});
     // True while a list of any length is still being read: its rows keep arriving while the event
     // loop runs, and listingFinished follows.
     bool isListing() const { return listing_; }
+    bool isStreamed() const { return model_->isStreamed(); }
+    // Writes every row of a streamed list anew from its source when it is next shown.
+    void rewriteRows() { model_->rewriteRows(); }
 
 Q_SIGNALS:
     // A list of any length has been read to its end (or stopped by an error); `rows` is how many it lists.
@@ -132,6 +154,8 @@ private:
         QString typical;
     };
 
+    void readSlice(bool first);
+    void stopListing();
     int startWidth(int column) const;
     int typicalWidth(int column) const;
     void applyWidths();
@@ -145,6 +169,8 @@ private:
     bool headerRow_ = true;
     bool hadCurrentBeforeReset_ = false;
     bool listing_ = false;
+    std::unique_ptr<RowSource> source_;
+    std::function<void(qint64)> finished_;
     std::vector<ColumnWidth> widths_;
     // Where the user's widths are kept, as found when the columns were set: a header renamed or a
     // window being closed later does not move them.
@@ -153,6 +179,7 @@ private:
     bool applyingWidths_ = false;
     bool widthsChanged_ = false;
     QTimer* saveTimer_;
+    QTimer* sliceTimer_;
 };
 
 } // namespace qinghe

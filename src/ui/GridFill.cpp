@@ -1,11 +1,44 @@
 #include "ui/GridFill.h"
 
 #include "data/RecordCursor.h"
+#include "data/ShopDatabase.h"
 #include "ui/DataGrid.h"
 
 #include <algorithm>
 
 namespace qinghe {
+
+namespace {
+
+class StatementRows : public DataGrid::RowSource {
+public:
+    StatementRows(ShopDatabase& db, std::unique_ptr<RowStream> stream, RowWriter write)
+        : db_(db), stream_(std::move(stream)), write_(std::move(write))
+    {
+    }
+
+    bool readKeys(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget) override
+    {
+        return stream_->read(keys, max, budget);
+    }
+
+    bool atEnd() const override { return stream_->atEnd(); }
+
+    // A row deleted since the list was read stays as an empty row, so the rows below keep their places.
+    void writeRow(int shopRow, qint64 rowId) override
+    {
+        const RecordCursor row = db_.rowById(stream_->table(), rowId);
+        if (!row.isEOF())
+            write_(shopRow, row);
+    }
+
+private:
+    ShopDatabase& db_;
+    std::unique_ptr<RowStream> stream_;
+    RowWriter write_;
+};
+
+} // namespace
 
 int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int limit)
 {
@@ -20,6 +53,25 @@ int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int l
         ++listed;
     }
     return listed;
+}
+
+} // namespace qinghe
+
+namespace qinghe {
+
+void streamGrid(DataGrid& grid, ShopDatabase& db, const QString& sql, const QVariantList& values, RowWriter write,
+                std::function<void(qint64 rows)> finished)
+{
+    std::unique_ptr<RowStream> stream = db.streamRows(sql, values);
+    if (!stream) {
+        // Not a list of one table's rows (or it did not start): list what the statement gives at once.
+        RecordCursor rows = db.query(sql, values);
+        const int listed = refillGrid(grid, rows, write);
+        if (finished)
+            finished(listed);
+        return;
+    }
+    grid.showStream(std::make_unique<StatementRows>(db, std::move(stream), std::move(write)), std::move(finished));
 }
 
 } // namespace qinghe

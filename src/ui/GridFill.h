@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QString>
+#include <QVariantList>
+
 #include <functional>
 
 namespace qinghe {
 
 class DataGrid;
 class RecordCursor;
+class ShopDatabase;
 
 // Writes the cursor's current record into the grid's row shopRow.
 using RowWriter = std::function<void(int shopRow, const RecordCursor& record)>;
@@ -15,5 +19,12 @@ using RowWriter = std::function<void(int shopRow, const RecordCursor& record)>;
 // listed (the shop's reverse fill stops after that many). Gives the number of rows listed. The
 // view hears of it once, at the end.
 int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int limit = 0);
+
+// Lists every row a list statement ("select * from <table> …") selects, in statement order, for
+// lists without a row limit: the grid holds the rows' ids, and each row is read back and written
+// when it comes into view (DataGrid::showStream). `finished` hears the number of rows once the
+// statement has been read to its end.
+void streamGrid(DataGrid& grid, ShopDatabase& db, const QString& sql, const QVariantList& values, RowWriter write,
+                std::function<void(qint64 rows)> finished = {});
 
 } // namespace qinghe

@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qinghe {
 
@@ -80,13 +81,99 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 GridModel::~GridModel() = default;
 
-int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return int(streamed_ ? keys_.size() : rows_.size());
+}
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(headers_.size()); }
 
 bool GridModel::validCell(int row, int column) const
 {
-    return row >= 0 && row < int(rows_.size()) && column >= 0 && column < int(headers_.size());
+    return row >= 0 && row < rowCount() && column >= 0 && column < int(headers_.size());
+}
+
+const GridModel::Row& GridModel::rowAt(int row) const
+{
+    if (!streamed_)
+        return rows_[std::size_t(row)];
+    const auto found = written_.find(row);
+    if (found != written_.end())
+        return found->second;
+    Row& fresh = written_[row]; // references into the map survive later inserts
+    const qint64 key = keys_[std::size_t(row)];
+    if (key != kNoKey && writer_ && !writing_) {
+        writing_ = true;
+        writer_(row, key);
+        writing_ = false;
+        forgetFarRows(row);
+    }
+    return fresh;
+}
+
+// Keeps the rows written near the one just written (where the user looks); the others are written
+// again from the data when they are next read.
+void GridModel::forgetFarRows(int near) const
+{
+    if (written_.size() <= kWrittenRowsKept)
+        return;
+    const int reach = int(kWrittenRowsKept / 2);
+    for (auto it = written_.begin(); it != written_.end();) {
+        if (std::abs(it->first - near) > reach && keys_[std::size_t(it->first)] != kNoKey)
+            it = written_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void GridModel::startStream(RowWriter writer)
+{
+    if (bulkDepth_ == 0)
+        beginResetModel();
+    rows_.clear();
+    keys_.clear();
+    written_.clear();
+    streamed_ = true;
+    writer_ = std::move(writer);
+    if (bulkDepth_ == 0)
+        endResetModel();
+}
+
+void GridModel::appendKeys(const std::vector<qint64>& keys)
+{
+    if (!streamed_ || keys.empty())
+        return;
+    const int first = rowCount();
+    if (bulkDepth_ == 0)
+        beginInsertRows({}, first, first + int(keys.size()) - 1);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    if (bulkDepth_ == 0)
+        endInsertRows();
+}
+
+void GridModel::rewriteRows()
+{
+    if (!streamed_)
+        return;
+    for (auto it = written_.begin(); it != written_.end();) {
+        if (keys_[std::size_t(it->first)] != kNoKey)
+            it = written_.erase(it);
+        else
+            ++it;
+    }
+    if (bulkDepth_ == 0 && rowCount() > 0 && !headers_.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void GridModel::endStream()
+{
+    streamed_ = false;
+    writer_ = {};
+    keys_.clear();
+    keys_.shrink_to_fit();
+    written_.clear();
 }
 
 QString GridModel::formatted(const QString& text, ColumnKind kind)
@@ -162,12 +249,23 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 
 bool GridModel::insertRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || row < 0 || row > int(rows_.size()) || count <= 0)
+    if (parent.isValid() || row < 0 || row > rowCount() || count <= 0)
         return false;
     if (bulkDepth_ == 0)
         beginInsertRows({}, row, row + count - 1);
-    for (int i = 0; i < count; ++i)
-        rows_.emplace(rows_.begin() + row);
+    if (streamed_) {
+        // Rows the window inserts have no stored row behind them: they are kept as written.
+        keys_.insert(keys_.begin() + row, std::size_t(count), kNoKey);
+        std::unordered_map<int, Row> moved;
+        for (auto& [at, written] : written_)
+            moved.emplace(at >= row ? at + count : at, std::move(written));
+        for (int i = 0; i < count; ++i)
+            moved.emplace(row + i, Row{});
+        written_ = std::move(moved);
+    } else {
+        for (int i = 0; i < count; ++i)
+            rows_.emplace(rows_.begin() + row);
+    }
     if (bulkDepth_ == 0)
         endInsertRows();
     return true;
@@ -175,11 +273,23 @@ bool GridModel::insertRows(int row, int count, const QModelIndex& parent)
 
 bool GridModel::removeRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || row < 0 || count <= 0 || row + count > int(rows_.size()))
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount())
         return false;
     if (bulkDepth_ == 0)
         beginRemoveRows({}, row, row + count - 1);
-    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    if (streamed_) {
+        keys_.erase(keys_.begin() + row, keys_.begin() + row + count);
+        std::unordered_map<int, Row> kept;
+        for (auto& [at, written] : written_) {
+            if (at < row)
+                kept.emplace(at, std::move(written));
+            else if (at >= row + count)
+                kept.emplace(at - count, std::move(written));
+        }
+        written_ = std::move(kept);
+    } else {
+        rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    }
     if (bulkDepth_ == 0)
         endRemoveRows();
     return true;
@@ -221,9 +331,8 @@ void GridModel::setColumnKind(int column, ColumnKind kind)
     if (column < 0 || column >= int(kinds_.size()))
         return;
     kinds_[std::size_t(column)] = kind;
-    if (bulkDepth_ == 0 && !rows_.empty())
-        Q_EMIT dataChanged(index(0, column), index(int(rows_.size()) - 1, column),
-                           {Qt::DisplayRole, Qt::TextAlignmentRole});
+    if (bulkDepth_ == 0 && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole, Qt::TextAlignmentRole});
 }
 
 GridModel::ColumnKind GridModel::columnKind(int column) const
@@ -236,8 +345,8 @@ void GridModel::setColumnAlignment(int column, Qt::Alignment alignment)
     if (column < 0 || column >= int(alignments_.size()))
         return;
     alignments_[std::size_t(column)] = int(alignment);
-    if (bulkDepth_ == 0 && !rows_.empty())
-        Q_EMIT dataChanged(index(0, column), index(int(rows_.size()) - 1, column), {Qt::TextAlignmentRole});
+    if (bulkDepth_ == 0 && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::TextAlignmentRole});
 }
 
 Qt::Alignment GridModel::columnAlignment(int column) const
@@ -256,6 +365,7 @@ void GridModel::setRowCount(int rows)
 {
     if (bulkDepth_ == 0)
         beginResetModel();
+    endStream();
     rows_.clear();
     rows_.resize(std::size_t(std::max(rows, 0)));
     if (bulkDepth_ == 0)
@@ -268,14 +378,14 @@ QString GridModel::text(int row, int column) const
 {
     if (!validCell(row, column))
         return {};
-    return cellOf(rows_[std::size_t(row)].packed, column).toString();
+    return cellOf(rowAt(row).packed, column).toString();
 }
 
 void GridModel::setText(int row, int column, const QString& text)
 {
     if (!validCell(row, column))
         return;
-    QString& packed = rows_[std::size_t(row)].packed;
+    QString& packed = rowAt(row).packed;
     if (cellOf(packed, column) == text)
         return;
     QStringList cells = unpack(packed, columnCount());
@@ -286,17 +396,17 @@ void GridModel::setText(int row, int column, const QString& text)
 
 void GridModel::setRowTexts(int row, const QStringList& texts)
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= rowCount())
         return;
-    rows_[std::size_t(row)].packed = pack(texts.size() > headers_.size() ? texts.first(headers_.size()) : texts);
+    rowAt(row).packed = pack(texts.size() > headers_.size() ? texts.first(headers_.size()) : texts);
     rowChanged(row, {Qt::DisplayRole, Qt::EditRole});
 }
 
 QStringList GridModel::rowTexts(int row) const
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= rowCount())
         return {};
-    return unpack(rows_[std::size_t(row)].packed, columnCount());
+    return unpack(rowAt(row).packed, columnCount());
 }
 
 GridModel::CellColors& GridModel::cellColors(Row& row, int column)
@@ -316,7 +426,7 @@ void GridModel::setBackground(int row, int column, const QColor& color)
 {
     if (!validCell(row, column))
         return;
-    CellColors& cell = cellColors(rows_[std::size_t(row)], column);
+    CellColors& cell = cellColors(rowAt(row), column);
     cell.hasBackground = color.isValid();
     cell.background = color.isValid() ? color.rgba() : 0;
     cellChanged(row, column, {Qt::BackgroundRole});
@@ -326,7 +436,7 @@ void GridModel::setForeground(int row, int column, const QColor& color)
 {
     if (!validCell(row, column))
         return;
-    CellColors& cell = cellColors(rows_[std::size_t(row)], column);
+    CellColors& cell = cellColors(rowAt(row), column);
     cell.hasForeground = color.isValid();
     cell.foreground = color.isValid() ? color.rgba() : 0;
     cellChanged(row, column, {Qt::ForegroundRole});
@@ -334,9 +444,9 @@ void GridModel::setForeground(int row, int column, const QColor& color)
 
 void GridModel::setRowBackground(int row, const QColor& color)
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= rowCount())
         return;
-    Row& r = rows_[std::size_t(row)];
+    Row& r = rowAt(row);
     if (!r.colors)
         r.colors = std::make_unique<Colors>();
     r.colors->hasRowBackground = color.isValid();
@@ -355,7 +465,7 @@ QColor GridModel::background(int row, int column) const
 {
     if (!validCell(row, column))
         return {};
-    const Colors* colors = rows_[std::size_t(row)].colors.get();
+    const Colors* colors = rowAt(row).colors.get();
     if (!colors)
         return {};
     for (const CellColors& cell : colors->cells) {
@@ -369,7 +479,7 @@ QColor GridModel::foreground(int row, int column) const
 {
     if (!validCell(row, column))
         return {};
-    const Colors* colors = rows_[std::size_t(row)].colors.get();
+    const Colors* colors = rowAt(row).colors.get();
     if (!colors)
         return {};
     for (const CellColors& cell : colors->cells) {
@@ -381,13 +491,14 @@ QColor GridModel::foreground(int row, int column) const
 
 void GridModel::cellChanged(int row, int column, const QList<int>& roles)
 {
-    if (bulkDepth_ == 0)
+    // A streamed row being written as the view reads it is news to nobody.
+    if (bulkDepth_ == 0 && !writing_)
         Q_EMIT dataChanged(index(row, column), index(row, column), roles);
 }
 
 void GridModel::rowChanged(int row, const QList<int>& roles)
 {
-    if (bulkDepth_ == 0 && !headers_.isEmpty())
+    if (bulkDepth_ == 0 && !writing_ && !headers_.isEmpty())
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1), roles);
 }
 

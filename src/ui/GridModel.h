@@ -5,10 +5,15 @@
 #include <QList>
 #include <QRgb>
 #include <QSet>
+
 #include <QStringList>
+#include <limits>
+#include <utility>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qinghe {
@@ -18,6 +23,12 @@ namespace qinghe {
 // A row is one packed string (each cell a length prefix and its characters) plus a pointer that is
 // set only when the row carries colours, so a row of fourteen short cells costs a few hundred bytes.
 // Rows sit in a deque: inserting directly under the header (the reverse fill) is a push at the front.
+//
+// A streamed list holds its rows as keys only (the stored rows' ids): a row is written by the
+// list's writer when it is first read (shown, asked for its text), and the rows written longest ago
+// are forgotten again beyond a few thousand, so memory stays bounded whatever the list's length.
+// A forgotten row is written anew from the data when it is read again; a row inserted by the
+// window has no key and is kept.
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -69,6 +80,17 @@ public:
     QString displayText(int row, int column) const;
     static QString formatted(const QString& text, ColumnKind kind);
 
+    // Streamed lists. startStream empties the grid; appendKeys adds rows at the bottom. Emptying or
+    // resizing the grid (setRowCount, clear) ends the streamed list.
+    using RowWriter = std::function<void(int row, qint64 key)>;
+    void startStream(RowWriter writer);
+    void appendKeys(const std::vector<qint64>& keys);
+    bool isStreamed() const { return streamed_; }
+    // Rows written now; for a grid that is not streamed, every row.
+    std::size_t writtenRows() const { return streamed_ ? written_.size() : rows_.size(); }
+    // Forgets every written row, so each is written anew from the data when next shown.
+    void rewriteRows();
+
     // Between beginBulk() and the matching endBulk() changes send no per-row signals; the views
     // see one reset at the end. Nested pairs are counted.
     void beginBulk();
@@ -96,7 +118,15 @@ private:
         std::unique_ptr<Colors> colors;
     };
 
+    static constexpr qint64 kNoKey = std::numeric_limits<qint64>::min();
+    static constexpr std::size_t kWrittenRowsKept = 4096;
+
     bool validCell(int row, int column) const;
+    // The row's storage; a streamed row not yet written is written first.
+    const Row& rowAt(int row) const;
+    Row& rowAt(int row) { return const_cast<Row&>(std::as_const(*this).rowAt(row)); }
+    void forgetFarRows(int near) const;
+    void endStream();
     CellColors& cellColors(Row& row, int column);
     void cellChanged(int row, int column, const QList<int>& roles);
     void rowChanged(int row, const QList<int>& roles);
@@ -107,6 +137,12 @@ private:
     std::vector<int> alignments_; // 0 = from the kind
     QSet<int> editable_;
     int bulkDepth_ = 0;
+
+    bool streamed_ = false;
+    RowWriter writer_;
+    std::vector<qint64> keys_;
+    mutable std::unordered_map<int, Row> written_;
+    mutable bool writing_ = false;
 };
 
 } // namespace qinghe

@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace qinghe {
@@ -63,7 +65,7 @@ LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
                        QStringLiteral("编号")},
                       {-1, 90, 40, 50, 60, -1, 60, 50, 0, 0});
     grid_->setTypicalTexts({{0, QStringLiteral("2012-12-27-00")}, {1, typical::dateTime}, {3, typical::personName}});
-    setListItems(customerCombo_, statements_.customerNames());
+    fillCustomers();
     // An amount without a digit ("" or ".") counts as not typed.
     newChecks_.add(voucherEdit_, QStringLiteral("单据编号不能为空!"), RequiredFields::Kind::AsTyped);
     for (RequiredFields* checks : {&newChecks_, &changeChecks_})
@@ -180,6 +182,19 @@ QWidget* LedgerWindow::buildEntryForm()
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
     return form;
+}
+
+void LedgerWindow::fillCustomers()
+{
+    // A shop may have hundreds of thousands of customers: the names go into a plain list model, the
+    // box takes its width from a fixed number of characters and its list gives every row one height,
+    // so nothing measures every name when the window opens or the list drops down.
+    customerCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customerCombo_->setMinimumContentsLength(8);
+    if (auto* list = qobject_cast<QListView*>(customerCombo_->view()))
+        list->setUniformItemSizes(true);
+    customerCombo_->setModel(new QStringListModel(statements_.customerNames(), customerCombo_));
+    customerCombo_->setCurrentIndex(-1);
 }
 
 QWidget* LedgerWindow::buildButtons()

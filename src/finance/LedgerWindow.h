@@ -31,6 +31,7 @@ private:
     QWidget* buildFilters();
     QWidget* buildEntryForm();
     QWidget* buildButtons();
+    void fillCustomers();
 
     LedgerPeriod period() const;
     LedgerKind kind() const;

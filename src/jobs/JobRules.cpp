@@ -47,12 +47,15 @@ QColor jobStatusColor(const QVariant& stored) { return jobStatusColor(statusOf(s
 
 QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
 {
-    QStringList terms;
-    for (int status : {JobStatus::Waiting, JobStatus::InProgress, JobStatus::Dispatched, JobStatus::Completed,
-                       JobStatus::ForCollection})
-        if (checkedByStatus[status])
-            terms << QStringLiteral("维修状态=%1").arg(status);
-    return terms.join(QStringLiteral(" or "));
+    // One "in" list rather than a chain of "or" terms, so the status index answers the count and the
+    // first page in job-number order without walking the whole table.
+    QStringList statuses;
+    for (int status = JobStatus::Waiting; status <= JobStatus::Completed; ++status)
+        if (checkedByStatus[size_t(status)])
+            statuses << QString::number(status);
+    if (statuses.isEmpty())
+        return {};
+    return QStringLiteral("维修状态 in (%1)").arg(statuses.join(QLatin1Char(',')));
 }
 
 QStringList jobSearchFields()

@@ -31,8 +31,8 @@ QColor jobStatusColor(const QVariant& stored);
 // A job with a follow-up record is shown on this colour across its whole row.
 inline QColor followUpHighlight() { return QColor(0x00, 0xFF, 0x00); }
 
-// The board's condition from its filter boxes, indexed by status: one "维修状态=n" term per checked box,
-// taken in the order 0, 1, 2, 4, 3 and joined by "or"; empty when none is checked (all jobs).
+// The board's condition from its filter boxes, indexed by status: "维修状态 in (…)" with the status of
+// every checked box; empty when none is checked (all jobs).
 QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus);
 
 // The fields the board searches, in the order the list offers them; each is also the column searched.

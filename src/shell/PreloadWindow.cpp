@@ -36,11 +36,36 @@ PreloadWindow::PreloadWindow(Program& program) : program_(program)
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("时钟1"));
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &PreloadWindow::showMain);
+    connect(timer_, &QTimer::timeout, this, &PreloadWindow::tick);
+    progress_->setText(QStringLiteral("正在初始化软件"));
+}
 
+void PreloadWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The second on screen counts from here, not from when the preparation ends.
+    if (!tickCame_ && !timer_->isActive())
+        timer_->start(program_.preloadWaitMs);
+}
+
+void PreloadWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The database is opened and the reminders counted only once the window has been drawn, so
+    // the user sees it at once after signing in.
+    if (!prepareQueued_) {
+        prepareQueued_ = true;
+        QTimer::singleShot(0, this, &PreloadWindow::prepare);
+    }
+}
+
+void PreloadWindow::prepare()
+{
+    if (stage_ != Stage::Waiting)
+        return;
+    stage_ = Stage::Preparing;
     main_ = new MainWindow(program_);
     program_.setMainWindow(main_);
-    progress_->setText(QStringLiteral("正在初始化软件"));
     program_.handOffNumber = HandOffNumber::None;
     if (main_->databaseOpened()) {
         main_->countReminders();
@@ -51,7 +76,20 @@ PreloadWindow::PreloadWindow(Program& program) : program_(program)
     } else {
         main_->close();
     }
-    timer_->start(program_.preloadWaitMs);
+    stage_ = Stage::Prepared;
+    // A tick that came while the database was opening (or a message about it was up) waited for this.
+    if (tickCame_)
+        showMain();
+}
+
+void PreloadWindow::tick()
+{
+    tickCame_ = true;
+    // Never drawn (or the second shorter than the preparation): prepare now, which then shows the main window.
+    if (stage_ == Stage::Waiting)
+        prepare();
+    else if (stage_ == Stage::Prepared)
+        showMain();
 }
 
 void PreloadWindow::applyPermissions()

@@ -16,6 +16,8 @@ struct ReminderCounts {
 };
 
 ReminderCounts countReminders(ShopDatabase& db, const QDate& today);
+// The statement behind a reminder's count.
+ListStatement reminderCount(Reminder reminder, const QDate& today);
 // The statement of the list a reminder label opens.
 ListStatement reminderList(Reminder reminder, const QDate& today);
 

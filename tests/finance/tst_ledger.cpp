@@ -141,6 +141,7 @@ private Q_SLOTS:
     void doubleClickOpensExactlyThatJob();
     void employeeListFromListMode9();
     void printOpensPreview();
+    void customerBoxOffersEveryCustomer();
 };
 
 void TestLedger::offeredVoucherNumber_data()
@@ -632,6 +633,28 @@ void TestLedger::printOpensPreview()
         QStringLiteral("PrintPreview"), [](QWidget* preview) { preview->close(); }, 15000);
     QVERIFY(ledger.press("按钮_删除1"));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
+}
+
+void TestLedger::customerBoxOffersEveryCustomer()
+{
+    Shop shop;
+    QVERIFY(shop.open());
+    const QStringList names{"王一", "李二", "O'Neil", "赵四"};
+    for (const QString& name : names)
+        QVERIFY(shop.db().execute(QStringLiteral("insert into 客户管理 (姓名) values (?)"), {name}));
+    Ledger ledger(*shop.program);
+    auto* box = ledger.get<QComboBox>("组合框_客户");
+    // Every customer, the newest first, and none chosen.
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    QCOMPARE(offered, QStringList({"赵四", "O'Neil", "李二", "王一"}));
+    QCOMPARE(box->currentIndex(), -1);
+    QCOMPARE(box->currentText(), QString());
+    // Picking one from the list puts it in the box.
+    QVERIFY(ledger.press("按钮_增加"));
+    box->setCurrentIndex(2);
+    QCOMPARE(box->currentText(), QStringLiteral("李二"));
 }
 
 QTEST_MAIN(TestLedger)

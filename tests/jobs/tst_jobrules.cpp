@@ -62,10 +62,9 @@ void JobRulesTest::filterCondition_data()
 {
     QTest::addColumn<QList<int>>("checked");
     QTest::addColumn<QString>("condition");
-    QTest::newRow("opening") << QList<int>{0, 1, 2} << "维修状态=0 or 维修状态=1 or 维修状态=2";
-    QTest::newRow("all, completed before collection")
-        << QList<int>{0, 1, 2, 3, 4} << "维修状态=0 or 维修状态=1 or 维修状态=2 or 维修状态=4 or 维修状态=3";
-    QTest::newRow("collection only") << QList<int>{3} << "维修状态=3";
+    QTest::newRow("opening") << QList<int>{0, 1, 2} << "维修状态 in (0,1,2)";
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4} << "维修状态 in (0,1,2,3,4)";
+    QTest::newRow("collection only") << QList<int>{3} << "维修状态 in (3)";
     QTest::newRow("none means all") << QList<int>{} << "";
 }
 

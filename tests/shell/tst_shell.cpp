@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,31 @@ void addRecord(const TestInstallation& inst, const QString& file, std::vector<Re
     QVERIFY(store.open(inst.path(file), InstallationKeys::load(inst.dir()).store));
     QVERIFY(store.addRecord(values));
 }
+
+// Notes whether the shop database was open when the preload window was first drawn, and how long
+// the window stayed on screen.
+struct PreloadSpy : QObject {
+    Program* program = nullptr;
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    qint64 drawnAt = -1;
+    qint64 hiddenAt = -1;
+    bool databaseOpenWhenDrawn = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->objectName() != QStringLiteral("PreloadWindow"))
+            return false;
+        if (event->type() == QEvent::Show && shownAt < 0) {
+            shownAt = clock.elapsed();
+        } else if (event->type() == QEvent::Paint && drawnAt < 0) {
+            drawnAt = clock.elapsed();
+            databaseOpenWhenDrawn = program->database().isOpen();
+        } else if (event->type() == QEvent::Hide && hiddenAt < 0) {
+            hiddenAt = clock.elapsed();
+        }
+        return false;
+    }
+};
 
 QVariantList scheme(const QString& name, const QList<int>& forbidden)
 {
@@ -171,6 +197,23 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(main, QStringLiteral("标_权限"))->text(), QStringLiteral("权限:超级用户"));
         QCOMPARE(child<QLabel>(main, QStringLiteral("标_日历"))->text(), dateLabelText(QDate::currentDate()));
         QVERIFY(!visibleTopLevel(QStringLiteral("PreloadWindow")));
+    }
+
+    void preloadWindowIsDrawnBeforeTheDatabaseOpens()
+    {
+        startProgram();
+        program_->preloadWaitMs = 300;
+        PreloadSpy spy;
+        spy.program = program_.get();
+        spy.clock.start();
+        qApp->installEventFilter(&spy);
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        qApp->removeEventFilter(&spy);
+        QVERIFY(spy.drawnAt >= 0);
+        QVERIFY(!spy.databaseOpenWhenDrawn);
+        // The wait counts from the window's appearance, and the counts were run behind it.
+        QVERIFY2(spy.hiddenAt - spy.shownAt >= 250, qPrintable(QString::number(spy.hiddenAt - spy.shownAt)));
+        QCOMPARE(child<QLabel>(mainWindow(), QStringLiteral("标_未完成"))->text(), QStringLiteral("0条"));
     }
 
     void plainPasswordIsUpgradedAfterSignIn()

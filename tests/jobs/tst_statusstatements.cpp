@@ -1,0 +1,155 @@
+// The reminder counts and the board's status filters are written so the status index answers them;
+// each must give exactly the rows of the plain statement it stands for, whatever odd values a shop's
+// table holds (no status, a status outside 0 to 4, no appointment, appointments around midnight).
+#include "data/ShopDatabase.h"
+#include "data/TextForms.h"
+#include "jobs/JobRules.h"
+#include "jobs/RepairStatements.h"
+#include "shell/ReminderCounts.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qinghe;
+
+namespace {
+
+const QDate kToday(2024, 3, 5);
+
+// Every column of every row, in the statement's order.
+QList<QStringList> rowsOf(RecordCursor rows)
+{
+    QList<QStringList> all;
+    for (rows.moveFirst(); !rows.isEOF(); rows.moveNext()) {
+        QStringList row;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            row << rows.readText(c);
+        all << row;
+    }
+    return all;
+}
+
+// The board's condition as the boxes were first written: one "维修状态=n" per checked box, in the
+// order 0, 1, 2, 4, 3, joined by "or".
+QString plainStatusCondition(const std::array<bool, 5>& checked)
+{
+    QStringList terms;
+    for (int status : {0, 1, 2, 4, 3})
+        if (checked[size_t(status)])
+            terms << QStringLiteral("维修状态=%1").arg(status);
+    return terms.join(QStringLiteral(" or "));
+}
+
+} // namespace
+
+class StatusStatementsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    ShopDatabase db_;
+
+    qint64 count(const QString& sql, const QVariantList& values = {})
+    {
+        return db_.query(sql, values).value(0).toLongLong();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString path = dir_.filePath(QStringLiteral("db.cdb"));
+        QString error;
+        QVERIFY2(ShopDatabase::create(path, QStringLiteral("k"), &error), qPrintable(error));
+        QVERIFY(db_.open(path, QStringLiteral("k")));
+        // Every odd status against every appointment around today, under scattered, distinct job numbers.
+        const QVariant statuses[] = {QVariant(), 0, 1, 2, 3, 4, 7, -1, 2.5, QStringLiteral("待定"), QVariant(4.0)};
+        const QVariant appointments[] = {
+            QVariant(), // no appointment
+            QDateTime(kToday, QTime(0, 0)),
+            QDateTime(kToday, QTime(10, 0)),
+            QDateTime(kToday, QTime(23, 59, 59)),
+            QDateTime(kToday.addDays(-1), QTime(23, 59)),
+            QDateTime(kToday.addDays(1), QTime(0, 0)),
+            QDateTime(kToday.addYears(-3), QTime(9, 30)),
+            QDateTime(kToday.addDays(40), QTime(8, 0)),
+        };
+        TransactionGuard transaction(db_);
+        int n = 0;
+        for (const QVariant& status : statuses)
+            for (const QVariant& appointment : appointments) {
+                ++n;
+                QVERIFY(
+                    db_.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                                {(n * 37) % 1000, status, appointment}));
+            }
+        // Enough completed and waiting jobs that the board's page of 100 cuts through them.
+        for (int i = 0; i < 240; ++i)
+            QVERIFY(db_.execute(
+                QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                {1000 + (i * 7919) % 240, i % 3 == 0 ? 0 : 4, QDateTime(kToday.addDays(i % 5 - 3), QTime(i % 24, 0))}));
+        QVERIFY(transaction.commit());
+    }
+
+    void reminderCountsKeepTheirRows_data()
+    {
+        QTest::addColumn<int>("reminder");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QVariantList>("values");
+        const QVariantList none;
+        const QVariantList today{sqlDate(kToday)};
+        const QVariantList todayRange{sqlDate(kToday), sqlDate(kToday.addDays(1))};
+        QTest::newRow("waiting") << int(Reminder::Waiting) << "select count(*) from 维修业务 where 维修状态=0" << none;
+        QTest::newRow("overdue") << int(Reminder::Overdue)
+                                 << "select count(*) from 维修业务 where 预约时间<? and 维修状态<>4" << today;
+        QTest::newRow("due") << int(Reminder::Due)
+                             << "select count(*) from 维修业务 where 预约时间>=? and 预约时间<? and 维修状态<>4"
+                             << todayRange;
+        QTest::newRow("for collection") << int(Reminder::ForCollection)
+                                        << "select count(*) from 维修业务 where 维修状态=3" << none;
+    }
+
+    void reminderCountsKeepTheirRows()
+    {
+        QFETCH(int, reminder);
+        QFETCH(QString, plain);
+        QFETCH(QVariantList, values);
+        const ListStatement rewritten = reminderCount(Reminder(reminder), kToday);
+        const qint64 expected = count(plain, values);
+        QVERIFY(expected > 0);
+        QCOMPARE(count(rewritten.sql, rewritten.values), expected);
+        // The list the label opens holds the same jobs.
+        const ListStatement list = reminderList(Reminder(reminder), kToday);
+        QCOMPARE(qint64(rowsOf(db_.query(list.sql, list.values)).size()), expected);
+        // And the counts the main window shows are these.
+        const ReminderCounts shown = countReminders(db_, kToday);
+        const QString texts[] = {shown.lowStock, shown.waiting, shown.overdue, shown.due, shown.forCollection};
+        QCOMPARE(texts[reminder], QString::number(expected));
+    }
+
+    void boardFiltersKeepTheirRows_data()
+    {
+        QTest::addColumn<int>("boxes"); // bit n: the box of status n is checked
+        for (int boxes = 0; boxes < 32; ++boxes)
+            QTest::addRow("boxes %d%d%d%d%d", boxes & 1, (boxes >> 1) & 1, (boxes >> 2) & 1, (boxes >> 3) & 1,
+                          (boxes >> 4) & 1)
+                << boxes;
+    }
+
+    void boardFiltersKeepTheirRows()
+    {
+        QFETCH(int, boxes);
+        std::array<bool, 5> checked{};
+        for (int status = 0; status < 5; ++status)
+            checked[size_t(status)] = (boxes >> status) & 1;
+        const QString plain = plainStatusCondition(checked);
+        const QString where = plain.isEmpty() ? QString() : QStringLiteral(" where ") + plain;
+
+        PageLoad page = RepairStatements(db_).boardPage(statusFilterCondition(checked));
+        QCOMPARE(page.total, count(QStringLiteral("select count(*) from 维修业务") + where));
+        // The same 100 lowest job numbers (all distinct here), row for row.
+        QCOMPARE(rowsOf(page.rows), rowsOf(db_.query(QStringLiteral("select * from 维修业务") + where +
+                                                     QStringLiteral(" order by 业务编号 limit 100"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(StatusStatementsTest)
+#include "tst_statusstatements.moc"

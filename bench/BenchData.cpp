@@ -67,33 +67,33 @@ private:
 const QStringList kSurnames{"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "胡", "朱",
                             "高", "林", "何", "郭", "马", "罗", "梁", "宋", "郑", "谢", "韩", "唐", "冯", "于",
                             "董", "萧", "程", "曹", "袁", "邓", "许", "傅", "沈", "曾", "彭", "吕"};
-const QStringList kGivenNames{"伟",   "芳",   "娜",   "秀英", "敏",   "静",   "丽",   "强",   "磊",   "军",
-                              "洋",   "勇",   "艳",   "杰",   "娟",   "涛",   "明",   "超",   "秀兰", "霞",
-                              "平",   "刚",   "桂英", "建华", "文",   "华",   "红",   "建国", "玉兰", "志强",
-                              "海燕", "晓东", "春梅", "国庆", "丹",   "鹏",   "辉",   "宁",   "斌",   "波",
-                              "建军", "丽华", "晓明", "婷",   "雪",   "琳",   "浩",   "宇",   "欣",   "子涵"};
+const QStringList kGivenNames{"伟",   "芳",   "娜",   "秀英", "敏", "静", "丽", "强",   "磊",   "军",
+                              "洋",   "勇",   "艳",   "杰",   "娟", "涛", "明", "超",   "秀兰", "霞",
+                              "平",   "刚",   "桂英", "建华", "文", "华", "红", "建国", "玉兰", "志强",
+                              "海燕", "晓东", "春梅", "国庆", "丹", "鹏", "辉", "宁",   "斌",   "波",
+                              "建军", "丽华", "晓明", "婷",   "雪", "琳", "浩", "宇",   "欣",   "子涵"};
 const QStringList kIntakeKinds{"用户送修", "上门维修", "厂家派单", "二次返修"};
 const QStringList kBrands{"海河", "美达", "金松", "东岳", "华菱", "松川", "青峰", "北辰", "南星", "远帆",
                           "明川", "长岭", "白鹭", "天禾", "鸿运", "三和", "佳音", "新宇", "康达", "绿源"};
-const QStringList kMachines{"空调", "冰箱",   "洗衣机", "电视机", "微波炉", "热水器",
+const QStringList kMachines{"空调",   "冰箱",   "洗衣机", "电视机", "微波炉", "热水器",
                             "油烟机", "燃气灶", "电饭煲", "饮水机", "消毒柜", "电风扇"};
 const QStringList kModelPrefixes{"KFR-", "BCD-", "XQB", "LED", "WD", "JSQ", "CXW-", "JZT-", "CFXB", "YR", "ZTP", "FS"};
 const QStringList kLooks{"良好", "轻微划痕", "外壳破损", "有污渍", "面板缺角", "八成新"};
 const QStringList kAccessories{"无", "遥控器", "电源线", "遥控器,电源线", "说明书", "底座", "保修卡"};
-const QStringList kFaults{"不开机",   "不制冷",   "漏水",     "噪音大",   "不加热",   "显示E1",   "无图像有声音",
-                          "自动断电", "不排水",   "指示灯闪", "不脱水",   "制热差",   "有异味",   "遥控失灵",
-                          "门关不严", "漏电跳闸", "转盘不转", "点火不着", "吸力小",   "出水慢"};
+const QStringList kFaults{"不开机",   "不制冷",   "漏水",     "噪音大",   "不加热", "显示E1", "无图像有声音",
+                          "自动断电", "不排水",   "指示灯闪", "不脱水",   "制热差", "有异味", "遥控失灵",
+                          "门关不严", "漏电跳闸", "转盘不转", "点火不着", "吸力小", "出水慢"};
 const QStringList kWarranties{"保内", "保外", "合同保修", "维修保修", "无保修", "待查"};
-const QStringList kCauses{"电源板损坏", "压缩机故障", "传感器老化", "主板电容鼓包", "排水泵堵塞", "加热管烧断",
-                          "电机轴承磨损", "门封条老化", "冷媒泄漏",     "保险管熔断",   "线路接触不良", "用户使用不当"};
+const QStringList kCauses{"电源板损坏",   "压缩机故障", "传感器老化", "主板电容鼓包", "排水泵堵塞",   "加热管烧断",
+                          "电机轴承磨损", "门封条老化", "冷媒泄漏",   "保险管熔断",   "线路接触不良", "用户使用不当"};
 const QStringList kFollowUpForms{"电话回访", "上门回访", "短信回访"};
 const QStringList kFollowUpResults{"满意", "基本满意", "不满意，已再次上门", "很满意，服务及时"};
 const QStringList kRemarks{"客户要求上午上门", "已告知收费标准", "旧件已交还客户", "客户自行送来",
                            "需预约后上门",     "老客户",         "下次保养提醒",   "配件需订货"};
 const QStringList kDistricts{"西湖区", "上城区", "拱墅区", "滨江区", "萧山区", "余杭区"};
 const QStringList kRoads{"文三路", "体育场路", "延安路", "庆春路", "莫干山路", "江南大道", "人民路", "解放路"};
-const QStringList kPartNames{"电源板", "主板", "压缩机", "温控器", "排水泵", "加热管", "电机", "门封条",
-                             "遥控器", "保险管", "传感器", "电容", "继电器", "风扇", "显示板", "进水阀"};
+const QStringList kPartNames{"电源板", "主板",   "压缩机", "温控器", "排水泵", "加热管", "电机",   "门封条",
+                             "遥控器", "保险管", "传感器", "电容",   "继电器", "风扇",   "显示板", "进水阀"};
 const QStringList kSuppliers{"顺达电子", "恒通配件", "华南电器配件", "东方机电", "新兴五金"};
 const QStringList kPositions{"经理", "技术员", "前台", "仓管", "会计"};
 
@@ -108,7 +108,9 @@ Customer customerOf(qint64 c)
             QStringLiteral("0571-8%1").arg(h % 10000000, 7, 10, QLatin1Char('0')),
             QStringLiteral("13%1%2").arg(h % 10).arg((h * 7 + c) % 100000000, 8, 10, QLatin1Char('0')),
             QStringLiteral("kh%1@163.com").arg(c),
-            QStringLiteral("杭州市%1%2%3号").arg(kDistricts[h % kDistricts.size()], kRoads[(h / 7) % kRoads.size()]).arg(1 + h % 300)};
+            QStringLiteral("杭州市%1%2%3号")
+                .arg(kDistricts[h % kDistricts.size()], kRoads[(h / 7) % kRoads.size()])
+                .arg(1 + h % 300)};
 }
 
 QString employeeName(int e)
@@ -140,9 +142,12 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
 
     // Basic lists, so the intake window's boxes offer what the jobs hold.
     const std::pair<const char*, const QStringList*> lists[] = {
-        {"insert or ignore into 品牌 values (?)", &kBrands},     {"insert or ignore into 外观 values (?)", &kLooks},
-        {"insert or ignore into 附件 values (?)", &kAccessories}, {"insert or ignore into 职务 values (?)", &kPositions},
-        {"insert or ignore into 进货商 values (?)", &kSuppliers}, {"insert or ignore into 家电 values (?)", &kMachines},
+        {"insert or ignore into 品牌 values (?)", &kBrands},
+        {"insert or ignore into 外观 values (?)", &kLooks},
+        {"insert or ignore into 附件 values (?)", &kAccessories},
+        {"insert or ignore into 职务 values (?)", &kPositions},
+        {"insert or ignore into 进货商 values (?)", &kSuppliers},
+        {"insert or ignore into 家电 values (?)", &kMachines},
         {"insert or ignore into 配件 values (?)", &kPartNames}};
     for (const auto& [sql, values] : lists) {
         Insert insert(db, sql);
@@ -254,7 +259,8 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         // About 3 % unfinished: half of those overdue, a fifth due today (at 00:00 or later that day).
         const bool unfinished = below(1000) < 30;
         int status = 4;
-        QDateTime appointment(received.date().addDays(1 + below(3)), below(2) ? QTime(0, 0) : QTime(9 + int(below(9)), 0));
+        QDateTime appointment(received.date().addDays(1 + below(3)),
+                              below(2) ? QTime(0, 0) : QTime(9 + int(below(9)), 0));
         if (unfinished) {
             status = int(below(4));
             ++made.unfinished;
@@ -291,7 +297,8 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
             .text(pick(kFaults))
             .text(pick(kWarranties))
             .text(technician)
-            .text(QStringLiteral("SN%1%2").arg(received.date().year()).arg(j * 7919 % 100000000, 8, 10, QLatin1Char('0')))
+            .text(
+                QStringLiteral("SN%1%2").arg(received.date().year()).arg(j * 7919 % 100000000, 8, 10, QLatin1Char('0')))
             .integer(status)
             .text(sqlDate(received.date().addDays(-30 - below(2000))))
             .text(QStringLiteral("CJ%1").arg(j * 104729 % 1000000000, 9, 10, QLatin1Char('0')))

@@ -205,8 +205,9 @@ private:
 
     // Times one line: a cold run first (the database evicted from the page cache, the program's
     // connection reopened), then a warm-up and the warm runs; then the engine's statements and the limit.
-    void line(const QString& name, const std::function<Timing()>& app, const std::function<QList<EngineStatement>()>& engine,
-              const QList<EngineStatement>& limit = {}, bool list = true);
+    void line(const QString& name, const std::function<Timing()>& app,
+              const std::function<QList<EngineStatement>()>& engine, const QList<EngineStatement>& limit = {},
+              bool list = true);
     double engineMedian(const QList<EngineStatement>& statements, bool writes);
     void reopenColdProgram();
     void attachTrace();
@@ -383,8 +384,8 @@ void Bench::signIn()
         QList<double> engine;
         const QDate today = QDate::currentDate();
         QList<EngineStatement> counts;
-        for (Reminder r : {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due,
-                           Reminder::ForCollection})
+        for (Reminder r :
+             {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due, Reminder::ForCollection})
             counts << countOf(reminderList(r, today));
         for (int r = 0; r <= options_.runs; ++r) {
             QElapsedTimer timer;
@@ -449,7 +450,8 @@ void Bench::reminderLists()
             QString::fromUtf8(name),
             [&] {
                 return timeModal(parts ? QStringLiteral("PartStockWindow") : QStringLiteral("RepairWindow"),
-                                 parts ? QString() : QStringLiteral("检修表格"), [&] { pressLabel(label); });
+                                 parts ? QStringLiteral("配件表格") : QStringLiteral("检修表格"),
+                                 [&] { pressLabel(label); });
             },
             [&] { return QList<EngineStatement>{statementOf(list)}; }, {countOf(list)});
     }
@@ -459,7 +461,8 @@ void Bench::board()
 {
     auto* open = find<QAbstractButton>(mainWindow(), QStringLiteral("按钮_维修检测"));
     const auto openBoard = [&](const std::function<void(QDialog*)>& inside = {}) {
-        return timeModal(QStringLiteral("RepairWindow"), QStringLiteral("检修表格"), [&] { open->click(); }, inside);
+        return timeModal(
+            QStringLiteral("RepairWindow"), QStringLiteral("检修表格"), [&] { open->click(); }, inside);
     };
     line(QStringLiteral("board_default"), [&] { return openBoard(); }, {});
     // Every status ticked: the last box ticked is the timed click.
@@ -469,12 +472,14 @@ void Bench::board()
         auto* completed = find<QCheckBox>(window, QStringLiteral("选以完工"));
         if (!collection->isChecked())
             collection->click();
-        line(QStringLiteral("board_every_status"), [&] {
-            if (completed->isChecked())
-                completed->click();
-            waitForList(grid);
-            return timeClick(completed, grid);
-        }, {});
+        line(QStringLiteral("board_every_status"),
+             [&] {
+                 if (completed->isChecked())
+                     completed->click();
+                 waitForList(grid);
+                 return timeClick(completed, grid);
+             },
+             {});
         if (completed->isChecked())
             completed->click();
         if (collection->isChecked())
@@ -506,18 +511,18 @@ void Bench::boardSearches(QDialog* window)
     auto* start = find<QAbstractButton>(window, QStringLiteral("按_业务查找"));
     // A broad value that many jobs hold, and a job-number-like value that few hold.
     const QMap<QString, QString> broad{
-        {QStringLiteral("业务编号"), QStringLiteral("1")},     {QStringLiteral("序列号"), QStringLiteral("SN")},
-        {QStringLiteral("客户名称"), QStringLiteral("王")},    {QStringLiteral("联系电话"), QStringLiteral("0571")},
-        {QStringLiteral("手机"), QStringLiteral("13")},        {QStringLiteral("地址"), QStringLiteral("杭州")},
-        {QStringLiteral("维修品牌"), QStringLiteral("海")},    {QStringLiteral("维修机器"), QStringLiteral("空调")},
-        {QStringLiteral("维修型号"), QStringLiteral("-")},     {QStringLiteral("报修故障"), QStringLiteral("不")},
+        {QStringLiteral("业务编号"), QStringLiteral("1")},    {QStringLiteral("序列号"), QStringLiteral("SN")},
+        {QStringLiteral("客户名称"), QStringLiteral("王")},   {QStringLiteral("联系电话"), QStringLiteral("0571")},
+        {QStringLiteral("手机"), QStringLiteral("13")},       {QStringLiteral("地址"), QStringLiteral("杭州")},
+        {QStringLiteral("维修品牌"), QStringLiteral("海")},   {QStringLiteral("维修机器"), QStringLiteral("空调")},
+        {QStringLiteral("维修型号"), QStringLiteral("-")},    {QStringLiteral("报修故障"), QStringLiteral("不")},
         {QStringLiteral("维修人员"), QStringLiteral("师傅")}, {QStringLiteral("厂家单号"), QStringLiteral("CJ")}};
     const QStringList fields = jobSearchFields();
     for (int f = 0; f < fields.size(); ++f) {
         for (const bool few : {false, true}) {
             const QString typed = few ? QStringLiteral("12345") : broad.value(fields[f], QStringLiteral("1"));
-            const QString name = QStringLiteral("search_%1_%2").arg(fields[f], few ? QStringLiteral("number")
-                                                                                   : QStringLiteral("broad"));
+            const QString name =
+                QStringLiteral("search_%1_%2").arg(fields[f], few ? QStringLiteral("number") : QStringLiteral("broad"));
             // The statement the board's search runs, with the value as its search bar makes it.
             const QString value = fields[f] == QStringLiteral("业务编号") ? jobNumberSearchValue(typed) : typed;
             const QByteArray sql =
@@ -547,12 +552,13 @@ void Bench::windows()
     auto* intake = find<QAbstractButton>(mainWindow(), QStringLiteral("按钮_业务登记"));
     line(
         QStringLiteral("intake_open"),
-        [&] { return timeModal(QStringLiteral("IntakeWindow"), QString(), [&] { intake->click(); }); }, {}, {},
-        false);
+        [&] { return timeModal(QStringLiteral("IntakeWindow"), QString(), [&] { intake->click(); }); }, {}, {}, false);
     auto* ledger = find<QAbstractButton>(mainWindow(), QStringLiteral("按钮_收支管理"));
-    line(QStringLiteral("ledger_open"), [&] {
-        return timeModal(QStringLiteral("LedgerWindow"), QStringLiteral("高级表格1"), [&] { ledger->click(); });
-    }, {});
+    line(QStringLiteral("ledger_open"),
+         [&] {
+             return timeModal(QStringLiteral("LedgerWindow"), QStringLiteral("高级表格1"), [&] { ledger->click(); });
+         },
+         {});
 }
 
 // Runs the built admin tool and waits for it; its peak memory comes back in *peakMiB.
@@ -644,8 +650,9 @@ void Bench::admin()
         engine.run({QByteArrayLiteral("PRAGMA integrity_check"), {}});
         return elapsedMs(timer);
     });
-    std::printf("#   admin_*: the built qinghe-admin; engine_ms = copying the data files (backup, restore) or the "
-                "engine's integrity check (check); limit_ms = the data files at the cold read rate\n");
+    if (wanted(QStringLiteral("admin_")))
+        std::printf("#   admin_*: the built qinghe-admin; engine_ms = copying the data files (backup, restore) or the "
+                    "engine's integrity check (check); limit_ms = the data files at the cold read rate\n");
 }
 
 Options parseOptions(const QStringList& args)

@@ -2,14 +2,22 @@
 
 #include <QString>
 
-namespace qinghe {
-class ShopDatabase;
-}
-
 namespace qinghe::bench {
 
-// Fills a shop database with `jobs` repair jobs spread over the years before today, with customers,
-// parts, fees, used parts and ledger rows in the proportions of a busy shop.
-bool generateShop(ShopDatabase& db, int jobs, QString* error);
+// What the generator made, for the lines that pick jobs by kind.
+struct ShopShape {
+    qint64 jobs = 0;
+    qint64 customers = 0;
+    qint64 unfinished = 0;
+    qint64 overdue = 0;
+    qint64 dueToday = 0;
+};
+
+// Fills the shop database at `dbPath` (made by the installation code, still empty) with `jobs` repair
+// jobs over the ten years before today, every column of a job filled, and with customers (a quarter
+// of the jobs), a few dozen employees, parts, fees, part lines and ledger rows. About 3 % of the jobs
+// are unfinished: some overdue, some due today (at 00:00 and at other hours), the rest due later.
+// Runs straight on the engine in one transaction.
+bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopShape* shape, QString* error);
 
 } // namespace qinghe::bench

@@ -1,191 +1,705 @@
-// Times what the shop's staff wait for, in-process, against the same statements run directly on
-// the engine. Run by hand: qinghe-bench [--jobs N] [--dir DIR] (DIR keeps the generated shop).
+// Times what the shop's staff wait for: the real program in this process (its windows, its own
+// statement builders) against the same statements run straight on the engine. Run by hand:
+//   qinghe-bench [--jobs N] [--dir DIR] [--runs R] [--only REGEX]
+// DIR keeps the generated shop and is reused when it already holds one.
 #include "BenchData.h"
+#include "BenchMeasure.h"
+#include "BenchPrompts.h"
+#include "EngineConnection.h"
 
 #include "admin/Installation.h"
 #include "data/InstallationKeys.h"
-#include "data/ShopDatabase.h"
 #include "data/TextForms.h"
-#include "finance/LedgerStatements.h"
-#include "masterdata/CustomerStatements.h"
-#include "masterdata/PersonRules.h"
+#include "jobs/JobRules.h"
+#include "shell/Program.h"
 #include "shell/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
-#include <sqlcipher/sqlite3.h>
-
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <malloc.h>
+#include <memory>
+#include <optional>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace qinghe;
+using namespace qinghe::bench;
 
 namespace {
 
-double residentMiB()
+constexpr qint64 kGiveUpMs = 15 * 60 * 1000; // a window that never comes ends the run loudly
+
+struct Options {
+    qint64 jobs = 110000;
+    QString dir;
+    int runs = 5;
+    std::optional<QRegularExpression> only; // the lines to run; all when unset
+};
+
+// One timed run of the program: the click returned with the first screen (first), the list read to
+// the end (done), and how many rows the grid shows.
+struct Timing {
+    double firstMs = -1;
+    double doneMs = -1;
+    qint64 rows = -1;
+};
+
+[[noreturn]] void giveUp(const QString& why)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    std::fprintf(stderr, "qinghe-bench: %s\n", why.toUtf8().constData());
+    std::exit(1);
 }
 
-double millis(const std::function<void()>& work, int repeat = 5)
+double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+// Runs the event loop until the grid has read its list to the end.
+void waitForList(DataGrid* grid, const QElapsedTimer& timer)
 {
-    work(); // warm the cache as a shop's long-running program has it
+    while (grid && grid->isListing()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (timer.elapsed() > kGiveUpMs)
+            giveUp(QStringLiteral("a list never finished"));
+    }
+}
+
+template <class T> T* find(QWidget* root, const QString& name)
+{
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    if (!found)
+        giveUp(QStringLiteral("no %1 in %2").arg(name, root ? root->objectName() : QStringLiteral("(none)")));
+    return found;
+}
+
+QWidget* visibleTopLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void pressLabel(QWidget* label)
+{
+    const QPointF at(2, 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, label->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &press);
+}
+
+void deleteTopLevelWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    QCoreApplication::processEvents();
+}
+
+// Opens a modal window with `open` (which returns when it closes) and times it from the call: first =
+// the window is on screen, done = its grid (if it has one) has read its list. `inside` then works in
+// the open window; afterwards the window is closed.
+void waitForList(DataGrid* grid)
+{
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < repeat; ++i)
-        work();
-    return timer.nsecsElapsed() / 1e6 / repeat;
+    waitForList(grid, timer);
 }
 
-// Steps through every row of a statement on the raw connection, reading each column once.
-void engineRun(sqlite3* db, const char* sql, const QList<QByteArray>& texts = {})
+Timing timeModal(const QString& windowName, const QString& gridName, const std::function<void()>& open,
+                 const std::function<void(QDialog*)>& inside = {})
 {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    for (int i = 0; i < texts.size(); ++i)
-        sqlite3_bind_text(stmt, i + 1, texts[i].constData(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            sqlite3_column_text(stmt, c);
-    sqlite3_finalize(stmt);
+    Timing timing;
+    QElapsedTimer timer;
+    QTimer poll;
+    poll.setInterval(0);
+    bool handled = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (timer.elapsed() > kGiveUpMs)
+            giveUp(QStringLiteral("the window %1 never came").arg(windowName));
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (handled || !window || window->objectName() != windowName || !window->isVisible())
+            return;
+        if (timing.firstMs < 0)
+            timing.firstMs = elapsedMs(timer);
+        DataGrid* grid = gridName.isEmpty() ? nullptr : find<DataGrid>(window, gridName);
+        if (grid && grid->isListing())
+            return;
+        timing.doneMs = elapsedMs(timer);
+        timing.rows = grid ? grid->dataRowCount() : -1;
+        handled = true;
+        poll.stop();
+        if (inside)
+            inside(window);
+        window->reject();
+    });
+    poll.start();
+    timer.start();
+    open();
+    if (!handled)
+        giveUp(QStringLiteral("the window %1 closed before it was timed").arg(windowName));
+    return timing;
 }
 
-void report(const char* name, double app, double engine)
+// Times a click inside an open window: first = the click returned, done = the grid has read its list.
+Timing timeClick(QAbstractButton* button, DataGrid* grid)
 {
-    std::printf("%s app_ms=%.2f engine_ms=%.2f ratio=%.2f rss_mb=%.1f\n", name, app, engine,
-                engine > 0 ? app / engine : 0.0, residentMiB());
-    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    button->click();
+    Timing timing;
+    timing.firstMs = elapsedMs(timer);
+    waitForList(grid, timer);
+    timing.doneMs = elapsedMs(timer);
+    timing.rows = grid ? grid->dataRowCount() : -1;
+    return timing;
+}
+
+// The reminder's count as the main window runs it: the list's statement counted.
+EngineStatement countOf(const ListStatement& list)
+{
+    const QString select = QStringLiteral("select * ");
+    if (!list.sql.startsWith(select))
+        giveUp(QStringLiteral("a reminder list no longer starts with \"select * \": ") + list.sql);
+    return {(QStringLiteral("select count(*) ") + list.sql.mid(select.size())).toUtf8(), list.values};
+}
+
+EngineStatement statementOf(const ListStatement& list) { return {list.sql.toUtf8(), list.values}; }
+
+class Bench {
+public:
+    Bench(const Options& options, const QString& dir) : options_(options), dir_(dir)
+    {
+        dbPath_ = dir_ + QStringLiteral("/data/db.cdb");
+        dataFiles_ = {dbPath_, dbPath_ + QStringLiteral("-wal"), dbPath_ + QStringLiteral("-shm")};
+        key_ = InstallationKeys::load(dir_).database;
+    }
+
+    void run();
+
+private:
+    bool wanted(const QString& name) const { return !options_.only || options_.only->match(name).hasMatch(); }
+
+    // Times one line: a cold run first (the database evicted from the page cache, the program's
+    // connection reopened), then a warm-up and the warm runs; then the engine's statements and the limit.
+    void line(const QString& name, const std::function<Timing()>& app,
+              const std::function<QList<EngineStatement>()>& engine, const QList<EngineStatement>& limit = {},
+              bool list = true);
+    double engineMedian(const QList<EngineStatement>& statements, bool writes);
+    void reopenColdProgram();
+    void attachTrace();
+
+    void signIn();
+    void reminderCounts();
+    void reminderLists();
+    void board();
+    void boardSearches(QDialog* window);
+    void windows();
+    void admin();
+
+    Options options_;
+    QString dir_;
+    QString dbPath_;
+    QStringList dataFiles_;
+    QString key_;
+    double readRate_ = 0; // bytes per ms, cold
+    std::unique_ptr<Program> program_;
+    BenchPrompts* prompts_ = nullptr;
+    StatementTrace trace_;
+};
+
+void Bench::attachTrace() { trace_.attach(program_->database().file().handle()); }
+
+void Bench::reopenColdProgram()
+{
+    program_->database().close();
+    evictFromPageCache(dataFiles_);
+    if (!program_->openDatabase())
+        giveUp(QStringLiteral("the program's database does not open again"));
+    attachTrace();
+}
+
+double Bench::engineMedian(const QList<EngineStatement>& statements, bool writes)
+{
+    EngineConnection engine;
+    QString error;
+    if (!engine.open(dbPath_, key_, kProgramCacheKiB, &error))
+        giveUp(QStringLiteral("the engine cannot open the shop: ") + error);
+    QList<double> times;
+    for (int r = 0; r <= options_.runs; ++r) {
+        if (writes)
+            engine.exec("BEGIN");
+        QElapsedTimer timer;
+        timer.start();
+        engine.runAll(statements);
+        if (r > 0) // the first run warms the cache, as the program's long-lived connection has it
+            times << elapsedMs(timer);
+        if (writes)
+            engine.exec("ROLLBACK");
+    }
+    engine.close();
+    malloc_trim(0); // the engine's cache is no part of the program's memory
+    return median(times);
+}
+
+void Bench::line(const QString& name, const std::function<Timing()>& app,
+                 const std::function<QList<EngineStatement>()>& engine, const QList<EngineStatement>& limit, bool list)
+{
+    if (!wanted(name))
+        return;
+    LineResult result;
+    result.name = name;
+    resetPeakMemory();
+    reopenColdProgram();
+    result.coldMs = app().doneMs;
+    QList<double> done, first;
+    QList<EngineStatement> traced;
+    for (int r = 0; r <= options_.runs; ++r) {
+        if (r == 1)
+            trace_.start();
+        const Timing t = app();
+        if (r == 1)
+            traced = trace_.take();
+        if (r == 0)
+            continue;
+        done << t.doneMs;
+        first << t.firstMs;
+        result.rows = t.rows;
+    }
+    result.peakMiB = peakMemoryMiB();
+    result.appMs = median(done);
+    if (list)
+        result.firstMs = median(first);
+    QList<EngineStatement> statements = engine ? engine() : QList<EngineStatement>{};
+    bool writes = false;
+    if (!engine) {
+        // No builder gives this work's statements: the engine replays what the program ran in one run.
+        statements = replayable(traced, &writes);
+    }
+    result.engineMs = engineMedian(statements, writes);
+    if (!limit.isEmpty())
+        result.limitMs = engineMedian(limit, false);
+    printLine(result);
+}
+
+void Bench::run()
+{
+    readRate_ = measureReadRate(dbPath_);
+    std::printf("# shop: %s, %.0f MB, cold read %.0f MB/s, %d warm runs per line\n", qPrintable(dir_),
+                double(fileBytes(dataFiles_)) / 1e6, readRate_ / 1e3, options_.runs);
+    signIn();
+    reminderCounts();
+    reminderLists();
+    board();
+    windows();
+    deleteTopLevelWindows();
+    program_.reset();
+    admin();
+}
+
+void Bench::signIn()
+{
+    // The program as a shop member starts it, up to the main window; Enter in the password box.
+    const auto startProgram = [this] {
+        deleteTopLevelWindows();
+        program_.reset();
+        program_ = std::make_unique<Program>(dir_);
+        prompts_ = new BenchPrompts;
+        program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
+        if (!program_->start())
+            giveUp(QStringLiteral("the program does not start"));
+        QElapsedTimer wait;
+        wait.start();
+        while (!visibleTopLevel(QStringLiteral("LoginWindow")) && wait.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    const auto signInOnce = [&](bool cold) {
+        startProgram();
+        QWidget* login = visibleTopLevel(QStringLiteral("LoginWindow"));
+        if (!login)
+            giveUp(QStringLiteral("no login window"));
+        find<QComboBox>(login, QStringLiteral("组合框_用户名"))->setEditText(QStringLiteral("admin"));
+        auto* password = find<QLineEdit>(login, QStringLiteral("编辑框_密码"));
+        password->setText(kBenchPassword);
+        password->setFocus();
+        if (cold)
+            evictFromPageCache(dataFiles_);
+        Timing timing;
+        QElapsedTimer timer;
+        timer.start();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(password, &enter);
+        while (!visibleTopLevel(QStringLiteral("MainWindow"))) {
+            if (timing.firstMs < 0 && visibleTopLevel(QStringLiteral("PreloadWindow")))
+                timing.firstMs = elapsedMs(timer);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (timer.elapsed() > 60000)
+                giveUp(QStringLiteral("the main window never came after sign-in"));
+        }
+        timing.doneMs = elapsedMs(timer);
+        if (timing.firstMs < 0)
+            timing.firstMs = timing.doneMs;
+        return timing;
+    };
+    if (wanted(QStringLiteral("sign_in"))) {
+        LineResult result;
+        result.name = QStringLiteral("sign_in");
+        resetPeakMemory();
+        result.coldMs = signInOnce(true).firstMs;
+        QList<double> first, done;
+        for (int r = 0; r <= options_.runs; ++r) {
+            const Timing t = signInOnce(false);
+            if (r > 0) {
+                first << t.firstMs;
+                done << t.doneMs;
+            }
+        }
+        result.peakMiB = peakMemoryMiB();
+        result.appMs = median(done);
+        result.firstMs = median(first);
+        // The engine opens the file under its key and counts the five reminders.
+        QList<double> engine;
+        const QDate today = QDate::currentDate();
+        QList<EngineStatement> counts;
+        for (Reminder r :
+             {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due, Reminder::ForCollection})
+            counts << countOf(reminderList(r, today));
+        for (int r = 0; r <= options_.runs; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            EngineConnection connection;
+            QString error;
+            if (!connection.open(dbPath_, key_, kProgramCacheKiB, &error))
+                giveUp(error);
+            connection.runAll(counts);
+            if (r > 0)
+                engine << elapsedMs(timer);
+        }
+        result.engineMs = median(engine);
+        printLine(result);
+        std::printf("#   sign_in: app_ms = Enter to the main window (with the %d ms preload wait), first_ms = Enter to "
+                    "the preload window, cold_ms = first_ms cold\n",
+                    program_->preloadWaitMs);
+    }
+    startProgram();
+    QWidget* login = visibleTopLevel(QStringLiteral("LoginWindow"));
+    find<QComboBox>(login, QStringLiteral("组合框_用户名"))->setEditText(QStringLiteral("admin"));
+    find<QLineEdit>(login, QStringLiteral("编辑框_密码"))->setText(kBenchPassword);
+    find<QAbstractButton>(login, QStringLiteral("按钮_登陆"))->click();
+    QElapsedTimer wait;
+    wait.start();
+    while (!visibleTopLevel(QStringLiteral("MainWindow")) && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!visibleTopLevel(QStringLiteral("MainWindow")))
+        giveUp(QStringLiteral("no main window after sign-in"));
+    attachTrace();
+}
+
+QWidget* mainWindow() { return visibleTopLevel(QStringLiteral("MainWindow")); }
+
+void Bench::reminderCounts()
+{
+    const QDate today = QDate::currentDate();
+    QList<EngineStatement> counts;
+    for (Reminder r :
+         {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due, Reminder::ForCollection})
+        counts << countOf(reminderList(r, today));
+    auto* refresh = find<QAbstractButton>(mainWindow(), QStringLiteral("超级按钮1"));
+    line(
+        QStringLiteral("reminder_counts"), [&] { return timeClick(refresh, nullptr); }, [&] { return counts; }, {},
+        false);
+}
+
+void Bench::reminderLists()
+{
+    const QDate today = QDate::currentDate();
+    const std::tuple<const char*, const char*, Reminder> labels[] = {
+        {"list_low_stock", "标_警戒线", Reminder::LowStock},
+        {"list_waiting", "标_未完成", Reminder::Waiting},
+        {"list_overdue", "标_超出", Reminder::Overdue},
+        {"list_due_today", "标_到达", Reminder::Due},
+        {"list_for_collection", "标_等待", Reminder::ForCollection}};
+    for (const auto& [name, labelName, reminder] : labels) {
+        QWidget* label = find<QWidget>(mainWindow(), QString::fromUtf8(labelName));
+        const bool parts = reminder == Reminder::LowStock;
+        const ListStatement list = reminderList(reminder, today);
+        line(
+            QString::fromUtf8(name),
+            [&] {
+                return timeModal(parts ? QStringLiteral("PartStockWindow") : QStringLiteral("RepairWindow"),
+                                 parts ? QStringLiteral("配件表格") : QStringLiteral("检修表格"),
+                                 [&] { pressLabel(label); });
+            },
+            [&] { return QList<EngineStatement>{statementOf(list)}; }, {countOf(list)});
+    }
+}
+
+void Bench::board()
+{
+    auto* open = find<QAbstractButton>(mainWindow(), QStringLiteral("按钮_维修检测"));
+    const auto openBoard = [&](const std::function<void(QDialog*)>& inside = {}) {
+        return timeModal(
+            QStringLiteral("RepairWindow"), QStringLiteral("检修表格"), [&] { open->click(); }, inside);
+    };
+    line(QStringLiteral("board_default"), [&] { return openBoard(); }, {});
+    // Every status ticked: the last box ticked is the timed click.
+    openBoard([&](QDialog* window) {
+        DataGrid* grid = find<DataGrid>(window, QStringLiteral("检修表格"));
+        auto* collection = find<QCheckBox>(window, QStringLiteral("选待取"));
+        auto* completed = find<QCheckBox>(window, QStringLiteral("选以完工"));
+        if (!collection->isChecked())
+            collection->click();
+        line(QStringLiteral("board_every_status"),
+             [&] {
+                 if (completed->isChecked())
+                     completed->click();
+                 waitForList(grid);
+                 return timeClick(completed, grid);
+             },
+             {});
+        if (completed->isChecked())
+            completed->click();
+        if (collection->isChecked())
+            collection->click();
+        boardSearches(window);
+        // Back to the default filters' list before settling.
+        collection->click();
+        collection->click();
+        // A settlement of the first unfinished job on the board, a different one each run.
+        auto* settle = find<QAbstractButton>(window, QStringLiteral("按钮_取机"));
+        line(
+            QStringLiteral("settlement"),
+            [&] {
+                waitForList(grid);
+                if (grid->dataRowCount() == 0)
+                    giveUp(QStringLiteral("no unfinished job left to settle"));
+                grid->setCurrentShopRow(grid->toShopRow(0));
+                return timeClick(settle, grid);
+            },
+            {}, {}, false);
+    });
+}
+
+void Bench::boardSearches(QDialog* window)
+{
+    DataGrid* grid = find<DataGrid>(window, QStringLiteral("检修表格"));
+    auto* field = find<QComboBox>(window, QStringLiteral("组_业务查找"));
+    auto* text = find<QLineEdit>(window, QStringLiteral("编_业务查找"));
+    auto* start = find<QAbstractButton>(window, QStringLiteral("按_业务查找"));
+    // A broad value that many jobs hold, and a job-number-like value that few hold.
+    const QMap<QString, QString> broad{
+        {QStringLiteral("业务编号"), QStringLiteral("1")},    {QStringLiteral("序列号"), QStringLiteral("SN")},
+        {QStringLiteral("客户名称"), QStringLiteral("王")},   {QStringLiteral("联系电话"), QStringLiteral("0571")},
+        {QStringLiteral("手机"), QStringLiteral("13")},       {QStringLiteral("地址"), QStringLiteral("杭州")},
+        {QStringLiteral("维修品牌"), QStringLiteral("海")},   {QStringLiteral("维修机器"), QStringLiteral("空调")},
+        {QStringLiteral("维修型号"), QStringLiteral("-")},    {QStringLiteral("报修故障"), QStringLiteral("不")},
+        {QStringLiteral("维修人员"), QStringLiteral("师傅")}, {QStringLiteral("厂家单号"), QStringLiteral("CJ")}};
+    const QStringList fields = jobSearchFields();
+    for (int f = 0; f < fields.size(); ++f) {
+        for (const bool few : {false, true}) {
+            const QString typed = few ? QStringLiteral("12345") : broad.value(fields[f], QStringLiteral("1"));
+            const QString name =
+                QStringLiteral("search_%1_%2").arg(fields[f], few ? QStringLiteral("number") : QStringLiteral("broad"));
+            // The statement the board's search runs, with the value as its search bar makes it.
+            const QString value = fields[f] == QStringLiteral("业务编号") ? jobNumberSearchValue(typed) : typed;
+            const QByteArray sql =
+                QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(fields[f]).toUtf8();
+            const EngineStatement statement{sql, {containsPattern(value)}};
+            const EngineStatement scan{
+                QStringLiteral("select count(*) from 维修业务 where [%1] like ?").arg(fields[f]).toUtf8(),
+                {containsPattern(value)}};
+            trace_.clearTexts();
+            line(
+                name,
+                [&] {
+                    field->setCurrentIndex(f);
+                    text->setText(typed);
+                    return timeClick(start, grid);
+                },
+                [&] { return QList<EngineStatement>{statement}; }, {scan});
+            if (wanted(name) && !trace_.ran(sql))
+                std::printf("#   note: the board no longer runs \"%s\"; engine_ms is of the old statement\n",
+                            sql.constData());
+        }
+    }
+}
+
+void Bench::windows()
+{
+    auto* intake = find<QAbstractButton>(mainWindow(), QStringLiteral("按钮_业务登记"));
+    line(
+        QStringLiteral("intake_open"),
+        [&] { return timeModal(QStringLiteral("IntakeWindow"), QString(), [&] { intake->click(); }); }, {}, {}, false);
+    auto* ledger = find<QAbstractButton>(mainWindow(), QStringLiteral("按钮_收支管理"));
+    line(QStringLiteral("ledger_open"),
+         [&] {
+             return timeModal(QStringLiteral("LedgerWindow"), QStringLiteral("高级表格1"), [&] { ledger->click(); });
+         },
+         {});
+}
+
+// Runs the built admin tool and waits for it; its peak memory comes back in *peakMiB.
+double runAdminTool(const QStringList& arguments, double* peakMiB)
+{
+    QList<QByteArray> bytes{QByteArrayLiteral(QINGHE_ADMIN_TOOL)};
+    for (const QString& a : arguments)
+        bytes << a.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        giveUp(QStringLiteral("cannot run ") + QString::fromUtf8(argv[0]));
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double ms = elapsedMs(timer);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        giveUp(QStringLiteral("qinghe-admin %1 failed").arg(arguments.join(QLatin1Char(' '))));
+    *peakMiB = std::max(*peakMiB, double(usage.ru_maxrss) / 1024.0);
+    return ms;
+}
+
+// Copies the data files with a sync at the end: the least a backup or a restore must do with the bytes.
+double copyFiles(const QStringList& files, const QString& toDir)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& file : files) {
+        if (!QFile::exists(file))
+            continue;
+        const QString target = toDir + QLatin1Char('/') + QFileInfo(file).fileName();
+        QFile::remove(target);
+        QFile::copy(file, target);
+        QFile out(target);
+        if (out.open(QIODevice::ReadWrite))
+            ::fsync(out.handle());
+    }
+    return elapsedMs(timer);
+}
+
+void Bench::admin()
+{
+    QTemporaryDir work;
+    const QString archive = work.filePath(QStringLiteral("bench.zip"));
+    const QStringList files = QDir(dir_ + QStringLiteral("/data")).entryList(QDir::Files);
+    QStringList paths;
+    for (const QString& f : files)
+        paths << dir_ + QStringLiteral("/data/") + f;
+    const double limit = readRate_ > 0 ? double(fileBytes(paths)) / readRate_ : -1;
+    const auto adminLine = [&](const QString& name, const QStringList& arguments,
+                               const std::function<double()>& engine) {
+        if (!wanted(name))
+            return;
+        LineResult result;
+        result.name = name;
+        result.peakMiB = 0;
+        evictFromPageCache(paths);
+        result.coldMs = runAdminTool(arguments, &result.peakMiB);
+        QList<double> times, engineTimes;
+        for (int r = 0; r < options_.runs; ++r)
+            times << runAdminTool(arguments, &result.peakMiB);
+        for (int r = 0; r < options_.runs; ++r)
+            engineTimes << engine();
+        result.appMs = median(times);
+        result.engineMs = median(engineTimes);
+        result.limitMs = limit;
+        printLine(result);
+    };
+    adminLine(QStringLiteral("admin_backup"), {QStringLiteral("backup"), dir_, archive},
+              [&] { return copyFiles(paths, work.path()); });
+    adminLine(QStringLiteral("admin_restore"), {QStringLiteral("restore"), dir_, archive},
+              [&] { return copyFiles(paths, work.path()); });
+    adminLine(QStringLiteral("admin_check"), {QStringLiteral("check"), dir_}, [&] {
+        EngineConnection engine;
+        QString error;
+        QElapsedTimer timer;
+        timer.start();
+        if (!engine.open(dbPath_, key_, kProgramCacheKiB, &error))
+            giveUp(error);
+        engine.run({QByteArrayLiteral("PRAGMA integrity_check"), {}});
+        return elapsedMs(timer);
+    });
+    if (wanted(QStringLiteral("admin_")))
+        std::printf("#   admin_*: the built qinghe-admin; engine_ms = copying the data files (backup, restore) or the "
+                    "engine's integrity check (check); limit_ms = the data files at the cold read rate\n");
+}
+
+Options parseOptions(const QStringList& args)
+{
+    Options options;
+    const auto value = [&](const char* name) {
+        const int at = int(args.indexOf(QString::fromLatin1(name)));
+        return at > 0 && at + 1 < args.size() ? std::optional<QString>(args[at + 1]) : std::nullopt;
+    };
+    if (const auto jobs = value("--jobs"))
+        options.jobs = jobs->toLongLong();
+    if (const auto dir = value("--dir"))
+        options.dir = *dir;
+    if (const auto runs = value("--runs"))
+        options.runs = std::max(1, runs->toInt());
+    if (const auto only = value("--only"))
+        options.only = QRegularExpression(*only);
+    return options;
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // The grid needs a display of some kind; a bench run has none.
+    // The windows need a display of some kind; a bench run usually has none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int jobsAt = args.indexOf(QStringLiteral("--jobs"));
-    const int jobs = jobsAt > 0 && jobsAt + 1 < args.size() ? args[jobsAt + 1].toInt() : 110000;
-    const int dirAt = args.indexOf(QStringLiteral("--dir"));
+    const Options options = parseOptions(app.arguments());
     QTemporaryDir temporary;
-    const QString dir = dirAt > 0 && dirAt + 1 < args.size() ? args[dirAt + 1] : temporary.path();
+    const QString dir = options.dir.isEmpty() ? temporary.path() : QDir(options.dir).absolutePath();
     const QString dbPath = dir + QStringLiteral("/data/db.cdb");
-    const InstallationKeys keys = InstallationKeys::load(dir);
 
     if (!QFile::exists(dbPath)) {
         QString error;
-        InstallationOptions options;
-        options.adminPassword = QStringLiteral("bench");
-        ShopDatabase db;
+        InstallationOptions installation;
+        installation.adminPassword = kBenchPassword;
         QElapsedTimer timer;
         timer.start();
-        if (!createInstallation(dir, options, &error) || !db.open(dbPath, keys.database) ||
-            !bench::generateShop(db, jobs, &error)) {
-            std::fprintf(stderr, "cannot generate the shop: %s\n", qPrintable(error));
-            return 1;
-        }
-        std::printf("generated %d jobs in %.1f s\n", jobs, timer.elapsed() / 1000.0);
+        ShopShape shape;
+        if (!createInstallation(dir, installation, &error) ||
+            !generateShop(dbPath, InstallationKeys::load(dir).database, options.jobs, &shape, &error))
+            giveUp(QStringLiteral("cannot generate the shop: ") + error);
+        std::printf("# generated %lld jobs (%lld unfinished, %lld overdue, %lld due today), %lld customers in %.1f s\n",
+                    shape.jobs, shape.unfinished, shape.overdue, shape.dueToday, shape.customers,
+                    timer.elapsed() / 1000.0);
     }
-
-    ShopDatabase db;
-    const double openApp = millis([&] { db.open(dbPath, keys.database); }, 3);
-    SqlCipherFile raw;
-    const double openEngine =
-        millis([&] { raw.open(dbPath, keys.database, SqlCipherFile::OpenMode::ExistingOnly, 64 * 1024); }, 3);
-    report("open_database", openApp, openEngine);
-    sqlite3* engine = raw.handle();
-
-    report("board_first_page", millis([&] {
-               db.loadPage(QStringLiteral("维修业务"), QStringLiteral("维修状态 in (0,1,2,3)"), {},
-                           QStringLiteral("order by 业务编号"));
-           }),
-           millis([&] {
-               engineRun(engine, "select count(*) from 维修业务 where 维修状态 in (0,1,2,3)");
-               engineRun(engine, "select * from 维修业务 where 维修状态 in (0,1,2,3) order by 业务编号 limit 100");
-           }));
-    report("board_all_jobs_page",
-           millis([&] { db.loadPage(QStringLiteral("维修业务"), QString(), {}, QStringLiteral("order by 业务编号")); }),
-           millis([&] {
-               engineRun(engine, "select count(*) from 维修业务");
-               engineRun(engine, "select * from 维修业务 order by 业务编号 limit 100");
-           }));
-    const QDate today = QDate::currentDate();
-    report("reminder_counts", millis([&] { countReminders(db, today); }), millis([&] {
-               const QByteArray midnight = sqlDate(today).toUtf8();
-               const QByteArray tomorrow = sqlDate(today.addDays(1)).toUtf8();
-               engineRun(engine, "select count(*) from 配件管理 where ([警戒线]>[数量])");
-               engineRun(engine, "select count(*) from 维修业务 where 维修状态=0");
-               engineRun(engine, "select count(*) from 维修业务 where 预约时间<? and 维修状态<>4", {midnight});
-               engineRun(engine, "select count(*) from 维修业务 where 预约时间>=? and 预约时间<? and 维修状态<>4",
-                         {midnight, tomorrow});
-               engineRun(engine, "select count(*) from 维修业务 where 维修状态=3");
-           }));
-    report("search_customer_like", millis([&] {
-               db.query(QStringLiteral("select * from 维修业务 where 客户名称 like ?"), {QStringLiteral("%王1%")});
-           }),
-           millis([&] { engineRun(engine, "select * from 维修业务 where 客户名称 like ?", {"%王1%"}); }));
-    report("ledger_month", millis([&] {
-               const ListStatement month =
-                   LedgerStatements::listStatement(LedgerKind::All, LedgerPeriod::Month, today, today);
-               db.query(month.sql, month.values);
-           }),
-           millis([&] {
-               engineRun(engine, "select * from 日常收支 where 日期 >= ? and 日期 < ? order by 编号",
-                         {sqlDate(QDate(today.year(), today.month(), 1)).toUtf8(),
-                          sqlDate(QDate(today.year(), today.month(), 1).addMonths(1)).toUtf8()});
-           }));
-    report("next_serial", millis([&] {
-               db.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号"));
-           }),
-           millis([&] { engineRun(engine, "select 业务编号 from 维修业务 order by 流水号 desc limit 1"); }));
-
-    CustomerStatements customers(db);
-    report("customer_first_page", millis([&] { customers.firstPage(-1); }), millis([&] {
-               engineRun(engine, "select count(*) from 客户管理");
-               engineRun(engine, "select * from 客户管理 order by 客户编号 limit 100");
-           }));
-    report(
-        "customer_number_search", millis([&] {
-            customers.search(CustomerStatements::SearchField::Number, customerNumberPattern(QStringLiteral("1")));
-        }),
-        millis([&] { engineRun(engine, "select * from 客户管理 where 客户编号 like ? order by 客户编号", {"1%"}); }));
-
-    // A grid of a million job rows, as a preset list with no row limit would fill it.
-    const double before = residentMiB();
-    DataGrid grid;
-    QElapsedTimer timer;
-    timer.start();
-    {
-        DataGrid::Fill fill(grid);
-        grid.setColumns({"业务编号", "接修日期", "客户名称", "联系电话", "手机", "维修品牌", "维修机器", "维修型号",
-                         "报修故障", "维修人员", "维修状态", "保修类型", "预约时间", "完成时间"},
-                        {});
-        grid.setRowCount(1);
-        for (int r = 0; r < 1000000; ++r) {
-            const int row = grid.appendRow();
-            grid.setRow(row, {QStringLiteral("YW-%1").arg(r), QStringLiteral("2012年3月17日15时26分"),
-                              QStringLiteral("王%1").arg(r % 5000), QStringLiteral("0571-86011234"),
-                              QStringLiteral("13805710001"), QStringLiteral("海河"), QStringLiteral("空调"),
-                              QStringLiteral("KFR-35GW"), QStringLiteral("不制冷"), QStringLiteral("何师傅"),
-                              QStringLiteral("已完成"), QStringLiteral("保内"), QStringLiteral("2012年3月20日"),
-                              QStringLiteral("2012年3月21日16时30分")});
-        }
-    }
-    const double fillMs = timer.elapsed();
-    std::printf("grid_fill_1m_rows app_ms=%.0f bytes_per_row=%.0f rss_mb=%.1f\n", fillMs,
-                (residentMiB() - before) * 1024 * 1024 / 1e6, residentMiB());
+    Bench(options, dir).run();
     return 0;
 }

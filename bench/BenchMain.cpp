@@ -11,6 +11,7 @@
 #include "data/InstallationKeys.h"
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
+#include "jobs/RepairStatements.h"
 #include "shell/Program.h"
 #include "shell/ReminderCounts.h"
 #include "ui/DataGrid.h"
@@ -525,8 +526,12 @@ void Bench::boardSearches(QDialog* window)
                 QStringLiteral("search_%1_%2").arg(fields[f], few ? QStringLiteral("number") : QStringLiteral("broad"));
             // The statement the board's search runs, with the value as its search bar makes it.
             const QString value = fields[f] == QStringLiteral("业务编号") ? jobNumberSearchValue(typed) : typed;
-            const QByteArray sql =
-                QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(fields[f]).toUtf8();
+            const std::optional<ListStatement> search = RepairStatements::searchJobs(fields[f], containsPattern(value));
+            if (!search)
+                giveUp(QStringLiteral("the board cannot search ") + fields[f]);
+            const QByteArray sql = search->sql.toUtf8();
+            // The board reads the same statement with each row's id in front, as it lists a search.
+            const QByteArray streamed = "select rowid, " + sql.mid(sql.indexOf('*'));
             const EngineStatement statement{sql, {containsPattern(value)}};
             const EngineStatement scan{
                 QStringLiteral("select count(*) from 维修业务 where [%1] like ?").arg(fields[f]).toUtf8(),
@@ -540,7 +545,7 @@ void Bench::boardSearches(QDialog* window)
                     return timeClick(start, grid);
                 },
                 [&] { return QList<EngineStatement>{statement}; }, {scan});
-            if (wanted(name) && !trace_.ran(sql))
+            if (wanted(name) && !trace_.ran(sql) && !trace_.ran(streamed))
                 std::printf("#   note: the board no longer runs \"%s\"; engine_ms is of the old statement\n",
                             sql.constData());
         }

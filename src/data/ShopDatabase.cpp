@@ -160,14 +160,9 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
     RecordCursor cursor;
     if (!isOpen())
         return cursor;
-    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_stmt* stmt = prepareBound(sql, values);
     if (!stmt)
         return cursor;
-    if (!bindAll(stmt, values)) {
-        fail("bind", sql, QStringLiteral("bound values do not match the statement"));
-        sqlite3_finalize(stmt);
-        return cursor;
-    }
     const int columns = sqlite3_column_count(stmt);
     for (int c = 0; c < columns; ++c) {
         cursor.names_ << QString::fromUtf8(sqlite3_column_name(stmt, c));
@@ -211,14 +206,9 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const QString& sql, const QV
         return nullptr;
     // The statement itself with the rowid in front: the same plan, so the same rows in the same order.
     const QString streamed = QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(u'*'));
-    sqlite3_stmt* stmt = prepare(streamed);
+    sqlite3_stmt* stmt = prepareBound(streamed, values);
     if (!stmt)
         return nullptr;
-    if (!bindAll(stmt, values)) {
-        fail("bind", streamed, QStringLiteral("bound values do not match the statement"));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
     std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, match.captured(1), streamed));
     streams_.push_back(stream.get());
     error_.clear();
@@ -243,14 +233,9 @@ bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
     }
     if (failAfter_ > 0)
         --failAfter_;
-    sqlite3_stmt* stmt = prepare(sql);
+    sqlite3_stmt* stmt = prepareBound(sql, values);
     if (!stmt)
         return false;
-    if (!bindAll(stmt, values)) {
-        fail("bind", sql, QStringLiteral("bound values do not match the statement"));
-        sqlite3_finalize(stmt);
-        return false;
-    }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -268,6 +253,17 @@ sqlite3_stmt* ShopDatabase::prepare(const QString& sql)
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
         fail("prepare", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+sqlite3_stmt* ShopDatabase::prepareBound(const QString& sql, const QVariantList& values)
+{
+    sqlite3_stmt* stmt = prepare(sql);
+    if (stmt && !bindAll(stmt, values)) {
+        fail("bind", sql, QStringLiteral("bound values do not match the statement"));
         sqlite3_finalize(stmt);
         return nullptr;
     }

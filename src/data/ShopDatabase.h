@@ -83,6 +83,8 @@ private:
     bool prepareConnection();
     // A prepared statement, or null after logging why not.
     sqlite3_stmt* prepare(const QString& sql);
+    // Prepared with the values bound, or null after logging why not.
+    sqlite3_stmt* prepareBound(const QString& sql, const QVariantList& values);
     // Keeps the engine's message for errorText() and logs it with the statement.
     void fail(const char* step, const QString& sql, const QString& message);
     SqlCipherFile file_;

@@ -46,8 +46,8 @@ bool RowStream::read(std::vector<qint64>& rowIds, std::size_t max, std::chrono::
             return false;
         }
         rowIds.push_back(sqlite3_column_int64(statement_, 0));
-        // The clock is cheap next to a step, but not free: look at it every few rows.
-        if ((n & 63) == 63 && std::chrono::steady_clock::now() >= until)
+        // A step of a search that matches few rows may scan many: look at the clock after each.
+        if (std::chrono::steady_clock::now() >= until)
             break;
     }
     return true;

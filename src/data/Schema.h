@@ -4,7 +4,8 @@ namespace qinghe {
 
 // The shop database's tables and indexes (src/data/schema.sql, compiled in).
 const char* schemaSql();
-// The schema version kept in PRAGMA user_version; migrations step up to it.
-constexpr int kSchemaVersion = 1;
+// The schema version kept in PRAGMA user_version: schema.sql makes version 1, and each later
+// version is one step (ShopDatabase applies them on opening and after creating).
+constexpr int kSchemaVersion = 2;
 
 } // namespace qinghe

@@ -18,6 +18,14 @@ namespace {
 
 constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
 
+// The steps from schema version 1 (schema.sql) up: kSchemaSteps[n] takes version n+1 to n+2.
+const char* const kSchemaSteps[] = {
+    // The unfinished jobs by appointment: today's reminders count and list them from this small
+    // index alone, however many finished jobs the shop's history holds.
+    "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4",
+};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1, "one step per schema version after the first");
+
 // year(), month() and day() of a stored date-time text "YYYY-MM-DD ...", read straight from its bytes.
 void datePart(sqlite3_context* context, int argc, sqlite3_value** argv, int part)
 {
@@ -133,7 +141,15 @@ bool ShopDatabase::prepareConnection()
     const int version = file_.scalar(QStringLiteral("PRAGMA user_version")).toInt();
     if (version < 1 || version > kSchemaVersion)
         return false;
-    // Later schema versions add their steps here, each in its own transaction.
+    // A shop made by an earlier version of the program gets the later steps, each in its own transaction.
+    for (int from = version; from < kSchemaVersion; ++from) {
+        if (!file_.exec(QStringLiteral("BEGIN IMMEDIATE; %1; PRAGMA user_version = %2; COMMIT")
+                            .arg(QString::fromUtf8(kSchemaSteps[from - 1]))
+                            .arg(from + 1))) {
+            file_.exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -150,9 +166,11 @@ void ShopDatabase::close()
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
-    return SqlCipherFile::create(
-        path, key, QString::fromUtf8(schemaSql()) + QStringLiteral("; PRAGMA user_version = %1").arg(kSchemaVersion),
-        error);
+    QString sql = QString::fromUtf8(schemaSql());
+    for (const char* step : kSchemaSteps)
+        sql += QStringLiteral(";\n") + QString::fromUtf8(step);
+    return SqlCipherFile::create(path, key, sql + QStringLiteral(";\nPRAGMA user_version = %1").arg(kSchemaVersion),
+                                 error);
 }
 
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)

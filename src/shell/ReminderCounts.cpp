@@ -6,41 +6,41 @@ namespace qinghe {
 
 namespace {
 
-// Each reminder's jobs: the count counts exactly what the list lists. Appointments are ranges on the
-// stored date text.
-const QString kOverdueJobs = QStringLiteral("from 维修业务 where 预约时间<? and 维修状态<>4");
-const QString kDueJobs = QStringLiteral("from 维修业务 where 预约时间>=? and 预约时间<? and 维修状态<>4");
-
-// The same jobs for the counts, in a form the status index answers: "<>4" is the two ranges either side
-// of 4 (so NULL stays out and a stray 7 stays in), and the unary "+" keeps the planner off the
-// appointment index, which would walk every earlier appointment of the shop's history. The work is
-// then bounded by the unfinished jobs, not by the table.
-const QString kUnfinished = QStringLiteral("(维修状态<4 or 维修状态>4)");
-const QString kOverdueCount =
-    QStringLiteral("select count(*) from 维修业务 where ") + kUnfinished + QStringLiteral(" and +预约时间<?");
-const QString kDueCount = QStringLiteral("select count(*) from 维修业务 where ") + kUnfinished +
-                          QStringLiteral(" and +预约时间>=? and +预约时间<?");
-
-QVariantList overdueValues(const QDate& today) { return {sqlDate(today)}; }
-QVariantList dueValues(const QDate& today) { return {sqlDate(today), sqlDate(today.addDays(1))}; }
+// Each reminder's rows, as "from … where …" with its values: the count counts exactly what the list
+// lists. Appointments are ranges on the stored date text; the unfinished jobs' own appointment index
+// (a partial index on 维修状态<>4) answers both without reading the shop's finished history.
+ListStatement reminderRows(Reminder reminder, const QDate& today)
+{
+    switch (reminder) {
+    case Reminder::LowStock:
+        return {QStringLiteral("from 配件管理 where ([警戒线]>[数量])"), {}};
+    case Reminder::Waiting:
+        return {QStringLiteral("from 维修业务 where 维修状态=0"), {}};
+    case Reminder::Overdue:
+        return {QStringLiteral("from 维修业务 where 预约时间<? and 维修状态<>4"), {sqlDate(today)}};
+    case Reminder::Due:
+        return {QStringLiteral("from 维修业务 where 预约时间>=? and 预约时间<? and 维修状态<>4"),
+                {sqlDate(today), sqlDate(today.addDays(1))}};
+    case Reminder::ForCollection:
+        break;
+    }
+    return {QStringLiteral("from 维修业务 where 维修状态=3"), {}};
+}
 
 } // namespace
 
 ListStatement reminderCount(Reminder reminder, const QDate& today)
 {
-    switch (reminder) {
-    case Reminder::LowStock:
-        return {QStringLiteral("select count(*) from 配件管理 where ([警戒线]>[数量])"), {}};
-    case Reminder::Waiting:
-        return {QStringLiteral("select count(*) from 维修业务 where 维修状态=0"), {}};
-    case Reminder::Overdue:
-        return {kOverdueCount, overdueValues(today)};
-    case Reminder::Due:
-        return {kDueCount, dueValues(today)};
-    case Reminder::ForCollection:
-        break;
-    }
-    return {QStringLiteral("select count(*) from 维修业务 where 维修状态=3"), {}};
+    ListStatement rows = reminderRows(reminder, today);
+    rows.sql.prepend(QStringLiteral("select count(*) "));
+    return rows;
+}
+
+ListStatement reminderList(Reminder reminder, const QDate& today)
+{
+    ListStatement rows = reminderRows(reminder, today);
+    rows.sql.prepend(QStringLiteral("select * "));
+    return rows;
 }
 
 ReminderCounts countReminders(ShopDatabase& db, const QDate& today)
@@ -56,23 +56,6 @@ ReminderCounts countReminders(ShopDatabase& db, const QDate& today)
     counts.due = count(Reminder::Due);
     counts.forCollection = count(Reminder::ForCollection);
     return counts;
-}
-
-ListStatement reminderList(Reminder reminder, const QDate& today)
-{
-    switch (reminder) {
-    case Reminder::LowStock:
-        return {QStringLiteral("select * from 配件管理 where ([警戒线]>[数量])"), {}};
-    case Reminder::Waiting:
-        return {QStringLiteral("select * from 维修业务 where 维修状态=0"), {}};
-    case Reminder::Overdue:
-        return {QStringLiteral("select * ") + kOverdueJobs, overdueValues(today)};
-    case Reminder::Due:
-        return {QStringLiteral("select * ") + kDueJobs, dueValues(today)};
-    case Reminder::ForCollection:
-        break;
-    }
-    return {QStringLiteral("select * from 维修业务 where 维修状态=3"), {}};
 }
 
 } // namespace qinghe

@@ -1,3 +1,4 @@
+#include "data/Schema.h"
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
 #include "data/TextForms.h"
@@ -80,6 +81,22 @@ private Q_SLOTS:
         const RecordCursor c = db_.query(QStringLiteral("select count(*) from sqlite_master where type='table' and "
                                                         "name not like 'sqlite%'"));
         QCOMPARE(c.readFirstColumn(), QStringLiteral("17"));
+    }
+
+    // A shop made before the unfinished jobs' appointment index gets it when it is next opened.
+    void earlierSchemaIsSteppedUpOnOpening()
+    {
+        const auto indexCount = [this] {
+            return db_.query(QStringLiteral("select count(*) from sqlite_master where name='维修业务_未完成预约'"))
+                .readFirstColumn();
+        };
+        QCOMPARE(indexCount(), QStringLiteral("1"));
+        QVERIFY(db_.execute(QStringLiteral("drop index 维修业务_未完成预约")));
+        QVERIFY(db_.execute(QStringLiteral("PRAGMA user_version = 1")));
+        db_.close();
+        QVERIFY(db_.open(path(), QStringLiteral("k1")));
+        QCOMPARE(indexCount(), QStringLiteral("1"));
+        QCOMPARE(db_.query(QStringLiteral("PRAGMA user_version")).readFirstColumn(), QString::number(kSchemaVersion));
     }
 
     void basicListsRefuseDuplicates()

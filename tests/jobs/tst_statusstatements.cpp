@@ -1,4 +1,4 @@
-// The reminder counts and the board's status filters are written so the status index answers them;
+// The reminder counts, the board's status filters and its searches are written so an index answers them;
 // each must give exactly the rows of the plain statement it stands for, whatever odd values a shop's
 // table holds (no status, a status outside 0 to 4, no appointment, appointments around midnight).
 #include "data/ShopDatabase.h"
@@ -84,8 +84,9 @@ private Q_SLOTS:
         // Enough completed and waiting jobs that the board's page of 100 cuts through them.
         for (int i = 0; i < 240; ++i)
             QVERIFY(db_.execute(
-                QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
-                {1000 + (i * 7919) % 240, i % 3 == 0 ? 0 : 4, QDateTime(kToday.addDays(i % 5 - 3), QTime(i % 24, 0))}));
+                QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间, 客户名称) values (?, ?, ?, ?)"),
+                {1000 + (i * 7919) % 240, i % 3 == 0 ? 0 : 4, QDateTime(kToday.addDays(i % 5 - 3), QTime(i % 24, 0)),
+                 QStringLiteral("王%1").arg(i % 17)}));
         QVERIFY(transaction.commit());
     }
 
@@ -148,6 +149,27 @@ private Q_SLOTS:
         // The same 100 lowest job numbers (all distinct here), row for row.
         QCOMPARE(rowsOf(page.rows), rowsOf(db_.query(QStringLiteral("select * from 维修业务") + where +
                                                      QStringLiteral(" order by 业务编号 limit 100"))));
+    }
+
+    void jobSearchesKeepTheirRows_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("pattern");
+        for (const QString& column : jobSearchFields())
+            for (const char* pattern : {"%1%", "%王1%", "%"})
+                QTest::addRow("%s %s", qPrintable(column), pattern) << column << QString::fromUtf8(pattern);
+    }
+
+    // A search through a column's own index lists the jobs of the plain search, in the same order.
+    void jobSearchesKeepTheirRows()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, pattern);
+        const std::optional<ListStatement> search = RepairStatements::searchJobs(column, pattern);
+        QVERIFY(search);
+        QCOMPARE(rowsOf(db_.query(search->sql, search->values)),
+                 rowsOf(db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
+                                  {pattern})));
     }
 };
 

@@ -168,7 +168,8 @@ int restore(const QStringList& args)
     if (!restoreInstallation(args[1], args[2], archiveKeys ? &*archiveKeys : nullptr, &failure)) {
         err() << "恢复失败，数据未改动: " << failure.reason << "\n";
         if (failure.wrongKeys && !archiveKeys)
-            err() << "如果这是另一个安装的备份，请用 --keys-file 指定那个安装的 keys.ini，恢复时会把数据改用本安装的密钥。\n";
+            err() << "如果这是另一个安装的备份，请用 --keys-file 指定那个安装的 "
+                     "keys.ini，恢复时会把数据改用本安装的密钥。\n";
         return 1;
     }
     out() << "恢复成功: " << args[1] << "/data (被替换的数据保存在 " << keptBeforeRestoreFolder() << "/)\n";

@@ -12,8 +12,8 @@ namespace qinghe {
 // Everything is built in a temporary folder and moved into place at the end, so a failure leaves nothing.
 // Folders are 0700 and files 0600 whatever the umask: a shop's data is its owner's alone.
 struct InstallationOptions {
-    QString adminPassword; // the first password of "admin"
-    bool demo = false;     // add a small shop's worth of sample data
+    QString adminPassword;    // the first password of "admin"
+    bool demo = false;        // add a small shop's worth of sample data
     bool defaultKeys = false; // keep the keys every installation once shared (a carried-over shop)
 };
 

@@ -58,7 +58,8 @@ bool keysFileReplaceable(const QString& dir, QString* error)
 {
     const QString keysPath = dir + u'/' + InstallationKeys::fileName();
     struct stat st {};
-    if (::stat(QFile::encodeName(keysPath).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
+    if (::stat(QFile::encodeName(keysPath).constData(), &st) == 0 &&
+        (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
         *error = QStringLiteral("%1 是只读的，无法写入新的密钥").arg(InstallationKeys::fileName());
         return false;
     }

@@ -54,9 +54,10 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
     bool ours = false;
     if (name == QLatin1String("db.cdb")) {
         SqlCipherFile file;
-        ours = file.open(path, toKey) && file.integrityCheck() &&
-               file.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='维修业务'")) ==
-                   QLatin1String("1");
+        ours =
+            file.open(path, toKey) && file.integrityCheck() &&
+            file.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='维修业务'")) ==
+                QLatin1String("1");
     } else {
         RecordStore store(name == QLatin1String("user.cdb") ? UserStore::fields() : PermissionStore::fields());
         ours = store.open(path, toKey) && store.recordCount() >= 0;

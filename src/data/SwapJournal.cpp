@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +31,7 @@ struct Plan {
     QStringList discard;
     std::vector<Rename> renames;
     bool rollBack = false;
+    bool finishing = false; // every rename is made; what is left is tidying up
 };
 
 const QByteArray kHeader = "qinghe-swap\t1";
@@ -52,8 +55,7 @@ bool exists(const QString& path)
 // A path the plan may name: relative, inside the installation, one line of text.
 bool isSafeRelative(const QString& path)
 {
-    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\t') || path.contains(u'\n') ||
-        path.contains(u'\r'))
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\t') || path.contains(u'\n') || path.contains(u'\r'))
         return false;
     for (const QString& part : path.split(u'/')) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
@@ -66,7 +68,7 @@ QByteArray planText(const Plan& plan)
 {
     QByteArray text = kHeader + '\n';
     text += "kind\t" + plan.kind.toUtf8() + '\n';
-    text += QByteArray("direction\t") + (plan.rollBack ? "back" : "forward") + '\n';
+    text += QByteArray("direction\t") + (plan.rollBack ? "back" : plan.finishing ? "finish" : "forward") + '\n';
     if (!plan.keep.isEmpty())
         text += "keep\t" + plan.keep.toUtf8() + '\n';
     for (const QString& folder : plan.discard)
@@ -93,8 +95,10 @@ bool parsePlan(const QByteArray& text, Plan* plan)
             continue;
         }
         if (what == "direction" && values.size() == 1 &&
-            (values[0] == QLatin1String("forward") || values[0] == QLatin1String("back"))) {
+            (values[0] == QLatin1String("forward") || values[0] == QLatin1String("back") ||
+             values[0] == QLatin1String("finish"))) {
             plan->rollBack = values[0] == QLatin1String("back");
+            plan->finishing = values[0] == QLatin1String("finish");
             continue;
         }
         for (const QString& value : values) {
@@ -125,16 +129,46 @@ public:
                                    error);
     }
 
-    // The renames already made. They are made in order and each is synced before the next, so the
-    // last one whose source is gone and whose target is there tells how far the swap got.
-    int renamesDone() const
+    struct Progress {
+        int done = 0;       // renames made
+        bool whole = false; // every file the plan names is where those renames leave it
+    };
+
+    // How far the swap got. The renames are made in order and each is synced before the next, so the
+    // files the plan names must stand as after exactly k renames for some k. Should something else
+    // have removed a file (a prepared one, say), no k fits them all: then the renames whose files
+    // still fit can only be undone.
+    Progress progress() const
     {
-        for (int i = int(plan_.renames.size()); i > 0; --i) {
-            const Rename& r = plan_.renames[size_t(i - 1)];
-            if (!exists(path(r.from)) && exists(path(r.to)))
-                return i;
+        QHash<QString, bool> there;    // as after k renames
+        QHash<QString, bool> observed; // as on disk
+        for (const Rename& r : plan_.renames) {
+            for (const QString& p : {r.from, r.to}) {
+                if (!there.contains(p)) {
+                    there.insert(p, p == r.from); // a file is there before the swap if it first leaves
+                    observed.insert(p, exists(path(p)));
+                }
+            }
         }
-        return 0;
+        QSet<QString> touched;
+        const auto fits = [&](const auto& paths) {
+            for (const QString& p : paths) {
+                if (there.value(p) != observed.value(p))
+                    return false;
+            }
+            return true;
+        };
+        Progress best;
+        best.whole = fits(there.keys());
+        for (size_t k = 1; k <= plan_.renames.size(); ++k) {
+            const Rename& r = plan_.renames[k - 1];
+            there[r.from] = false;
+            there[r.to] = true;
+            touched << r.from << r.to;
+            if (fits(touched))
+                best = {int(k), fits(there.keys())};
+        }
+        return best;
     }
 
     bool move(const QString& from, const QString& to, QString* error)
@@ -150,12 +184,14 @@ public:
     bool forward(int done, QString* error)
     {
         for (size_t i = size_t(done); i < plan_.renames.size(); ++i) {
-            if (!exists(path(plan_.renames[i].from)))
-                return fail(error, QStringLiteral("找不到要换入的文件：%1").arg(plan_.renames[i].from));
-        }
-        for (size_t i = size_t(done); i < plan_.renames.size(); ++i) {
             if (!move(plan_.renames[i].from, plan_.renames[i].to, error))
                 return false;
+        }
+        // From here the replaced files leave the old folder, so the swap can only go on to its end.
+        plan_.finishing = true;
+        if (!writePlan(error)) {
+            plan_.finishing = false;
+            return false;
         }
         return finish(error);
     }
@@ -170,7 +206,7 @@ public:
             QString ignored;
             writePlan(&ignored);
         }
-        for (int i = renamesDone(); i > 0; --i) {
+        for (int i = progress().done; i > 0; --i) {
             const Rename& r = plan_.renames[size_t(i - 1)];
             if (!exists(path(r.to)))
                 return fail(error, QStringLiteral("找不到要放回的文件：%1").arg(r.to));
@@ -182,7 +218,6 @@ public:
         return removePlan(error);
     }
 
-private:
     bool finish(QString* error)
     {
         for (const QString& folder : plan_.discard)
@@ -200,6 +235,7 @@ private:
         return removePlan(error);
     }
 
+private:
     bool removePlan(QString* error)
     {
         if (!syncFolder(dir_, error))
@@ -305,15 +341,15 @@ SwapJournal::Recovery SwapJournal::recover(const QString& installDir, QString* e
     }
     planFile.close();
     const bool rollBack = plan.rollBack;
+    const bool finishing = plan.finishing;
     Swapper swapper(dir, std::move(plan));
+    if (finishing)
+        return swapper.finish(error) ? Recovery::Finished : Recovery::Failed;
     QString reason;
-    if (!rollBack && swapper.forward(swapper.renamesDone(), &reason)) {
+    const Swapper::Progress progress = swapper.progress();
+    if (!rollBack && progress.whole && swapper.forward(progress.done, &reason))
         return Recovery::Finished;
-    }
-    if (swapper.back(error)) {
-        return Recovery::RolledBack;
-    }
-    return Recovery::Failed;
+    return swapper.back(error) ? Recovery::RolledBack : Recovery::Failed;
 }
 
 } // namespace qinghe

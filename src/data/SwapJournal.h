@@ -29,11 +29,11 @@ public:
     static void abandon(const QString& installDir);
 
     struct Swap {
-        QString kind;              // what the swap is, for the plan's reader: "restore", "rekey"
-        QStringList targets;       // files replaced by the file of the same name in newFolder()
-        QStringList companions;    // suffixes of files that leave with a replaced target ("-wal")
-        QString keep;              // folder that receives the replaced files; empty: they are deleted
-        QStringList discardAtEnd;  // folders removed when the swap is complete
+        QString kind;             // what the swap is, for the plan's reader: "restore", "rekey"
+        QStringList targets;      // files replaced by the file of the same name in newFolder()
+        QStringList companions;   // suffixes of files that leave with a replaced target ("-wal")
+        QString keep;             // folder that receives the replaced files; empty: they are deleted
+        QStringList discardAtEnd; // folders removed when the swap is complete
     };
     // Writes the plan and swaps. On failure everything is as before (the renames made are undone)
     // and *error says why.

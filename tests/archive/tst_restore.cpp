@@ -11,6 +11,7 @@
 #include "data/SwapJournal.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/Widgets.h"
 #include "shell/Program.h"
 
 #include <minizip/zip.h>
@@ -254,17 +255,17 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(dir + QStringLiteral("/.swap-new/user.cdb")));
 
         auto* prompts = new testkit::ScriptedPrompts;
-        {
-            Program program(dir);
-            program.setPrompts(std::unique_ptr<Prompts>(prompts));
-            QVERIFY(program.start());
-            QVERIFY(prompts->records().isEmpty());
-            QVERIFY(!QFileInfo::exists(dir + u'/' + SwapJournal::planFile()));
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->objectName() == QLatin1String("LoginWindow"))
-                    delete window;
-            }
-        }
+        auto program = std::make_unique<Program>(dir);
+        program->setPrompts(std::unique_ptr<Prompts>(prompts));
+        const bool started = program->start();
+        const bool loginShown = testkit::waitFor([] { return testkit::topLevel(QStringLiteral("LoginWindow")); });
+        const QStringList said = prompts->texts();
+        testkit::deleteTopLevelWindows();
+        program.reset();
+        QVERIFY(started);
+        QVERIFY(loginShown);
+        QCOMPARE(said, QStringList());
+        QVERIFY(!QFileInfo::exists(dir + u'/' + SwapJournal::planFile()));
         QCOMPARE(brands(dir, QStringLiteral("备份时")), 1);
         QCOMPARE(brands(dir, QStringLiteral("备份后")), 0);
         QString report;

@@ -4,9 +4,11 @@
 #include "admin/Rekey.h"
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
+#include "archive/InstallationRestore.h"
 #include "data/Compaction.h"
 #include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
+#include "data/SwapJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,12 +33,12 @@ QTextStream& err()
 int usage()
 {
     err() << "用法:\n"
-             "  qinghe-admin init DIR [--demo] [--admin-password-file FILE]   创建新的安装\n"
+             "  qinghe-admin init DIR [--demo] [--default-keys] [--admin-password-file FILE]  创建新的安装\n"
              "  qinghe-admin check DIR                                         检查三个数据文件\n"
              "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
-             "  qinghe-admin restore DIR ARCHIVE                               从 ARCHIVE 恢复 DIR/data\n"
+             "  qinghe-admin restore DIR ARCHIVE [--keys-file OTHER/keys.ini]  从 ARCHIVE 恢复 DIR/data\n"
              "  qinghe-admin compact DIR                                       压缩 DIR/data/db.cdb\n"
-             "  qinghe-admin rekey DIR --database-key-file F1 --store-key-file F2  更换安装密码\n"
+             "  qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]  更换安装密码(不给文件则随机生成)\n"
              "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n"
              "  qinghe-admin passwd DIR USER --password-file FILE                  重设账户的密码\n";
     err().flush();
@@ -74,9 +76,25 @@ QString option(const QStringList& args, const QString& name, bool* present = nul
 // work under a running program (or another command).
 bool takeInstallation(const QString& dir, InstallationLock* lock)
 {
-    if (lock->acquire(dir) != InstallationLock::Outcome::HeldElsewhere)
+    if (lock->acquire(dir) == InstallationLock::Outcome::HeldElsewhere) {
+        err() << "该安装正在被程序或另一个管理命令使用，请先关闭后再试: " << dir << "\n";
+        return false;
+    }
+    // A restore or rekey cut off by a crash is finished or undone before anything else.
+    QString error;
+    switch (SwapJournal::recover(dir, &error)) {
+    case SwapJournal::Recovery::NothingPending:
         return true;
-    err() << "该安装正在被程序或另一个管理命令使用，请先关闭后再试: " << dir << "\n";
+    case SwapJournal::Recovery::Finished:
+        out() << "已完成上次被中断的数据替换(恢复或更换密钥)。\n";
+        return true;
+    case SwapJournal::Recovery::RolledBack:
+        out() << "已撤销上次被中断的数据替换(恢复或更换密钥)，数据保持替换前的样子。\n";
+        return true;
+    case SwapJournal::Recovery::Failed:
+        break;
+    }
+    err() << "上次被中断的数据替换既无法完成也无法撤销: " << error << "\n";
     return false;
 }
 
@@ -84,6 +102,7 @@ int init(const QStringList& args)
 {
     InstallationOptions options;
     options.demo = args.contains(QStringLiteral("--demo"));
+    options.defaultKeys = args.contains(QStringLiteral("--default-keys"));
     bool fromFile = false;
     const QString passwordFile = option(args, QStringLiteral("--admin-password-file"), &fromFile);
     if (fromFile && !readSecret(passwordFile, &options.adminPassword))
@@ -98,6 +117,8 @@ int init(const QStringList& args)
     out() << "已创建安装: " << args[1] << (options.demo ? " (含演示数据)" : "") << "\n";
     if (!fromFile)
         out() << "管理员账户 admin 的初始密码(只显示这一次): " << options.adminPassword << "\n";
+    out() << "数据文件和备份只能用本安装的密钥打开，密钥在 " << QDir(args[1]).filePath(InstallationKeys::fileName())
+          << "。\n请另外保存一份 keys.ini，并与备份文件分开存放：没有它，备份无法恢复。\n";
     return 0;
 }
 
@@ -107,8 +128,11 @@ int check(const QStringList& args)
     if (!takeInstallation(args[1], &lock))
         return 1;
     QString report;
-    const bool sound = checkInstallation(args[1], &report);
+    QStringList warnings;
+    const bool sound = checkInstallation(args[1], &report, &warnings);
     (sound ? out() : err()) << report << "\n";
+    for (const QString& warning : warnings)
+        out() << "警告: " << warning << "\n";
     return sound ? 0 : 1;
 }
 
@@ -128,15 +152,27 @@ int backup(const QStringList& args)
 
 int restore(const QStringList& args)
 {
+    std::optional<InstallationKeys> archiveKeys;
+    if (args.size() == 5) {
+        QString error;
+        archiveKeys = InstallationKeys::readFile(args[4], &error);
+        if (!archiveKeys) {
+            err() << "恢复失败，数据未改动: " << error << "\n";
+            return 1;
+        }
+    }
     InstallationLock lock;
     if (!takeInstallation(args[1], &lock))
         return 1;
-    QString error;
-    if (!restoreInstallation(args[1], args[2], &error)) {
-        err() << "恢复失败，数据未改动: " << error << "\n";
+    RestoreFailure failure;
+    if (!restoreInstallation(args[1], args[2], archiveKeys ? &*archiveKeys : nullptr, &failure)) {
+        err() << "恢复失败，数据未改动: " << failure.reason << "\n";
+        if (failure.wrongKeys && !archiveKeys)
+            err() << "如果这是另一个安装的备份，请用 --keys-file 指定那个安装的 "
+                     "keys.ini，恢复时会把数据改用本安装的密钥。\n";
         return 1;
     }
-    out() << "恢复成功: " << args[1] << "/data\n";
+    out() << "恢复成功: " << args[1] << "/data (被替换的数据保存在 " << keptBeforeRestoreFolder() << "/)\n";
     return 0;
 }
 
@@ -157,9 +193,9 @@ int compact(const QStringList& args)
 
 int rekey(const QStringList& args)
 {
-    InstallationKeys keys;
-    if (!readSecret(option(args, QStringLiteral("--database-key-file")), &keys.database) ||
-        !readSecret(option(args, QStringLiteral("--store-key-file")), &keys.store))
+    InstallationKeys keys = InstallationKeys::generate();
+    if (args.size() > 2 && (!readSecret(option(args, QStringLiteral("--database-key-file")), &keys.database) ||
+                            !readSecret(option(args, QStringLiteral("--store-key-file")), &keys.store)))
         return 2;
     InstallationLock lock;
     if (!takeInstallation(args[1], &lock))
@@ -169,7 +205,8 @@ int rekey(const QStringList& args)
         err() << "更换密码失败: " << error << "\n";
         return 1;
     }
-    out() << "已更换安装密码并重新加密数据文件。\n";
+    out() << "已更换安装密码并重新加密数据文件。请另外保存一份新的 keys.ini，与备份文件分开存放；"
+             "以前的备份仍需旧的 keys.ini 才能恢复。\n";
     return 0;
 }
 
@@ -202,11 +239,12 @@ int runAdminTool(const QStringList& arguments)
         code = check(args);
     else if (args.size() == 3 && args[0] == QLatin1String("backup"))
         code = backup(args);
-    else if (args.size() == 3 && args[0] == QLatin1String("restore"))
+    else if ((args.size() == 3 || (args.size() == 5 && args[3] == QLatin1String("--keys-file"))) &&
+             args[0] == QLatin1String("restore"))
         code = restore(args);
     else if (args.size() == 2 && args[0] == QLatin1String("compact"))
         code = compact(args);
-    else if (args.size() >= 6 && args[0] == QLatin1String("rekey"))
+    else if ((args.size() == 2 || args.size() >= 6) && args[0] == QLatin1String("rekey"))
         code = rekey(args);
     else if (args.size() == 5 && args[0] == QLatin1String("passwd") && args[3] == QLatin1String("--password-file"))
         code = passwd(args);

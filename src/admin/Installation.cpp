@@ -1,6 +1,9 @@
 #include "admin/Installation.h"
 
 #include "admin/DemoData.h"
+#include "archive/BackupLog.h"
+#include "archive/InstallationBackup.h"
+#include "archive/InstallationRestore.h"
 #include "data/InstallationKeys.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
@@ -11,6 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace qinghe {
 
@@ -88,7 +93,8 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     }
     const QString staging = dir.absoluteFilePath(QStringLiteral(".data-new"));
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging)) {
+    if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0 ||
+        ::chmod(QFile::encodeName(staging).constData(), 0700) != 0) {
         *error = QStringLiteral("cannot create %1").arg(staging);
         return false;
     }
@@ -97,6 +103,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     bool ok = true;
     QStringList created; // files beside data/ that a failure takes away again
     if (!QFileInfo::exists(dir.absoluteFilePath(InstallationKeys::fileName()))) {
+        keys = options.defaultKeys ? InstallationKeys() : InstallationKeys::generate();
         ok = keys.save(programDir);
         created << dir.absoluteFilePath(InstallationKeys::fileName());
     }
@@ -126,6 +133,12 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         if (!ok)
             *error = QStringLiteral("cannot write soft.ini");
     }
+    for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
+        if (ok && ::chmod(QFile::encodeName(staging + QLatin1Char('/') + name).constData(), 0600) != 0) {
+            *error = QStringLiteral("cannot set the mode of %1").arg(name);
+            ok = false;
+        }
+    }
     ok = ok && installTemplates(dir, &created, error);
     if (ok && !QDir().rename(staging, dir.absoluteFilePath(QStringLiteral("data")))) {
         *error = QStringLiteral("cannot move the new data folder into place");
@@ -135,12 +148,50 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         QDir(staging).removeRecursively();
         for (const QString& file : created)
             QFile::remove(file);
+        return false;
     }
-    return ok;
+    syncFolder(dir.absolutePath());
+    if (!ensureBackupFolder(dir.absolutePath())) {
+        *error = QStringLiteral("cannot create the backup folder beifen/");
+        return false;
+    }
+    return true;
 }
 
-bool checkInstallation(const QString& programDir, QString* report)
+namespace {
+
+// Files and folders of the shop that others than its owner may read or change.
+QStringList openToOthers(const QString& programDir)
 {
+    const QDir dir(programDir);
+    QStringList paths{InstallationKeys::fileName(), QStringLiteral("data"), QStringLiteral("beifen"),
+                      keptBeforeRestoreFolder(), QDir(programDir).relativeFilePath(backupLogPath(programDir))};
+    for (const QString& folder : {QStringLiteral("data"), QStringLiteral("beifen"), keptBeforeRestoreFolder()}) {
+        for (const QString& name : QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden))
+            paths << folder + QLatin1Char('/') + name;
+    }
+    QStringList warnings;
+    for (const QString& path : paths) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(dir.filePath(path)).constData(), &st) != 0 || !(st.st_mode & 077))
+            continue;
+        warnings << QStringLiteral("其他用户可以访问 %1（权限 %2），应改为 %3")
+                        .arg(path, QString::number(st.st_mode & 07777, 8),
+                             S_ISDIR(st.st_mode) ? QStringLiteral("700") : QStringLiteral("600"));
+    }
+    return warnings;
+}
+
+} // namespace
+
+bool checkInstallation(const QString& programDir, QString* report, QStringList* warnings)
+{
+    if (warnings) {
+        if (InstallationKeys::load(programDir).isDefault())
+            *warnings << QStringLiteral("本安装使用的是所有安装共用的默认密钥，谁都能打开它的数据文件和备份；"
+                                        "请用 qinghe-admin rekey 换成本安装自己的密钥");
+        *warnings << openToOthers(programDir);
+    }
     const InstallationKeys keys = InstallationKeys::load(programDir);
     const QDir dir(programDir);
     QStringList problems;

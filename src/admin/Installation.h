@@ -6,12 +6,15 @@
 namespace qinghe {
 
 // Creating a new installation: data/db.cdb with every table, data/user.cdb with the account "admin",
-// data/QX.cdb with the scheme "超级用户" (every function allowed), keys.ini with the two passwords, and
+// data/QX.cdb with the scheme "超级用户" (every function allowed), keys.ini with the two passwords (random
+// ones of its own, unless keys.ini is already there or defaultKeys is set), the backup folder beifen/, and
 // the print templates qj.grd, yh.grd and pg.grd beside them (a template already there is kept).
 // Everything is built in a temporary folder and moved into place at the end, so a failure leaves nothing.
+// Folders are 0700 and files 0600 whatever the umask: a shop's data is its owner's alone.
 struct InstallationOptions {
-    QString adminPassword; // the first password of "admin"
-    bool demo = false;     // add a small shop's worth of sample data
+    QString adminPassword;    // the first password of "admin"
+    bool demo = false;        // add a small shop's worth of sample data
+    bool defaultKeys = false; // keep the keys every installation once shared (a carried-over shop)
 };
 
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error);
@@ -19,7 +22,8 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
 // The print templates a new installation gets, by file name.
 QStringList printTemplateNames();
 
-// Opens the three files with the installation's keys and checks their integrity.
-bool checkInstallation(const QString& programDir, QString* report);
+// Opens the three files with the installation's keys and checks their integrity. *warnings gets what
+// is sound but unsafe: the old shared keys, files or folders of the shop that others may read.
+bool checkInstallation(const QString& programDir, QString* report, QStringList* warnings = nullptr);
 
 } // namespace qinghe

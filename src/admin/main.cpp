@@ -1,4 +1,6 @@
 #include "admin/AdminTool.h"
+#include "data/InstallationLock.h"
+#include "data/SwapJournal.h"
 #include "documents/DocumentCommand.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,13 @@ int main(int argc, char* argv[])
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
+        // A document only reads; a swap cut off by a crash is still settled first, unless the program
+        // holds the shop (it settled it when it started).
+        if (app.arguments().size() > 2) {
+            qinghe::InstallationLock lock;
+            if (lock.acquire(app.arguments().at(2)) == qinghe::InstallationLock::Outcome::Acquired)
+                qinghe::SwapJournal::recover(app.arguments().at(2), nullptr);
+        }
         return qinghe::runDocumentCommand(app.arguments());
     }
     QCoreApplication app(argc, argv);

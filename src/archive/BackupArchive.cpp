@@ -5,12 +5,10 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -38,8 +36,6 @@ bool fail(QString* error, const QString& text)
 }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-bool lstatPath(const QString& path, struct stat* st) { return ::lstat(native(path).constData(), st) == 0; }
 
 // DOS date and time as ZIP keeps them, clamped to the range the format can hold.
 uLong dosDateTime(const QDateTime& when)
@@ -249,94 +245,12 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
     return true;
 }
 
-// What the move into the data folder did, so that a failure part-way can be undone.
-struct MoveStep {
-    enum Kind { CreatedFolder, MovedAside, MovedIn } kind;
-    QString from;
-    QString to;
-};
-
-void undo(const std::vector<MoveStep>& steps)
-{
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        if (it->kind == MoveStep::CreatedFolder)
-            ::rmdir(native(it->to).constData());
-        else
-            ::rename(native(it->to).constData(), native(it->from).constData());
-    }
-}
-
-// Creates the missing folders of relative (a folder path) under dataDir. Existing parts must be real
-// folders: a link there could lead outside the data folder.
-bool ensureFolders(const QString& dataDir, const QString& relative, std::vector<MoveStep>* steps, QString* error)
-{
-    QString path = dataDir;
-    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        struct stat st {};
-        if (lstatPath(path, &st)) {
-            if (!S_ISDIR(st.st_mode))
-                return fail(error, QStringLiteral("数据目录中已有同名文件或链接：%1").arg(path));
-            continue;
-        }
-        if (::mkdir(native(path).constData(), 0777) != 0)
-            return fail(error, QStringLiteral("无法创建文件夹：%1").arg(path));
-        steps->push_back({MoveStep::CreatedFolder, {}, path});
-    }
-    return true;
-}
-
-bool moveInto(const QString& dataDir, const QString& asideDir, const std::vector<StagedFile>& files,
-              const QStringList& folders, const QSet<QString>& names, QStringList* touchedFolders,
-              std::vector<MoveStep>* steps, QString* error)
-{
-    int asideCount = 0;
-    auto moveAside = [&](const QString& path) {
-        const QString aside = asideDir + QLatin1Char('/') + QString::number(asideCount++);
-        if (::rename(native(path).constData(), native(aside).constData()) != 0)
-            return fail(error, QStringLiteral("无法替换文件：%1").arg(path));
-        steps->push_back({MoveStep::MovedAside, path, aside});
-        return true;
-    };
-
-    for (const QString& folder : folders) {
-        if (!ensureFolders(dataDir, folder, steps, error))
-            return false;
-    }
-    for (const StagedFile& file : files) {
-        const QString target = dataDir + QLatin1Char('/') + file.relative;
-        const QString parent = QFileInfo(target).absolutePath();
-        const qsizetype slash = file.relative.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0 && !ensureFolders(dataDir, file.relative.left(slash), steps, error))
-            return false;
-        if (!touchedFolders->contains(parent))
-            touchedFolders->append(parent);
-        struct stat st {};
-        if (lstatPath(target, &st)) {
-            if (S_ISDIR(st.st_mode))
-                return fail(error, QStringLiteral("数据目录中已有同名文件夹：%1").arg(target));
-            // A restored file keeps the permissions of the one it replaces.
-            if (S_ISREG(st.st_mode))
-                ::chmod(native(file.staged).constData(), st.st_mode & 07777);
-            if (!moveAside(target))
-                return false;
-        }
-        if (::rename(native(file.staged).constData(), native(target).constData()) != 0)
-            return fail(error, QStringLiteral("无法替换文件：%1").arg(target));
-        steps->push_back({MoveStep::MovedIn, file.staged, target});
-        // The old database's journal would be replayed onto the restored one.
-        for (const char* suffix : {"-wal", "-shm"}) {
-            const QString companion = target + QLatin1String(suffix);
-            if (names.contains(file.relative + QLatin1String(suffix)))
-                continue;
-            if (lstatPath(companion, &st) && !S_ISDIR(st.st_mode) && !moveAside(companion))
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
+
+QStringList archivedDataFiles()
+{
+    return {QStringLiteral("db.cdb"), QStringLiteral("user.cdb"), QStringLiteral("QX.cdb")};
+}
 
 bool backupTo(const QString& dataDir, const QString& archivePath, QString* error)
 {
@@ -347,24 +261,30 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
     if (archivePath.isEmpty() || QFileInfo(target).isDir())
         return fail(error, QStringLiteral("备份文件路径无效：%1").arg(archivePath));
 
+    // Only the shop's three data files: whatever else lies in data/ (copies, notes) is not the shop's data.
+    const QDir root(dataInfo.absoluteFilePath());
+    const QString targetCanonical = QFileInfo(target).canonicalFilePath();
+    for (const QString& name : archivedDataFiles()) {
+        if (!targetCanonical.isEmpty() && QFileInfo(root.filePath(name)).canonicalFilePath() == targetCanonical)
+            return fail(error, QStringLiteral("备份文件不能写在数据文件上：%1").arg(archivePath));
+    }
     const QString temp = createTemporaryFileFor(target);
     if (temp.isEmpty())
         return fail(error, QStringLiteral("无法创建备份文件：%1").arg(archivePath));
-
-    // The archive itself may have been put inside the data folder; it never goes into itself.
-    const QString tempCanonical = QFileInfo(temp).canonicalFilePath();
-    const QString targetCanonical = QFileInfo(target).canonicalFilePath();
-    const QDir root(dataInfo.absoluteFilePath());
     std::vector<SourceFile> files;
-    QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical == tempCanonical || (!targetCanonical.isEmpty() && canonical == targetCanonical))
-            continue;
-        files.push_back({path, root.relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('\\'))});
+    for (const QString& name : archivedDataFiles()) {
+        if (QFileInfo(root.filePath(name)).isFile())
+            files.push_back({root.filePath(name), name});
     }
-    std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.entry < b.entry; });
+    if (files.empty() || files.front().entry != archivedDataFiles().front()) {
+        QFile::remove(temp);
+        return fail(error, QStringLiteral("数据目录中没有数据库文件 db.cdb：%1").arg(dataDir));
+    }
+    // The shop's data is the owner's alone, whatever the umask.
+    if (::chmod(native(temp).constData(), 0600) != 0) {
+        QFile::remove(temp);
+        return fail(error, QStringLiteral("无法设置备份文件的权限：%1").arg(archivePath));
+    }
 
     if (!writeArchive(temp, files, error) || !commitTemporaryFile(temp, target, error)) {
         QFile::remove(temp);
@@ -373,44 +293,15 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
     return true;
 }
 
-bool restoreFrom(const QString& archivePath, const QString& dataDir, QString* error)
+bool extractArchive(const QString& archivePath, const QString& stageDir, QStringList* files, QString* error)
 {
-    if (dataDir.isEmpty())
-        return fail(error, QStringLiteral("数据目录无效"));
-    const QString data = QDir(dataDir).absolutePath();
-    if (QFileInfo::exists(data) && !QFileInfo(data).isDir())
-        return fail(error, QStringLiteral("数据目录无效：%1").arg(dataDir));
-    // Staged beside the data folder, so the final moves are renames on one file system.
-    QTemporaryDir stage(QFileInfo(data).absolutePath() + QStringLiteral("/.qinghe-restore-XXXXXX"));
-    if (!stage.isValid())
-        return fail(error, QStringLiteral("无法创建临时文件夹：%1").arg(stage.errorString()));
-    const QString extracted = stage.path() + QStringLiteral("/new");
-    const QString aside = stage.path() + QStringLiteral("/old");
-    if (!QDir().mkpath(extracted) || !QDir().mkpath(aside))
-        return fail(error, QStringLiteral("无法创建临时文件夹：%1").arg(stage.path()));
-
-    std::vector<StagedFile> files;
+    std::vector<StagedFile> staged;
     QStringList folders;
     QSet<QString> names;
-    if (!extractAll(archivePath, extracted, &files, &folders, &names, error))
+    if (!extractAll(archivePath, stageDir, &staged, &folders, &names, error))
         return false;
-
-    std::vector<MoveStep> steps;
-    bool createdData = false;
-    if (!QFileInfo::exists(data)) {
-        if (::mkdir(native(data).constData(), 0777) != 0)
-            return fail(error, QStringLiteral("无法创建文件夹：%1").arg(data));
-        createdData = true;
-    }
-    QStringList touchedFolders;
-    if (!moveInto(data, aside, files, folders, names, &touchedFolders, &steps, error)) {
-        undo(steps);
-        if (createdData)
-            ::rmdir(native(data).constData());
-        return false;
-    }
-    for (const QString& folder : touchedFolders)
-        syncFolder(folder);
+    for (const StagedFile& file : staged)
+        *files << file.relative;
     return true;
 }
 

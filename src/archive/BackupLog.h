@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 // The backup log "备份日志.TXT" beside the program: one line per backup, newest first, CR LF line
@@ -20,7 +21,8 @@ QByteArray backupLogLine(const QDateTime& when, bool success);
 
 // Rewrites the log as the new line followed by previous (read before the backup ran), through a
 // temporary file and a rename, so the log is never half-written.
+// perms empty: a present log keeps its permissions.
 bool prependBackupLogLine(const QString& programDir, const QDateTime& when, bool success, const QByteArray& previous,
-                          QString* error = nullptr);
+                          QString* error = nullptr, QFile::Permissions perms = {});
 
 } // namespace qinghe

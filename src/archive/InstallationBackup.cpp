@@ -5,6 +5,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace qinghe {
 
@@ -13,20 +17,26 @@ bool archiveAndLog(const QString& programDir, const QString& archivePath, QStrin
     bool logReadable = true;
     const QByteArray previous = readBackupLog(programDir, &logReadable);
     const bool ok = backupTo(programDir + QStringLiteral("/data"), archivePath, error);
+    // The log tells when the shop's data was backed up: the owner's alone, like the data.
     if (logReadable)
-        prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous);
+        prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous, nullptr,
+                             QFile::ReadOwner | QFile::WriteOwner);
     return ok;
+}
+
+bool ensureBackupFolder(const QString& programDir)
+{
+    const QString folder = programDir + QStringLiteral("/beifen");
+    if (QFileInfo(folder).isDir())
+        return true;
+    return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 &&
+           ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
 }
 
 bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error)
 {
-    QDir(programDir).mkpath(QStringLiteral("beifen"));
+    ensureBackupFolder(programDir);
     return archiveAndLog(programDir, archivePath, error);
-}
-
-bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error)
-{
-    return restoreFrom(archivePath, programDir + QStringLiteral("/data"), error);
 }
 
 } // namespace qinghe

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Backing up and restoring an installation's data folder, with the backup log: the work the backup
-// windows and the admin tool share, without any window.
+// Backing up an installation's data folder, with the backup log: the work the backup windows and the
+// admin tool share, without any window.
 namespace qinghe {
 
 // Archives programDir/data into archivePath and puts a line for it at the top of the backup log
@@ -11,9 +11,10 @@ namespace qinghe {
 // rewritten without its history.
 bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error);
 
+// The backup folder beifen/ beside data/, made owner-only (0700) when missing.
+bool ensureBackupFolder(const QString& programDir);
+
 // The admin tool's backup: makes the backup folder beifen/ when missing, then archives and logs.
 bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error);
-// Restores programDir/data from the archive, all or nothing.
-bool restoreInstallation(const QString& programDir, const QString& archivePath, QString* error);
 
 } // namespace qinghe

@@ -2,6 +2,10 @@
 
 #include "data/IniFile.h"
 
+#include <QFile>
+
+#include <sodium.h>
+
 namespace qinghe {
 namespace {
 
@@ -9,6 +13,18 @@ QString section() { return QStringLiteral("keys"); }
 
 // Written in quotes, which a read removes again, so blanks or quotes at either end of a password survive.
 QString quoted(const QString& value) { return u'"' + value + u'"'; }
+
+QString randomKey()
+{
+    if (sodium_init() < 0)
+        qFatal("libsodium cannot start");
+    unsigned char bytes[24];
+    randombytes_buf(bytes, sizeof bytes);
+    char text[sodium_base64_ENCODED_LEN(sizeof bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING)];
+    sodium_bin2base64(text, sizeof text, bytes, sizeof bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    sodium_memzero(bytes, sizeof bytes);
+    return QString::fromLatin1(text);
+}
 
 } // namespace
 
@@ -21,12 +37,38 @@ InstallationKeys InstallationKeys::load(const QString& programDir)
     return keys;
 }
 
-bool InstallationKeys::save(const QString& programDir) const
+std::optional<InstallationKeys> InstallationKeys::readFile(const QString& keysFile, QString* error)
 {
-    IniFile file(programDir + u'/' + fileName());
+    QFile probe(keysFile);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取密钥文件 %1").arg(keysFile);
+        return std::nullopt;
+    }
+    probe.close();
+    const IniFile file(keysFile);
+    InstallationKeys keys;
+    keys.database = file.read(section(), QStringLiteral("database"));
+    keys.store = file.read(section(), QStringLiteral("store"));
+    if (keys.database.isEmpty() || keys.store.isEmpty()) {
+        *error = QStringLiteral("密钥文件 %1 中缺少 [keys] 的 database 或 store").arg(keysFile);
+        return std::nullopt;
+    }
+    return keys;
+}
+
+InstallationKeys InstallationKeys::generate() { return {randomKey(), randomKey()}; }
+
+bool InstallationKeys::save(const QString& programDir) const { return saveFile(programDir + u'/' + fileName()); }
+
+bool InstallationKeys::saveFile(const QString& keysFile, QString* error) const
+{
+    IniFile file(keysFile);
     file.setFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return file.writeKeys(section(),
-                          {{QStringLiteral("database"), quoted(database)}, {QStringLiteral("store"), quoted(store)}});
+    const bool ok = file.writeKeys(
+        section(), {{QStringLiteral("database"), quoted(database)}, {QStringLiteral("store"), quoted(store)}});
+    if (!ok && error)
+        *error = file.errorText();
+    return ok;
 }
 
 } // namespace qinghe

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qinghe {
 
 // The two passwords of an installation: the shop database's and the record stores'. They live in
@@ -14,8 +16,18 @@ struct InstallationKeys {
     static QString fileName() { return QStringLiteral("keys.ini"); }
     // The keys of the installation in programDir; defaults for a missing file or key.
     static InstallationKeys load(const QString& programDir);
+    // The keys written in a keys.ini file (another installation's, for a restore); nothing, and
+    // *error says why, when it cannot be read or lacks either key.
+    static std::optional<InstallationKeys> readFile(const QString& keysFile, QString* error);
+    // Two new random keys, for a new installation or a rekey.
+    static InstallationKeys generate();
+    // The keys every installation had before each got its own.
+    bool isDefault() const { return *this == InstallationKeys(); }
+    bool operator==(const InstallationKeys&) const = default;
+
     // Writes the file (mode 0600) through a temporary file and a rename.
     bool save(const QString& programDir) const;
+    bool saveFile(const QString& keysFile, QString* error = nullptr) const;
 };
 
 } // namespace qinghe

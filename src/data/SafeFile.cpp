@@ -1,5 +1,7 @@
 #include "data/SafeFile.h"
 
+#include "data/CrashPoint.h"
+
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -163,6 +165,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Pe
     fd = -1;
     if (closed != 0)
         return fail(QStringLiteral("无法写入文件"));
+    crashPointBeforeRename();
     if (::rename(temp.constData(), target.constData()) != 0)
         return fail(QStringLiteral("无法替换文件"));
     return syncFolderOf(path, error);
@@ -184,6 +187,7 @@ bool commitTemporaryFile(const QString& tempPath, const QString& finalPath, QStr
     ::close(fd);
     if (!synced)
         return fail(QStringLiteral("无法写入文件"), err);
+    crashPointBeforeRename();
     if (::rename(temp.constData(), QFile::encodeName(finalPath).constData()) != 0)
         return fail(QStringLiteral("无法替换文件"), errno);
     return syncFolderOf(finalPath, error);

@@ -3,6 +3,7 @@
 #include "archive/BackupArchive.h"
 #include "archive/BackupLog.h"
 #include "archive/InstallationBackup.h"
+#include "archive/InstallationRestore.h"
 #include "data/IniFile.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
@@ -43,7 +44,7 @@ bool reopenAll(Program& program)
 
 } // namespace
 
-void ensureBackupFolder(Program& program) { QDir(program.programDir()).mkpath(QStringLiteral("beifen")); }
+void ensureBackupFolder(Program& program) { ensureBackupFolder(program.programDir()); }
 
 QString exitArchivePath(Program& program)
 {
@@ -83,10 +84,10 @@ bool menuRestore(Program& program, QWidget* parent)
         program.prompts().openFile(parent, QStringLiteral("数据恢复"), dialogFolder(program), kRestoreFilter);
     if (chosen.isEmpty())
         return reopenAll(program);
-    QString error;
-    const bool restored = restoreFrom(chosen, program.path(QStringLiteral("data")), &error);
-    if (!restored) {
-        program.prompts().inform(parent, QStringLiteral("恢复失败！"), QStringLiteral("恢复失败"));
+    RestoreFailure failure;
+    if (!restoreInstallation(program.programDir(), chosen, nullptr, &failure)) {
+        // The shop's data is as it was; the second line says why.
+        program.prompts().inform(parent, QStringLiteral("恢复失败！\n") + failure.reason, QStringLiteral("恢复失败"));
         return reopenAll(program);
     }
     if (!reopenAll(program))

@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "data/SwapJournal.h"
 #include "data/UserStore.h"
 #include "shell/LoginWindow.h"
 #include "shell/MainWindow.h"
@@ -42,6 +43,13 @@ bool Program::start()
 {
     if (lock_.acquire(programDir_) == InstallationLock::Outcome::HeldElsewhere) {
         prompts_->inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
+        return false;
+    }
+    // A restore or rekey cut off by a crash is finished or undone before anything reads the data.
+    QString error;
+    if (SwapJournal::recover(programDir_, &error) == SwapJournal::Recovery::Failed) {
+        prompts_->inform(nullptr, QStringLiteral("上次的数据恢复或更换密钥没有完成，也无法撤销：\n") + error,
+                         QStringLiteral("错误"), Prompts::Icon::Error);
         return false;
     }
     showLogin();

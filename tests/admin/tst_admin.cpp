@@ -1,5 +1,6 @@
 // The administration tool as a shop's administrator uses it: init, check, backup, restore, rekey.
 #include "admin/AdminTool.h"
+#include "admin/Installation.h"
 #include "data/InstallationKeys.h"
 #include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
@@ -11,11 +12,14 @@
 #include <minizip/zip.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace qinghe;
 
@@ -61,19 +65,72 @@ private Q_SLOTS:
     {
         const QString passwordFile = root_.filePath(QStringLiteral("pw.txt"));
         writeFile(passwordFile, "s3cret pass\n");
-        QCOMPARE(admin({"init", shop(), "--demo", "--admin-password-file", passwordFile}), 0);
+        // The modes are set explicitly, whatever the umask.
+        const mode_t umaskBefore = ::umask(0);
+        const int made = admin({"init", shop(), "--demo", "--admin-password-file", passwordFile});
+        ::umask(umaskBefore);
+        QCOMPARE(made, 0);
+    }
+
+    void newInstallationIsPrivateWithItsOwnKeys()
+    {
+        const auto mode = [this](const char* path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(QDir(shop()).filePath(QString::fromUtf8(path))).constData(), &st) == 0
+                       ? int(st.st_mode & 07777)
+                       : -1;
+        };
+        for (const char* folder : {"data", "beifen"})
+            QVERIFY2(mode(folder) == 0700, folder);
+        for (const char* file : {"keys.ini", "data/db.cdb", "data/user.cdb", "data/QX.cdb"})
+            QVERIFY2(mode(file) == 0600, file);
+        const InstallationKeys keys = InstallationKeys::load(shop());
+        QVERIFY(!keys.isDefault());
+        QVERIFY(keys.database != InstallationKeys().database && keys.store != InstallationKeys().store);
+        QVERIFY(keys.database != keys.store);
+
+        const QString archive = QDir(shop()).filePath(QStringLiteral("beifen/first.bfd"));
+        const mode_t umaskBefore = ::umask(0);
+        const int backedUp = admin({"backup", shop(), archive});
+        ::umask(umaskBefore);
+        QCOMPARE(backedUp, 0);
+        QCOMPARE(mode("beifen/first.bfd"), 0600);
+        QCOMPARE(mode("备份日志.TXT"), 0600);
+        QStringList warnings;
+        QString report;
+        QVERIFY(checkInstallation(shop(), &report, &warnings));
+        QCOMPARE(warnings, QStringList());
+        QVERIFY(QFile::remove(archive));
+    }
+
+    void checkWarnsOfSharedKeysAndOpenFiles()
+    {
+        QTemporaryDir other;
+        const QString dir = other.filePath(QStringLiteral("shop"));
+        QCOMPARE(admin({"init", dir, "--default-keys"}), 0);
+        QVERIFY(InstallationKeys::load(dir).isDefault());
+        QVERIFY(::chmod(QFile::encodeName(dir + QStringLiteral("/data/db.cdb")).constData(), 0644) == 0);
+        QStringList warnings;
+        QString report;
+        QVERIFY(checkInstallation(dir, &report, &warnings));
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(warnings[0].contains(QStringLiteral("默认密钥")));
+        QVERIFY2(warnings[1].contains(QStringLiteral("data/db.cdb")) && warnings[1].contains(QStringLiteral("644")),
+                 qPrintable(warnings[1]));
+        QCOMPARE(admin({"check", dir}), 0);
     }
 
     void initCreatesAnEncryptedInstallation()
     {
         for (const char* file : {"data/db.cdb", "data/user.cdb", "data/QX.cdb"})
             QVERIFY(!fileBytes(QDir(shop()).filePath(QString::fromUtf8(file))).startsWith("SQLite format 3"));
-        const QFile::Permissions keys = QFile::permissions(QDir(shop()).filePath(QStringLiteral("keys.ini")));
-        QVERIFY(keys.testFlag(QFile::ReadOwner));
-        QVERIFY(!(keys & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+        const QFile::Permissions keysMode = QFile::permissions(QDir(shop()).filePath(QStringLiteral("keys.ini")));
+        QVERIFY(keysMode.testFlag(QFile::ReadOwner));
+        QVERIFY(!(keysMode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
 
         RecordStore users(UserStore::fields());
-        QVERIFY(users.open(QDir(shop()).filePath(UserStore::kFile), InstallationKeys().store));
+        const InstallationKeys keys = InstallationKeys::load(shop());
+        QVERIFY(users.open(QDir(shop()).filePath(UserStore::kFile), keys.store));
         QVERIFY(users.findRecord(UserStore::kName, QStringLiteral("admin")));
         const QString stored = users.readField(UserStore::kPassword).toString();
         QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));
@@ -81,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(users.readField(UserStore::kScheme).toString(), PermissionStore::kSuperScheme);
 
         ShopDatabase db;
-        QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), InstallationKeys().database));
+        QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), keys.database));
         QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(), QStringLiteral("30"));
         for (int status = 0; status <= 4; ++status)
             QVERIFY(
@@ -143,7 +200,8 @@ private Q_SLOTS:
             QSKIP("the sqlcipher shell is not installed");
         QProcess process;
         process.start(shell, {QDir(shop()).filePath(QStringLiteral("data/db.cdb"))});
-        process.write("PRAGMA key='pemtorvalukbriq73';\nPRAGMA cipher_page_size=4096;\n"
+        process.write("PRAGMA key='" + InstallationKeys::load(shop()).database.toUtf8() +
+                      "';\nPRAGMA cipher_page_size=4096;\n"
                       "select count(*) from sqlite_master where type='table' and name not like 'sqlite%';\n");
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished());
@@ -195,6 +253,51 @@ private Q_SLOTS:
         QVERIFY(admin({"restore", shop(), root_.filePath(QStringLiteral("missing.bfd"))}) != 0);
     }
 
+    // Another shop's backup opens only with that shop's keys.ini; restored with it, the data is
+    // re-encrypted to this installation's keys.
+    void restoreOfAnotherShopTakesItsKeysFile()
+    {
+        QTemporaryDir otherRoot;
+        const QString other = otherRoot.filePath(QStringLiteral("other"));
+        QCOMPARE(admin({"init", other}), 0);
+        const QString archive = otherRoot.filePath(QStringLiteral("other.bfd"));
+        QCOMPARE(admin({"backup", other, archive}), 0);
+        const QByteArray db = fileBytes(QDir(shop()).filePath(QStringLiteral("data/db.cdb")));
+        QCOMPARE(admin({"restore", shop(), archive}), 1);
+        QCOMPARE(fileBytes(QDir(shop()).filePath(QStringLiteral("data/db.cdb"))), db);
+        QCOMPARE(admin({"restore", shop(), archive, "--keys-file", other + QStringLiteral("/keys.ini")}), 0);
+        ShopDatabase restored;
+        QVERIFY(restored.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")),
+                              InstallationKeys::load(shop()).database));
+        QCOMPARE(restored.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(),
+                 QStringLiteral("0"));
+        restored.close();
+        QCOMPARE(admin({"check", shop()}), 0);
+        // The demo shop comes back from its own backup.
+        QCOMPARE(admin({"restore", shop(), root_.filePath(QStringLiteral("shop.bfd"))}), 0);
+    }
+
+    void rekeyRefusesAReadOnlyKeysFileBeforeAnyChange()
+    {
+        const QString keysFile = QDir(shop()).filePath(QStringLiteral("keys.ini"));
+        QVERIFY(::chmod(QFile::encodeName(keysFile).constData(), 0400) == 0);
+        QMap<QString, QByteArray> before;
+        QDirIterator it(shop(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            before[path] = fileBytes(path);
+        }
+        QCOMPARE(admin({"rekey", shop()}), 1);
+        QMap<QString, QByteArray> after;
+        QDirIterator again(shop(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (again.hasNext()) {
+            const QString path = again.next();
+            after[path] = fileBytes(path);
+        }
+        QCOMPARE(after, before);
+        QVERIFY(::chmod(QFile::encodeName(keysFile).constData(), 0600) == 0);
+    }
+
     void rekeyReencryptsEveryFile()
     {
         const QString databaseKey = root_.filePath(QStringLiteral("db.key"));
@@ -209,7 +312,15 @@ private Q_SLOTS:
         QVERIFY(!db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), InstallationKeys().database));
         QVERIFY(db.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")), keys.database));
         QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(), QStringLiteral("30"));
+        db.close();
         QCOMPARE(admin({"check", shop()}), 0);
+        // No copy of the data under either key is left behind.
+        QCOMPARE(QDir(QDir(shop()).filePath(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"db.cdb", "QX.cdb", "user.cdb"}));
+        QCOMPARE(QDir(shop()).entryList(
+                     {QStringLiteral("*.before-*"), QStringLiteral(".swap*"), QStringLiteral("swap.plan")},
+                     QDir::AllEntries | QDir::Hidden),
+                 QStringList());
     }
 
     void commandsRefuseAShopInUse()

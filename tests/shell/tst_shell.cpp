@@ -524,7 +524,9 @@ private Q_SLOTS:
         QVERIFY(program_->openDatabase());
         prompts->queueFile(broken);
         mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
-        QCOMPARE(prompts->last().text, QStringLiteral("恢复失败！"));
+        // The first line is the window's own text, the second the reason.
+        QCOMPARE(prompts->last().text.section(u'\n', 0, 0), QStringLiteral("恢复失败！"));
+        QVERIFY(!prompts->last().text.section(u'\n', 1).isEmpty());
         QCOMPARE(prompts->last().title, QStringLiteral("恢复失败"));
         QCOMPARE(program_->database().query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(),
                  QStringLiteral("1"));

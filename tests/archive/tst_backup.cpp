@@ -15,6 +15,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace qinghe;
 
 namespace {
@@ -139,20 +141,34 @@ private Q_SLOTS:
         makeData();
     }
 
-    void backupIsStandardZipWithBackslashNames()
+    void backupHoldsTheThreeDataFilesOwnerOnly()
     {
+        writeFile(data_ + "/db.cdb.rekey", "a leftover copy");
         const QString archive = program_ + "/beifen/BACK.bfd";
+        const mode_t umaskBefore = ::umask(0);
         QString error;
-        QVERIFY2(backupTo(data_, archive, &error), qPrintable(error));
+        const bool written = backupTo(data_, archive, &error);
+        ::umask(umaskBefore);
+        QVERIFY2(written, qPrintable(error));
+        QCOMPARE(QFile::permissions(archive) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
 
         const std::vector<ArchiveEntry> entries = listArchive(archive);
         QMap<QString, int> methods;
         for (const ArchiveEntry& e : entries)
             methods.insert(e.name, e.method);
-        QCOMPARE(methods.keys(), (QStringList{"QX.cdb", "db.cdb", "sub\\x.txt", "user.cdb"}));
+        QCOMPARE(methods.keys(), (QStringList{"QX.cdb", "db.cdb", "user.cdb"}));
         QCOMPARE(methods.value("db.cdb"), 0);
-        QCOMPARE(methods.value("sub\\x.txt"), Z_DEFLATED);
         QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
+
+        // Extracted again, the files are those of the data folder.
+        const QString stage = program_ + "/stage";
+        QVERIFY(QDir().mkpath(stage));
+        QStringList files;
+        QVERIFY2(extractArchive(archive, stage, &files, &error), qPrintable(error));
+        QCOMPARE(files, (QStringList{"db.cdb", "user.cdb", "QX.cdb"}));
+        for (const QString& name : files)
+            QCOMPARE(readFile(stage + "/" + name), readFile(data_ + "/" + name));
 
         if (QStandardPaths::findExecutable("unzip").isEmpty())
             QSKIP("unzip is not installed");
@@ -162,31 +178,17 @@ private Q_SLOTS:
         QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
     }
 
-    void restoreRoundTripAndKeepsFilesTheArchiveLacks()
+    void extractionKeepsFoldersAndBothSeparators()
     {
-        const QString archive = program_ + "/beifen/BACK.bfd";
-        const QMap<QString, QByteArray> before = snapshot(data_);
-        QVERIFY(backupTo(data_, archive));
-
-        writeFile(data_ + "/db.cdb", "changed");
-        QVERIFY(QFile::remove(data_ + "/sub/x.txt"));
-        writeFile(data_ + "/notes.txt", "kept");
-
+        const QString archive = program_ + "/beifen/old.bfd";
+        writeZip(archive, {{"db.cdb", "db"}, {"sub\\x.txt", "backslash"}, {"sub/y.txt", "slash"}});
+        const QString stage = program_ + "/stage";
+        QVERIFY(QDir().mkpath(stage));
+        QStringList files;
         QString error;
-        QVERIFY2(restoreFrom(archive, data_, &error), qPrintable(error));
-        QMap<QString, QByteArray> expected = before;
-        expected.insert("notes.txt", "kept");
-        QCOMPARE(snapshot(data_), expected);
-
-        // An archive without user.cdb leaves the present one alone.
-        const QString partial = program_ + "/partial.bfd";
-        writeZip(partial, {{"db.cdb", "from archive"}});
-        const QByteArray user = readFile(data_ + "/user.cdb");
-        QVERIFY2(restoreFrom(partial, data_, &error), qPrintable(error));
-        QCOMPARE(readFile(data_ + "/db.cdb"), QByteArray("from archive"));
-        QCOMPARE(readFile(data_ + "/user.cdb"), user);
-        QCOMPARE(QDir(program_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{"beifen", "data", "partial.bfd"}));
+        QVERIFY2(extractArchive(archive, stage, &files, &error), qPrintable(error));
+        QCOMPARE(files, (QStringList{"db.cdb", "sub/x.txt", "sub/y.txt"}));
+        QCOMPARE(readFile(stage + "/sub/x.txt"), QByteArray("backslash"));
     }
 
     void restoreRefusesHostileArchives_data()
@@ -220,43 +222,24 @@ private Q_SLOTS:
                            {name, "/etc/passwd", versionMadeBy, attributes},
                            {"user.cdb", "evil user"}});
         const QMap<QString, QByteArray> before = snapshot(program_);
+        const QString stage = program_ + "/stage";
+        QVERIFY(QDir().mkpath(stage));
         QString error;
-        QVERIFY(!restoreFrom(archive, data_, &error));
+        QStringList files;
+        QVERIFY(!extractArchive(archive, stage, &files, &error));
         QVERIFY(!error.isEmpty());
+        // Nothing lands outside the stage (what it holds is the caller's to throw away).
+        QDir(stage).removeRecursively();
         QCOMPARE(snapshot(program_), before);
         QVERIFY(!QFileInfo::exists(root_.path() + "/x"));
         QVERIFY(!QFileInfo::exists("/abs"));
-    }
-
-    void restoreRefusesEntriesThroughALinkedFolder()
-    {
-        const QString outside = program_ + "/outside";
-        QVERIFY(QDir().mkpath(outside));
-        QVERIFY(QDir(data_ + "/sub").removeRecursively());
-        QVERIFY(QFile::link(outside, data_ + "/sub"));
-        const QString archive = program_ + "/beifen/link.bfd";
-        writeZip(archive, {{"db.cdb", "new db"}, {"sub\\x.txt", "escaped"}});
-        const QMap<QString, QByteArray> before = snapshot(program_);
-        QVERIFY(!restoreFrom(archive, data_));
-        QCOMPARE(snapshot(program_), before);
-    }
-
-    void restoreUndoesWhenAFileCannotBeReplaced()
-    {
-        // "zz" is a folder in the data directory, so the last file cannot be moved in after db.cdb was.
-        QVERIFY(QDir().mkpath(data_ + "/zz"));
-        const QString archive = program_ + "/beifen/clash.bfd";
-        writeZip(archive, {{"db.cdb", "new db"}, {"zz", "file over a folder"}});
-        const QMap<QString, QByteArray> before = snapshot(program_);
-        QVERIFY(!restoreFrom(archive, data_));
-        QCOMPARE(snapshot(program_), before);
     }
 
     void restoreRefusesDamagedArchives_data()
     {
         QTest::addColumn<QString>("damage");
         QTest::newRow("cut in half") << "cut";
-        QTest::newRow("stored entry flipped") << "flip";
+        QTest::newRow("incompressible entry flipped") << "flip";
         QTest::newRow("deflated entry flipped") << "flip deflated";
         QTest::newRow("not a zip") << "garbage";
         QTest::newRow("missing") << "missing";
@@ -266,12 +249,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, damage);
         const QString archive = program_ + "/beifen/BACK.bfd";
-        QVERIFY(backupTo(data_, archive));
+        writeZip(archive, {{"db.cdb", readFile(data_ + "/db.cdb")},
+                           {"sub\\x.txt", readFile(data_ + "/sub/x.txt")},
+                           {"user.cdb", readFile(data_ + "/user.cdb")}});
         QByteArray bytes = readFile(archive);
         if (damage == "cut") {
             bytes.truncate(bytes.size() / 2);
         } else if (damage == "flip") {
-            // user.cdb is stored and comes last, after the others were extracted.
+            // user.cdb does not compress and comes last, after the others were extracted.
             const QByteArray user = readFile(data_ + "/user.cdb");
             const qsizetype at = bytes.indexOf(user.left(64));
             QVERIFY(at > 0);
@@ -291,30 +276,12 @@ private Q_SLOTS:
         else
             writeFile(archive, bytes);
 
-        makeData();
-        writeFile(data_ + "/db.cdb", "current db");
-        writeFile(data_ + "/user.cdb", "current user");
-        const QMap<QString, QByteArray> before = snapshot(program_);
+        const QString stage = program_ + "/stage";
+        QVERIFY(QDir().mkpath(stage));
         QString error;
-        QVERIFY(!restoreFrom(archive, data_, &error));
+        QStringList files;
+        QVERIFY(!extractArchive(archive, stage, &files, &error));
         QVERIFY(!error.isEmpty());
-        QCOMPARE(snapshot(program_), before);
-    }
-
-    void restoreRemovesStaleJournalsOfReplacedDatabases()
-    {
-        writeFile(data_ + "/db.cdb-wal", "old wal");
-        writeFile(data_ + "/db.cdb-shm", "old shm");
-        writeFile(data_ + "/user.cdb-wal", "user wal");
-        writeFile(data_ + "/QX.cdb-wal", "qx wal");
-        const QString archive = program_ + "/beifen/part.bfd";
-        writeZip(archive, {{"db.cdb", "restored db"}, {"QX.cdb", "restored qx"}, {"QX.cdb-wal", "restored qx wal"}});
-        QString error;
-        QVERIFY2(restoreFrom(archive, data_, &error), qPrintable(error));
-        QVERIFY(!QFileInfo::exists(data_ + "/db.cdb-wal"));
-        QVERIFY(!QFileInfo::exists(data_ + "/db.cdb-shm"));
-        QCOMPARE(readFile(data_ + "/user.cdb-wal"), QByteArray("user wal"));
-        QCOMPARE(readFile(data_ + "/QX.cdb-wal"), QByteArray("restored qx wal"));
     }
 
     void failedBackupLeavesTargetAndNoTemporaryFile()
@@ -325,13 +292,16 @@ private Q_SLOTS:
         const QString archive = program_ + "/beifen/BACK.bfd";
         writeFile(archive, "earlier archive");
         QVERIFY(!backupTo(program_ + "/no-data", archive));
+        QVERIFY(QDir().mkpath(program_ + "/no-db"));
+        QVERIFY(!backupTo(program_ + "/no-db", archive));
         QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
         QCOMPARE(readFile(archive), QByteArray("earlier archive"));
 
         // A file that cannot be read half-way through the archive.
         if (!QFileInfo::exists("/proc/self/mem"))
             QSKIP("no /proc");
-        QVERIFY(QFile::link("/proc/self/mem", data_ + "/zz-unreadable"));
+        QVERIFY(QFile::remove(data_ + "/user.cdb"));
+        QVERIFY(QFile::link("/proc/self/mem", data_ + "/user.cdb"));
         QVERIFY(!backupTo(data_, archive));
         QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
         QCOMPARE(readFile(archive), QByteArray("earlier archive"));

@@ -1,0 +1,118 @@
+#include "archive/InstallationRestore.h"
+
+#include "archive/BackupArchive.h"
+#include "data/RecordStore.h"
+#include "data/SqlCipherFile.h"
+#include "data/SwapJournal.h"
+#include "data/UserStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace qinghe {
+
+namespace {
+
+bool refuse(RestoreFailure* failure, const QString& reason, bool wrongKeys = false)
+{
+    failure->reason = reason;
+    failure->wrongKeys = wrongKeys;
+    return false;
+}
+
+// Checks one extracted data file and leaves it alone in its folder, under the installation's key,
+// mode 0600.
+bool prepareStagedFile(const QString& path, const QString& fromKey, const QString& toKey, bool otherKeys,
+                       RestoreFailure* failure)
+{
+    const QString name = QFileInfo(path).fileName();
+    // An empty file would open as an empty database.
+    if (QFileInfo(path).size() == 0)
+        return refuse(failure, QStringLiteral("备份文件中的 %1 是空文件").arg(name));
+    {
+        SqlCipherFile file;
+        if (!file.open(path, fromKey))
+            return refuse(failure,
+                          otherKeys ? QStringLiteral("备份文件中的 %1 无法用所给 keys.ini 中的密钥打开").arg(name)
+                                    : QStringLiteral("备份文件中的 %1 无法用本安装的密钥打开：它是另一个安装（另一份 "
+                                                     "keys.ini）下备份的，或已损坏")
+                                          .arg(name),
+                          true);
+        QString report;
+        if (!file.integrityCheck(&report))
+            return refuse(failure, QStringLiteral("备份文件中的 %1 已损坏：%2").arg(name, report));
+        // A log that came with the file is folded into it: the file is swapped in alone.
+        if (!file.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE")))
+            return refuse(failure, QStringLiteral("无法整理备份文件中的 %1：%2").arg(name, file.errorText()));
+        if (fromKey != toKey && !file.exec(QStringLiteral("PRAGMA rekey = ") + SqlCipherFile::quotedLiteral(toKey)))
+            return refuse(failure, QStringLiteral("无法把 %1 重新加密为本安装的密钥：%2").arg(name, file.errorText()));
+    }
+    // Opened afresh under this installation's key, as the program will.
+    bool ours = false;
+    if (name == QLatin1String("db.cdb")) {
+        SqlCipherFile file;
+        ours =
+            file.open(path, toKey) && file.integrityCheck() &&
+            file.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='维修业务'")) ==
+                QLatin1String("1");
+    } else {
+        RecordStore store(name == QLatin1String("user.cdb") ? UserStore::fields() : PermissionStore::fields());
+        ours = store.open(path, toKey) && store.recordCount() >= 0;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    if (!ours)
+        return refuse(failure, QStringLiteral("备份文件中的 %1 不是本系统的数据文件").arg(name));
+    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+        return refuse(failure, QStringLiteral("无法设置 %1 的权限").arg(name));
+    return true;
+}
+
+} // namespace
+
+bool restoreInstallation(const QString& programDir, const QString& archivePath, const InstallationKeys* archiveKeys,
+                         RestoreFailure* failure)
+{
+    const QString dir = QDir(programDir).absolutePath();
+    if (!QFileInfo(dir + QStringLiteral("/data")).isDir())
+        return refuse(failure, QStringLiteral("数据目录不存在：%1/data").arg(dir));
+    const InstallationKeys keys = InstallationKeys::load(dir);
+    const InstallationKeys from = archiveKeys ? *archiveKeys : keys;
+
+    QString error;
+    if (!SwapJournal::begin(dir, &error))
+        return refuse(failure, error);
+    const QString stage = dir + u'/' + SwapJournal::newFolder();
+    QStringList files;
+    if (!extractArchive(archivePath, stage, &files, &error)) {
+        SwapJournal::abandon(dir);
+        return refuse(failure, error);
+    }
+    if (!files.contains(archivedDataFiles().front())) {
+        SwapJournal::abandon(dir);
+        return refuse(failure, QStringLiteral("备份文件中没有数据库文件 db.cdb"));
+    }
+    SwapJournal::Swap swap;
+    swap.kind = QStringLiteral("restore");
+    swap.companions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    swap.keep = keptBeforeRestoreFolder();
+    for (const QString& name : archivedDataFiles()) {
+        if (!files.contains(name))
+            continue;
+        const bool isDatabase = name == archivedDataFiles().front();
+        if (!prepareStagedFile(stage + u'/' + name, isDatabase ? from.database : from.store,
+                               isDatabase ? keys.database : keys.store, archiveKeys != nullptr, failure)) {
+            SwapJournal::abandon(dir);
+            return false;
+        }
+        swap.targets << QStringLiteral("data/") + name;
+    }
+    if (!SwapJournal::run(dir, swap, &error))
+        return refuse(failure, error);
+    return true;
+}
+
+} // namespace qinghe

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/InstallationKeys.h"
+
+#include <QString>
+
+namespace qinghe {
+
+// What the window and the admin tool need to know of a refused restore.
+struct RestoreFailure {
+    QString reason;
+    bool wrongKeys = false; // a file of the archive does not open under the keys it was tried with
+};
+
+// Restores programDir/data from a backup archive, all or nothing, under the installation lock and
+// after SwapJournal::recover(). The archive is extracted into the swap folder and checked there: it
+// must hold db.cdb, and each of db.cdb, user.cdb and QX.cdb it holds must open under the keys,
+// pass the integrity check and hold this system's tables. With archiveKeys (another installation's
+// keys.ini) the files are opened under those and re-encrypted to this installation's keys while
+// staged. Only then are they swapped in by the journal; files the archive lacks stay, and the files
+// replaced are kept in "data.before-restore/" beside data/ (the last restore's only). Other entries
+// of the archive are not restored. On failure nothing in data/ changed.
+bool restoreInstallation(const QString& programDir, const QString& archivePath, const InstallationKeys* archiveKeys,
+                         RestoreFailure* failure);
+
+// The folder beside data/ that keeps what the last restore replaced.
+inline QString keptBeforeRestoreFolder() { return QStringLiteral("data.before-restore"); }
+
+} // namespace qinghe

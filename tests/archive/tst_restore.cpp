@@ -1,0 +1,300 @@
+// Restoring a shop from a backup: refused archives change nothing, a restore keeps what it replaced,
+// another installation's archive comes in under this one's keys, and a restore cut off half-way is
+// finished at the next start or rolled back when it cannot be.
+#include "admin/Installation.h"
+#include "admin/Rekey.h"
+#include "archive/BackupArchive.h"
+#include "archive/InstallationRestore.h"
+#include "data/InstallationKeys.h"
+#include "data/ShopDatabase.h"
+#include "data/SqlCipherFile.h"
+#include "data/SwapJournal.h"
+#include "kit/ScriptedPrompts.h"
+#include "kit/TestInstallation.h"
+#include "kit/Widgets.h"
+#include "shell/Program.h"
+
+#include <minizip/zip.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <vector>
+
+using namespace qinghe;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file and folder under root, with the files' bytes.
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> result;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        result.insert(QDir(root).relativeFilePath(path), QFileInfo(path).isDir() ? "<dir>" : fileBytes(path));
+    }
+    return result;
+}
+
+struct Entry {
+    QByteArray name;
+    QByteArray data;
+};
+
+void writeZip(const QString& path, const std::vector<Entry>& entries)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    QVERIFY(zip);
+    for (const Entry& e : entries) {
+        QCOMPARE(zipOpenNewFileInZip(zip, e.name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0), ZIP_OK);
+        QCOMPARE(zipWriteInFileInZip(zip, e.data.constData(), unsigned(e.data.size())), ZIP_OK);
+        QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    QCOMPARE(zipClose(zip, nullptr), ZIP_OK);
+}
+
+QString dbPath(const QString& dir) { return dir + QStringLiteral("/data/db.cdb"); }
+
+// Adds a brand to the shop, or counts the brands of that name: a mark that tells the data apart.
+bool addBrand(const QString& dir, const QString& name)
+{
+    ShopDatabase db;
+    return db.open(dbPath(dir), InstallationKeys::load(dir).database) &&
+           db.execute(QStringLiteral("insert into 品牌 values (?)"), {name});
+}
+
+int brands(const QString& dir, const QString& name)
+{
+    ShopDatabase db;
+    if (!db.open(dbPath(dir), InstallationKeys::load(dir).database))
+        return -1;
+    return db.query(QStringLiteral("select count(*) from 品牌 where 品牌=?"), {name}).value(0).toInt();
+}
+
+// The admin tool's restore, made to end just before its rename number `exitBefore`, as a crash would.
+int restoreCutOff(const QString& dir, const QString& archive, int exitBefore)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QINGHE_EXIT_BEFORE_RENAME"), QString::number(exitBefore));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), {QStringLiteral("restore"), dir, archive});
+    if (!tool.waitForFinished(60000))
+        return -1;
+    return tool.exitCode();
+}
+
+} // namespace
+
+class RestoreTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir scratch_;
+
+    // A shop with a brand marked "备份时" in its backup and "备份后" added after it.
+    QString backedUpShop(testkit::TestInstallation& shop, QString* archive)
+    {
+        *archive = scratch_.filePath(QStringLiteral("%1.bfd").arg(QTest::currentTestFunction()));
+        if (!addBrand(shop.dir(), QStringLiteral("备份时")) ||
+            !backupTo(shop.dir() + QStringLiteral("/data"), *archive) ||
+            !addBrand(shop.dir(), QStringLiteral("备份后")))
+            return {};
+        return shop.dir();
+    }
+
+private Q_SLOTS:
+    void refusedArchivesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("archiveKind");
+        QTest::addColumn<bool>("wrongKeys");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("garbage db.cdb") << "garbage" << true << "无法用本安装的密钥打开";
+        QTest::newRow("another installation's keys") << "foreign" << true << "另一个安装";
+        QTest::newRow("no db.cdb") << "no database" << false << "没有数据库文件 db.cdb";
+        QTest::newRow("empty db.cdb") << "empty" << false << "空文件";
+        QTest::newRow("a store as db.cdb") << "store as database" << false << "不是本系统的数据文件";
+    }
+
+    void refusedArchivesChangeNothing()
+    {
+        QFETCH(QString, archiveKind);
+        QFETCH(bool, wrongKeys);
+        QFETCH(QString, reason);
+        testkit::TestInstallation shop;
+        QVERIFY(shop.isValid());
+        const QString dir = shop.dir();
+        const QByteArray user = fileBytes(dir + QStringLiteral("/data/user.cdb"));
+        const QString archive = scratch_.filePath(archiveKind + QStringLiteral(".bfd"));
+        if (archiveKind == QLatin1String("garbage")) {
+            QByteArray noise(64 * 1024, '\0');
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 7919) >> 3);
+            writeZip(archive, {{"db.cdb", noise}, {"user.cdb", user}});
+        } else if (archiveKind == QLatin1String("foreign")) {
+            QTemporaryDir other;
+            InstallationOptions options;
+            options.adminPassword = QStringLiteral("other");
+            QString error;
+            QVERIFY2(createInstallation(other.path(), options, &error), qPrintable(error));
+            QVERIFY(backupTo(other.filePath(QStringLiteral("data")), archive));
+        } else if (archiveKind == QLatin1String("no database")) {
+            writeZip(archive, {{"user.cdb", user}, {"notes.txt", "db.cdb"}});
+        } else if (archiveKind == QLatin1String("empty")) {
+            writeZip(archive, {{"db.cdb", ""}});
+        } else {
+            // Under the shop database's key, but not a shop database.
+            const QString stray = scratch_.filePath(QStringLiteral("stray.cdb"));
+            QFile::remove(stray);
+            QString error;
+            QVERIFY2(SqlCipherFile::create(stray, InstallationKeys::load(dir).database,
+                                           QStringLiteral("create table 笔记(内容 text)"), &error),
+                     qPrintable(error));
+            writeZip(archive, {{"db.cdb", fileBytes(stray)}});
+        }
+
+        const QMap<QString, QByteArray> before = snapshot(dir);
+        RestoreFailure failure;
+        QVERIFY(!restoreInstallation(dir, archive, nullptr, &failure));
+        QVERIFY2(failure.reason.contains(reason), qPrintable(failure.reason));
+        QCOMPARE(failure.wrongKeys, wrongKeys);
+        QCOMPARE(snapshot(dir), before);
+    }
+
+    // The archive lacks user.cdb and carries a file that is not the shop's; data/ holds a stale log.
+    void restoreKeepsWhatItReplaced()
+    {
+        testkit::TestInstallation shop;
+        QString archive;
+        const QString dir = backedUpShop(shop, &archive);
+        QVERIFY(!dir.isEmpty());
+        const QString partial = scratch_.filePath(QStringLiteral("partial.bfd"));
+        {
+            // The archive's db.cdb, as a ZIP of one database and a stray file.
+            QTemporaryDir stage;
+            QStringList files;
+            QString error;
+            QVERIFY2(extractArchive(archive, stage.path(), &files, &error), qPrintable(error));
+            writeZip(partial, {{"db.cdb", fileBytes(stage.filePath(QStringLiteral("db.cdb")))}, {"notes.txt", "x"}});
+        }
+        const QByteArray user = fileBytes(dir + QStringLiteral("/data/user.cdb"));
+        const QByteArray oldDb = fileBytes(dbPath(dir));
+        QFile wal(dbPath(dir) + QStringLiteral("-wal"));
+        QVERIFY(wal.open(QIODevice::WriteOnly));
+        wal.write("a log of the replaced database");
+        wal.close();
+
+        RestoreFailure failure;
+        QVERIFY2(restoreInstallation(dir, partial, nullptr, &failure), qPrintable(failure.reason));
+        QCOMPARE(QDir(dir + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"db.cdb", "QX.cdb", "user.cdb"}));
+        QCOMPARE(fileBytes(dir + QStringLiteral("/data/user.cdb")), user);
+        QCOMPARE(brands(dir, QStringLiteral("备份时")), 1);
+        QCOMPARE(brands(dir, QStringLiteral("备份后")), 0);
+        const QString kept = dir + u'/' + keptBeforeRestoreFolder();
+        QCOMPARE(fileBytes(kept + QStringLiteral("/db.cdb")), oldDb);
+        QCOMPARE(fileBytes(kept + QStringLiteral("/db.cdb-wal")), QByteArray("a log of the replaced database"));
+        QCOMPARE(QFile::permissions(kept) & 0x0077, QFile::Permissions());
+        for (const QString& left : {SwapJournal::planFile(), SwapJournal::newFolder(), SwapJournal::oldFolder()})
+            QVERIFY2(!QFileInfo::exists(dir + u'/' + left), qPrintable(left));
+
+        // Only the last restore's copy is kept.
+        QVERIFY(restoreInstallation(dir, archive, nullptr, &failure));
+        QCOMPARE(QDir(kept).entryList(QDir::Files | QDir::Hidden), (QStringList{"db.cdb", "QX.cdb", "user.cdb"}));
+        QVERIFY(fileBytes(kept + QStringLiteral("/db.cdb")) != oldDb);
+    }
+
+    void foreignArchiveRestoredWithItsKeysFile()
+    {
+        QTemporaryDir other;
+        InstallationOptions options;
+        options.adminPassword = QStringLiteral("other");
+        QString error;
+        QVERIFY2(createInstallation(other.path(), options, &error), qPrintable(error));
+        QVERIFY(addBrand(other.path(), QStringLiteral("别家")));
+        const QString archive = scratch_.filePath(QStringLiteral("other.bfd"));
+        QVERIFY(backupTo(other.filePath(QStringLiteral("data")), archive));
+        const auto otherKeys = InstallationKeys::readFile(other.filePath(QStringLiteral("keys.ini")), &error);
+        QVERIFY2(otherKeys, qPrintable(error));
+
+        testkit::TestInstallation shop;
+        const InstallationKeys ours = InstallationKeys::load(shop.dir());
+        QVERIFY(!(ours == *otherKeys));
+        RestoreFailure failure;
+        QVERIFY(!restoreInstallation(shop.dir(), archive, nullptr, &failure));
+        QVERIFY(failure.wrongKeys);
+        QVERIFY2(restoreInstallation(shop.dir(), archive, &*otherKeys, &failure), qPrintable(failure.reason));
+        QCOMPARE(InstallationKeys::load(shop.dir()), ours);
+        QCOMPARE(brands(shop.dir(), QStringLiteral("别家")), 1);
+        QString report;
+        QVERIFY2(checkInstallation(shop.dir(), &report), qPrintable(report));
+    }
+
+    // Cut off before rename 4 of 8 (plan, db.cdb out, db.cdb in, user.cdb out, …): db.cdb is the
+    // archive's, user.cdb and QX.cdb the shop's. The program finishes it before the login window.
+    void interruptedRestoreIsFinishedAtTheNextStart()
+    {
+        testkit::TestInstallation shop;
+        QString archive;
+        const QString dir = backedUpShop(shop, &archive);
+        QVERIFY(!dir.isEmpty());
+        QCOMPARE(restoreCutOff(dir, archive, 4), 86);
+        QVERIFY(QFileInfo::exists(dir + u'/' + SwapJournal::planFile()));
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/.swap-new/db.cdb")));
+        QVERIFY(QFileInfo::exists(dir + QStringLiteral("/.swap-new/user.cdb")));
+
+        auto* prompts = new testkit::ScriptedPrompts;
+        auto program = std::make_unique<Program>(dir);
+        program->setPrompts(std::unique_ptr<Prompts>(prompts));
+        const bool started = program->start();
+        const bool loginShown = testkit::waitFor([] { return testkit::topLevel(QStringLiteral("LoginWindow")); });
+        const QStringList said = prompts->texts();
+        testkit::deleteTopLevelWindows();
+        program.reset();
+        QVERIFY(started);
+        QVERIFY(loginShown);
+        QCOMPARE(said, QStringList());
+        QVERIFY(!QFileInfo::exists(dir + u'/' + SwapJournal::planFile()));
+        QCOMPARE(brands(dir, QStringLiteral("备份时")), 1);
+        QCOMPARE(brands(dir, QStringLiteral("备份后")), 0);
+        QString report;
+        QVERIFY2(checkInstallation(dir, &report), qPrintable(report));
+        QCOMPARE(QDir(dir + u'/' + keptBeforeRestoreFolder()).entryList(QDir::Files),
+                 (QStringList{"db.cdb", "QX.cdb", "user.cdb"}));
+    }
+
+    // Cut off at the same point, and then a file it was to bring in is gone: the swap cannot be
+    // finished, so the next opener puts every file back as it was.
+    void interruptedRestoreThatCannotBeFinishedIsRolledBack()
+    {
+        testkit::TestInstallation shop;
+        QString archive;
+        const QString dir = backedUpShop(shop, &archive);
+        QVERIFY(!dir.isEmpty());
+        const QMap<QString, QByteArray> before = snapshot(dir + QStringLiteral("/data"));
+        QCOMPARE(restoreCutOff(dir, archive, 4), 86);
+        QVERIFY(QFile::remove(dir + u'/' + SwapJournal::newFolder() + QStringLiteral("/QX.cdb")));
+
+        QString error;
+        QCOMPARE(SwapJournal::recover(dir, &error), SwapJournal::Recovery::RolledBack);
+        QCOMPARE(snapshot(dir + QStringLiteral("/data")), before);
+        for (const QString& left : {SwapJournal::planFile(), SwapJournal::newFolder(), SwapJournal::oldFolder()})
+            QVERIFY2(!QFileInfo::exists(dir + u'/' + left), qPrintable(left));
+        QCOMPARE(SwapJournal::recover(dir, &error), SwapJournal::Recovery::NothingPending);
+        QCOMPARE(brands(dir, QStringLiteral("备份后")), 1);
+    }
+};
+
+QTEST_MAIN(RestoreTest)
+#include "tst_restore.moc"

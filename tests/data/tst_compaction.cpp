@@ -5,6 +5,7 @@
 #include "data/Compaction.h"
 #include "data/InstallationKeys.h"
 #include "data/InstallationLock.h"
+#include "data/Schema.h"
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
 #include "kit/TestInstallation.h"
@@ -105,7 +106,7 @@ private Q_SLOTS:
         ShopDatabase db;
         QVERIFY(db.open(dbPath(), key()));
         const QStringList before = dump(db);
-        QCOMPARE(before.first(), QStringLiteral("user_version 1"));
+        QCOMPARE(before.first(), QStringLiteral("user_version %1").arg(kSchemaVersion));
         QVERIFY(before.contains(QStringLiteral("sqlite_sequence:维修业务|10030")));
         db.close();
         const qint64 sizeBefore = QFileInfo(dbPath()).size();

@@ -1,5 +1,6 @@
 #include "archive/BackupArchive.h"
 #include "archive/BackupLog.h"
+#include "kit/FolderSnapshot.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 
 using namespace qinghe;
+using namespace qinghe::testkit;
 
 namespace {
 
@@ -53,30 +55,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every file and folder under root with its contents (folders as "<dir>").
-QMap<QString, QByteArray> snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> result;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        const QString relative = QDir(root).relativeFilePath(path);
-        if (info.isSymLink())
-            result.insert(relative, "<link>" + info.symLinkTarget().toUtf8());
-        else
-            result.insert(relative, info.isDir() ? QByteArray("<dir>") : readFile(path));
-    }
-    return result;
 }
 
 QByteArray noise(int size, quint32 seed)
@@ -168,7 +146,7 @@ private Q_SLOTS:
         QVERIFY2(extractArchive(archive, stage, &files, &error), qPrintable(error));
         QCOMPARE(files, (QStringList{"db.cdb", "user.cdb", "QX.cdb"}));
         for (const QString& name : files)
-            QCOMPARE(readFile(stage + "/" + name), readFile(data_ + "/" + name));
+            QCOMPARE(fileBytes(stage + "/" + name), fileBytes(data_ + "/" + name));
 
         if (QStandardPaths::findExecutable("unzip").isEmpty())
             QSKIP("unzip is not installed");
@@ -188,7 +166,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(extractArchive(archive, stage, &files, &error), qPrintable(error));
         QCOMPARE(files, (QStringList{"db.cdb", "sub/x.txt", "sub/y.txt"}));
-        QCOMPARE(readFile(stage + "/sub/x.txt"), QByteArray("backslash"));
+        QCOMPARE(fileBytes(stage + "/sub/x.txt"), QByteArray("backslash"));
     }
 
     void restoreRefusesHostileArchives_data()
@@ -221,7 +199,7 @@ private Q_SLOTS:
                            {"sub\\x.txt", "evil text"},
                            {name, "/etc/passwd", versionMadeBy, attributes},
                            {"user.cdb", "evil user"}});
-        const QMap<QString, QByteArray> before = snapshot(program_);
+        const QMap<QString, QByteArray> before = folderSnapshot(program_);
         const QString stage = program_ + "/stage";
         QVERIFY(QDir().mkpath(stage));
         QString error;
@@ -230,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
         // Nothing lands outside the stage (what it holds is the caller's to throw away).
         QDir(stage).removeRecursively();
-        QCOMPARE(snapshot(program_), before);
+        QCOMPARE(folderSnapshot(program_), before);
         QVERIFY(!QFileInfo::exists(root_.path() + "/x"));
         QVERIFY(!QFileInfo::exists("/abs"));
     }
@@ -249,15 +227,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, damage);
         const QString archive = program_ + "/beifen/BACK.bfd";
-        writeZip(archive, {{"db.cdb", readFile(data_ + "/db.cdb")},
-                           {"sub\\x.txt", readFile(data_ + "/sub/x.txt")},
-                           {"user.cdb", readFile(data_ + "/user.cdb")}});
-        QByteArray bytes = readFile(archive);
+        writeZip(archive, {{"db.cdb", fileBytes(data_ + "/db.cdb")},
+                           {"sub\\x.txt", fileBytes(data_ + "/sub/x.txt")},
+                           {"user.cdb", fileBytes(data_ + "/user.cdb")}});
+        QByteArray bytes = fileBytes(archive);
         if (damage == "cut") {
             bytes.truncate(bytes.size() / 2);
         } else if (damage == "flip") {
             // user.cdb does not compress and comes last, after the others were extracted.
-            const QByteArray user = readFile(data_ + "/user.cdb");
+            const QByteArray user = fileBytes(data_ + "/user.cdb");
             const qsizetype at = bytes.indexOf(user.left(64));
             QVERIFY(at > 0);
             for (int i = 0; i < 8; ++i)
@@ -295,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(program_ + "/no-db"));
         QVERIFY(!backupTo(program_ + "/no-db", archive));
         QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
-        QCOMPARE(readFile(archive), QByteArray("earlier archive"));
+        QCOMPARE(fileBytes(archive), QByteArray("earlier archive"));
 
         // A file that cannot be read half-way through the archive.
         if (!QFileInfo::exists("/proc/self/mem"))
@@ -304,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link("/proc/self/mem", data_ + "/user.cdb"));
         QVERIFY(!backupTo(data_, archive));
         QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
-        QCOMPARE(readFile(archive), QByteArray("earlier archive"));
+        QCOMPARE(fileBytes(archive), QByteArray("earlier archive"));
     }
 
     void backupLogPrependsNewestLineInGb18030()
@@ -336,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(ok);
         QCOMPARE(previous, QByteArray("old line\r\n"));
         QVERIFY(prependBackupLogLine(program_, QDateTime(QDate(2020, 1, 2), QTime(0, 0)), true, previous));
-        QCOMPARE(readFile(lower), backupLogLine(QDateTime(QDate(2020, 1, 2), QTime(0, 0)), true) + "old line\r\n");
+        QCOMPARE(fileBytes(lower), backupLogLine(QDateTime(QDate(2020, 1, 2), QTime(0, 0)), true) + "old line\r\n");
         QCOMPARE(QFile::permissions(lower), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         QCOMPARE(QDir(program_).entryList(QDir::Files | QDir::Hidden), QStringList{"备份日志.txt"});
     }

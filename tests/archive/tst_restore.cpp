@@ -9,6 +9,7 @@
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
 #include "data/SwapJournal.h"
+#include "kit/FolderSnapshot.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
@@ -27,27 +28,9 @@
 #include <vector>
 
 using namespace qinghe;
+using namespace qinghe::testkit;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-// Every file and folder under root, with the files' bytes.
-QMap<QString, QByteArray> snapshot(const QString& root)
-{
-    QMap<QString, QByteArray> result;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        result.insert(QDir(root).relativeFilePath(path), QFileInfo(path).isDir() ? "<dir>" : fileBytes(path));
-    }
-    return result;
-}
 
 struct Entry {
     QByteArray name;
@@ -164,12 +147,12 @@ private Q_SLOTS:
             writeZip(archive, {{"db.cdb", fileBytes(stray)}});
         }
 
-        const QMap<QString, QByteArray> before = snapshot(dir);
+        const QMap<QString, QByteArray> before = folderSnapshot(dir);
         RestoreFailure failure;
         QVERIFY(!restoreInstallation(dir, archive, nullptr, &failure));
         QVERIFY2(failure.reason.contains(reason), qPrintable(failure.reason));
         QCOMPARE(failure.wrongKeys, wrongKeys);
-        QCOMPARE(snapshot(dir), before);
+        QCOMPARE(folderSnapshot(dir), before);
     }
 
     // The archive lacks user.cdb and carries a file that is not the shop's; data/ holds a stale log.
@@ -282,13 +265,13 @@ private Q_SLOTS:
         QString archive;
         const QString dir = backedUpShop(shop, &archive);
         QVERIFY(!dir.isEmpty());
-        const QMap<QString, QByteArray> before = snapshot(dir + QStringLiteral("/data"));
+        const QMap<QString, QByteArray> before = folderSnapshot(dir + QStringLiteral("/data"));
         QCOMPARE(restoreCutOff(dir, archive, 4), 86);
         QVERIFY(QFile::remove(dir + u'/' + SwapJournal::newFolder() + QStringLiteral("/QX.cdb")));
 
         QString error;
         QCOMPARE(SwapJournal::recover(dir, &error), SwapJournal::Recovery::RolledBack);
-        QCOMPARE(snapshot(dir + QStringLiteral("/data")), before);
+        QCOMPARE(folderSnapshot(dir + QStringLiteral("/data")), before);
         for (const QString& left : {SwapJournal::planFile(), SwapJournal::newFolder(), SwapJournal::oldFolder()})
             QVERIFY2(!QFileInfo::exists(dir + u'/' + left), qPrintable(left));
         QCOMPARE(SwapJournal::recover(dir, &error), SwapJournal::Recovery::NothingPending);

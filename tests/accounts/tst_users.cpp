@@ -9,6 +9,7 @@
 #include "data/RecordStore.h"
 #include "data/SqlCipherFile.h"
 #include "data/UserStore.h"
+#include "kit/Files.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
 #include "shell/MainWindow.h"
@@ -38,19 +39,6 @@ const QString kKeepOneSuperDelete = QStringLiteral("至少要保留一个超级�
 const QString kKeepOneSuperModify = QStringLiteral("至少要保留一个超级用户账户，不能改为其他权限！");
 
 QStringList account(const QString& name, const QString& scheme) { return {name, scheme}; }
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 } // namespace
 

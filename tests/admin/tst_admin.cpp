@@ -7,6 +7,7 @@
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
 #include "data/UserStore.h"
+#include "kit/Files.h"
 #include "kit/PdfText.h"
 
 #include <minizip/zip.h>
@@ -22,35 +23,16 @@
 #include <sys/stat.h>
 
 using namespace qinghe;
+using namespace qinghe::testkit;
 
 namespace {
 
 int admin(const QStringList& args) { return runAdminTool(QStringList{QStringLiteral("qinghe-admin")} + args); }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // An archive whose entries try to land outside the data folder.
 void writeHostileArchive(const QString& path)
 {
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    QVERIFY(zip);
-    for (const char* name : {"db.cdb", "../x", "/tmp/qinghe-abs"}) {
-        QCOMPARE(zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0), ZIP_OK);
-        zipWriteInFileInZip(zip, "junk", 4);
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
+    writeZip(path, {{"db.cdb", "junk"}, {"../x", "junk"}, {"/tmp/qinghe-abs", "junk"}});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "archive/BackupArchive.h"
 #include "archive/BackupLog.h"
-#include "kit/FolderSnapshot.h"
+#include "kit/Files.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,40 +22,6 @@ using namespace qinghe;
 using namespace qinghe::testkit;
 
 namespace {
-
-struct Entry {
-    QByteArray name;
-    QByteArray data;
-    uLong versionMadeBy = 0;
-    uLong externalAttributes = 0;
-};
-
-// An archive with exactly the given entries, names taken as they are.
-void writeZip(const QString& path, const std::vector<Entry>& entries)
-{
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    QVERIFY(zip);
-    for (const Entry& e : entries) {
-        zip_fileinfo info{};
-        info.dosDate = (uLong(2012 - 1980) << 25) | (3u << 21) | (17u << 16);
-        info.external_fa = e.externalAttributes;
-        QCOMPARE(zipOpenNewFileInZip4_64(zip, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                         e.versionMadeBy, 0, 0),
-                 ZIP_OK);
-        QCOMPARE(zipWriteInFileInZip(zip, e.data.constData(), unsigned(e.data.size())), ZIP_OK);
-        QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    QCOMPARE(zipClose(zip, nullptr), ZIP_OK);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 QByteArray noise(int size, quint32 seed)
 {

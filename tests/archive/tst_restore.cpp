@@ -9,7 +9,7 @@
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
 #include "data/SwapJournal.h"
-#include "kit/FolderSnapshot.h"
+#include "kit/Files.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
@@ -31,23 +31,6 @@ using namespace qinghe;
 using namespace qinghe::testkit;
 
 namespace {
-
-struct Entry {
-    QByteArray name;
-    QByteArray data;
-};
-
-void writeZip(const QString& path, const std::vector<Entry>& entries)
-{
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    QVERIFY(zip);
-    for (const Entry& e : entries) {
-        QCOMPARE(zipOpenNewFileInZip(zip, e.name.constData(), nullptr, nullptr, 0, nullptr, 0, nullptr, 0, 0), ZIP_OK);
-        QCOMPARE(zipWriteInFileInZip(zip, e.data.constData(), unsigned(e.data.size())), ZIP_OK);
-        QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    QCOMPARE(zipClose(zip, nullptr), ZIP_OK);
-}
 
 QString dbPath(const QString& dir) { return dir + QStringLiteral("/data/db.cdb"); }
 

@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
+#include "kit/Files.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
 
@@ -25,12 +26,6 @@ using namespace qinghe::testkit;
 Q_DECLARE_METATYPE(qinghe::CompactionStep)
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 int admin(const QStringList& args) { return runAdminTool(QStringList{QStringLiteral("qinghe-admin")} + args); }
 

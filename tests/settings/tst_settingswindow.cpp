@@ -3,6 +3,7 @@
 // reaching the parts stock window through the main window.
 #include "data/Gb18030.h"
 #include "data/SoftSettings.h"
+#include "kit/Files.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
@@ -38,12 +39,6 @@ namespace {
 const QString kDefaultName = QStringLiteral("青禾家电维修管理系统");
 const char* const kInfoBoxes[] = {"编_软件名称", "编_使用者",   "编_联系电话", "编_地址",
                                   "编_登录图片", "编_窗口图片", "编_背景"};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {

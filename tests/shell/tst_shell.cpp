@@ -5,6 +5,7 @@
 #include "data/RecordStore.h"
 #include "data/TextForms.h"
 #include "data/UserStore.h"
+#include "kit/Files.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
@@ -35,12 +36,6 @@ using namespace qinghe;
 using namespace qinghe::testkit;
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Adds an account or a scheme straight into a closed installation's store.
 void addRecord(const TestInstallation& inst, const QString& file, std::vector<RecordStore::Field> fields,

@@ -88,9 +88,12 @@ bool bindAll(sqlite3_stmt* stmt, const QVariantList& values)
                 rc = sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default:
-                rc = sqlite3_bind_text(stmt, at, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            default: {
+                // Bound with its length: a text holding a NUL character is stored whole, not cut there.
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 break;
+            }
             }
         }
         if (rc != SQLITE_OK)

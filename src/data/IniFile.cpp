@@ -283,8 +283,7 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 // The value as the profile functions hand it out: blanks trimmed, one pair of quotes removed, and
 // cut to what fits the old 10240-byte buffer (counted in the file's encoding), never in the middle
-// of a character.
-// A value read from a cut line has lost its end, closing quote included.
+// of a character. A value read from a cut line has lost its end, closing quote included.
 QString valueOf(const QString& raw, const Line& line, Encoding encoding)
 {
     QString v = trimBlanks(raw);

@@ -7,6 +7,7 @@
 #include "archive/InstallationRestore.h"
 #include "data/Compaction.h"
 #include "data/InstallationLock.h"
+#include "data/Leftovers.h"
 #include "data/PasswordHash.h"
 #include "data/SwapJournal.h"
 
@@ -84,12 +85,15 @@ bool takeInstallation(const QString& dir, InstallationLock* lock)
     QString error;
     switch (SwapJournal::recover(dir, &error)) {
     case SwapJournal::Recovery::NothingPending:
+        removeLeftovers(dir);
         return true;
     case SwapJournal::Recovery::Finished:
         out() << "已完成上次被中断的数据替换(恢复或更换密钥)。\n";
+        removeLeftovers(dir);
         return true;
     case SwapJournal::Recovery::RolledBack:
         out() << "已撤销上次被中断的数据替换(恢复或更换密钥)，数据保持替换前的样子。\n";
+        removeLeftovers(dir);
         return true;
     case SwapJournal::Recovery::Failed:
         break;

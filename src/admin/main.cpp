@@ -1,13 +1,19 @@
 #include "admin/AdminTool.h"
 #include "data/InstallationLock.h"
+#include "data/Leftovers.h"
 #include "data/SwapJournal.h"
 #include "documents/DocumentCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // A file-size limit must fail the write that passes it, to be reported and logged like a full
+    // disk, rather than kill the process in the middle of a backup.
+    std::signal(SIGXFSZ, SIG_IGN);
     // A document is painted with fonts, which takes Qt Gui; it needs no screen, so it runs offscreen
     // unless told otherwise. Every other command needs Qt Core only.
     if (argc > 1 && qstrcmp(argv[1], "document") == 0) {
@@ -18,8 +24,9 @@ int main(int argc, char* argv[])
         // holds the shop (it settled it when it started).
         if (app.arguments().size() > 2) {
             qinghe::InstallationLock lock;
-            if (lock.acquire(app.arguments().at(2)) == qinghe::InstallationLock::Outcome::Acquired)
-                qinghe::SwapJournal::recover(app.arguments().at(2), nullptr);
+            if (lock.acquire(app.arguments().at(2)) == qinghe::InstallationLock::Outcome::Acquired &&
+                qinghe::SwapJournal::recover(app.arguments().at(2), nullptr) != qinghe::SwapJournal::Recovery::Failed)
+                qinghe::removeLeftovers(app.arguments().at(2));
         }
         return qinghe::runDocumentCommand(app.arguments());
     }

@@ -57,6 +57,18 @@ QString codeSearchValue(const QString& typed, const QString& prefix)
     return at < 0 ? half : half.mid(at + prefix.size());
 }
 
+QString likeLiteral(const QString& value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString timeOfDayText(const QTime& time) { return QStringLiteral("%1:%2").arg(time.hour()).arg(time.minute()); }
 
 QString sqlDateTime(const QDateTime& value) { return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }

@@ -23,8 +23,14 @@ QString toHalfWidth(const QString& text);
 // What a typed code is searched by: half-width, and when it holds the prefix ("YW-", "PJ-", any
 // case, anywhere) the part after it; "ＹＷ－１２", "yw-12" and "12" all give "12".
 QString codeSearchValue(const QString& typed, const QString& prefix);
+// Searches match what the user typed literally: every statement says `like ? escape '\\'`, and the
+// typed text goes into its pattern with "%", "_" and "\\" escaped.
+QString likeLiteral(const QString& value);
 // A LIKE pattern finding the value anywhere.
-inline QString containsPattern(const QString& value) { return QLatin1Char('%') + value + QLatin1Char('%'); }
+inline QString containsPattern(const QString& value)
+{
+    return QLatin1Char('%') + likeLiteral(value) + QLatin1Char('%');
+}
 // A whole number as typed into an integer box (digits with an optional leading minus, spaces at the
 // ends allowed); nothing when the text is not one, so it is never stored as text in a number column.
 std::optional<qint64> parseWholeNumber(const QString& text);

@@ -18,12 +18,13 @@ std::optional<ListStatement> RepairStatements::searchJobs(const QString& column,
     // the jobs found are then read by their running number, in the same order.
     static const QStringList indexed{QStringLiteral("业务编号"), QStringLiteral("客户名称")};
     if (indexed.contains(column))
-        return ListStatement{QStringLiteral("select * from 维修业务 where 流水号 in "
-                                            "(select 流水号 from 维修业务 where [%1] like ?) order by 流水号")
-                                 .arg(column),
-                             {pattern}};
-    return ListStatement{QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
-                         {pattern}};
+        return ListStatement{
+            QStringLiteral("select * from 维修业务 where 流水号 in "
+                           "(select 流水号 from 维修业务 where [%1] like ? escape '\\') order by 流水号")
+                .arg(column),
+            {pattern}};
+    return ListStatement{
+        QStringLiteral("select * from 维修业务 where [%1] like ? escape '\\' order by 流水号").arg(column), {pattern}};
 }
 
 RecordCursor RepairStatements::job(qint64 number)

@@ -58,7 +58,8 @@ ListStatement CustomerStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("select * from 客户管理 where %1 like ? order by 客户编号").arg(QString::fromUtf8(column)),
+    return {QStringLiteral("select * from 客户管理 where %1 like ? escape '\\' order by 客户编号")
+                .arg(QString::fromUtf8(column)),
             {pattern}};
 }
 

@@ -32,7 +32,7 @@ public:
     // 0 or 1 only the women or the men.
     PageLoad firstPage(int gender);
     std::optional<CustomerRecord> customer(const QString& number);
-    // Rows whose field is like the pattern ("%" and "_" as in like), by number.
+    // Rows whose field is like the pattern (built by likeLiteral, so typed "%" and "_" match themselves), by number.
     static ListStatement search(SearchField field, const QString& pattern);
     QString nextNumber();
 

@@ -65,7 +65,8 @@ ListStatement EmployeeStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("select * from 员工管理 where %1 like ? order by 员工编号").arg(QString::fromUtf8(column)),
+    return {QStringLiteral("select * from 员工管理 where %1 like ? escape '\\' order by 员工编号")
+                .arg(QString::fromUtf8(column)),
             {pattern}};
 }
 

@@ -52,7 +52,7 @@ ListStatement PartStockStatements::search(SearchField field, const QString& valu
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
-    return {QStringLiteral("select * from 配件管理 where %1 like ?").arg(QString::fromUtf8(column)),
+    return {QStringLiteral("select * from 配件管理 where %1 like ? escape '\\'").arg(QString::fromUtf8(column)),
             {containsPattern(value)}};
 }
 

@@ -44,7 +44,8 @@ QString customerNumberPattern(const QString& typed)
 {
     const QString prefix = QStringLiteral("KH-");
     const bool prefixed = toHalfWidth(typed).contains(prefix, Qt::CaseInsensitive);
-    return (prefixed ? QStringLiteral("%") : QString()) + codeSearchValue(typed, prefix) + QStringLiteral("%");
+    return (prefixed ? QStringLiteral("%") : QString()) + likeLiteral(codeSearchValue(typed, prefix)) +
+           QStringLiteral("%");
 }
 
 } // namespace qinghe

@@ -4,6 +4,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qinghe {
 
 namespace {
@@ -60,9 +64,25 @@ QPixmap pictureFromFile(const QString& path)
     QPixmap pixmap;
     if (path.isEmpty())
         return pixmap;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        pixmap.loadFromData(file.readAll());
+    // Opened without waiting (a FIFO would block the start), then checked to be a regular file of a
+    // picture's size: a device or an endless file never gets read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return pixmap;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxPictureBytes) {
+        ::close(fd);
+        return pixmap;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return pixmap;
+    }
+    // The file may grow after the check: never more than the cap is read.
+    const QByteArray bytes = file.read(kMaxPictureBytes + 1);
+    if (bytes.size() <= kMaxPictureBytes)
+        pixmap.loadFromData(bytes);
     return pixmap;
 }
 

@@ -8,7 +8,10 @@ namespace qinghe {
 QPixmap builtInLoginPicture();  // 360×120
 QPixmap builtInAboutPicture();  // 120×240
 QPixmap builtInWindowPicture(); // 435×88
-// A picture file named in soft.ini; an empty pixmap when the path is empty or unreadable.
+// Largest picture file read; a larger one counts as unreadable.
+inline constexpr qint64 kMaxPictureBytes = 20 * 1024 * 1024;
+// A picture file named in soft.ini; an empty pixmap when the path is empty or unreadable, or names
+// anything but a regular file of at most kMaxPictureBytes.
 QPixmap pictureFromFile(const QString& path);
 
 } // namespace qinghe

@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "data/Leftovers.h"
 #include "data/SwapJournal.h"
 #include "data/UserStore.h"
 #include "shell/LoginWindow.h"
@@ -52,6 +53,7 @@ bool Program::start()
                          QStringLiteral("错误"), Prompts::Icon::Error);
         return false;
     }
+    removeLeftovers(programDir_);
     showLogin();
     return true;
 }

@@ -60,6 +60,9 @@ private Q_SLOTS:
     void writeCreatesFileAndRefusesBrokenLines();
     void longValueIsCut_data();
     void longValueIsCut();
+    void hugeLineIsCutAndKept_data();
+    void hugeLineIsCutAndKept();
+    void settingsFileThatIsNotAFile();
     void installationKeys();
     void atomicWrite();
 
@@ -350,6 +353,62 @@ void TestSettings::longValueIsCut()
     QCOMPARE(ini.read("s", "k"), expected);
     const QByteArray bytes = readBytes(path);
     QVERIFY((utf8 ? QString::fromUtf8(bytes) : fromGb18030(bytes)).contains(value)); // the file keeps all of it
+}
+
+void TestSettings::hugeLineIsCutAndKept_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("quoted");
+    QTest::addColumn<QString>("expected"); // what a read gives: 10239 bytes at most, whole characters
+    // "中" is two bytes in GB18030 and three in UTF-8.
+    QTest::newRow("GB18030") << false << false << QString(5119, u'中');
+    QTest::newRow("UTF-8") << true << false << QString(3413, u'中');
+    QTest::newRow("quoted") << false << true << QString(5119, u'中');
+}
+
+void TestSettings::hugeLineIsCutAndKept()
+{
+    // A value of megabytes: read cut, like any long value, and kept byte for byte by a save of other keys.
+    QFETCH(bool, utf8);
+    QFETCH(bool, quoted);
+    QFETCH(QString, expected);
+    const QString path = dir_.path() + "/huge.ini";
+    const QString quote = quoted ? QStringLiteral("\"") : QString();
+    const QString text = "[信息]\r\n使用者= " + quote + QString(3'000'000, u'中') + quote +
+                         " \r\n电话=123\r\n[设置]\r\n显示进货价=假\r\n";
+    const QByteArray before = utf8 ? text.toUtf8() : toGb18030(text);
+    writeBytes(path, before);
+
+    IniFile ini(path, IniFile::Encodings::Gb18030OrUtf8);
+    QCOMPARE(ini.read("信息", "使用者"), expected);
+    QCOMPARE(ini.read("信息", "电话"), QStringLiteral("123"));
+    QCOMPARE(ini.read("设置", "显示进货价"), QStringLiteral("假"));
+
+    // Saving another key leaves the huge line whole.
+    QVERIFY(ini.write("信息", "电话", "456"));
+    QByteArray after = before;
+    after.replace(utf8 ? QByteArray("电话=123") : toGb18030("电话=123"),
+                  utf8 ? QByteArray("电话=456") : toGb18030("电话=456"));
+    QCOMPARE(readBytes(path), after);
+    // Saving the key itself replaces the line with what was saved; the rest stays.
+    QVERIFY(ini.write("信息", "使用者", "本店"));
+    const QString saved = "[信息]\r\n使用者=本店\r\n电话=456\r\n[设置]\r\n显示进货价=假\r\n";
+    QCOMPARE(readBytes(path), utf8 ? saved.toUtf8() : toGb18030(saved));
+}
+
+void TestSettings::settingsFileThatIsNotAFile()
+{
+    // A FIFO or a device in place of soft.ini: reads give the defaults at once, a save is refused.
+    const QString fifo = dir_.path() + "/fifo.ini";
+    const QString device = dir_.path() + "/zero.ini";
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(QFile::link("/dev/zero", device));
+    for (const QString& path : {fifo, device}) {
+        IniFile ini(path, IniFile::Encodings::Gb18030OrUtf8);
+        QCOMPARE(ini.read("信息", "使用者", "默认"), QStringLiteral("默认"));
+        QVERIFY(!ini.write("信息", "使用者", "x"));
+        QVERIFY(!ini.errorText().isEmpty());
+    }
 }
 
 void TestSettings::installationKeys()

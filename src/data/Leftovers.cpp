@@ -1,0 +1,30 @@
+#include "data/Leftovers.h"
+
+#include "data/DataLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace qinghe {
+
+int removeLeftovers(const QString& installDir)
+{
+    // The name temporaryPathFor() gives: "." + the target's name + ".tmp-" + 16 hexadecimal digits.
+    static const QRegularExpression temporary(QStringLiteral("^\\..+\\.tmp-[0-9a-f]{16}(-wal|-shm|-journal)?$"));
+    int removed = 0;
+    for (const QString& sub : {QString(), QStringLiteral("/data"), QStringLiteral("/beifen")}) {
+        const QDir folder(installDir + sub);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!temporary.match(name).hasMatch())
+                continue;
+            if (QFile::remove(folder.filePath(name)))
+                ++removed;
+            else
+                qCWarning(dataLog).noquote() << "cannot remove leftover file" << folder.filePath(name);
+        }
+    }
+    return removed;
+}
+
+} // namespace qinghe

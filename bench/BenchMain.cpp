@@ -196,7 +196,7 @@ public:
     {
         dbPath_ = dir_ + QStringLiteral("/data/db.cdb");
         dataFiles_ = {dbPath_, dbPath_ + QStringLiteral("-wal"), dbPath_ + QStringLiteral("-shm")};
-        key_ = InstallationKeys::load(dir_).database;
+        key_ = InstallationKeys::load(dir_)->database;
     }
 
     void run();
@@ -699,7 +699,7 @@ int main(int argc, char* argv[])
         timer.start();
         ShopShape shape;
         if (!createInstallation(dir, installation, &error) ||
-            !generateShop(dbPath, InstallationKeys::load(dir).database, options.jobs, &shape, &error))
+            !generateShop(dbPath, InstallationKeys::load(dir)->database, options.jobs, &shape, &error))
             giveUp(QStringLiteral("cannot generate the shop: ") + error);
         std::printf("# generated %lld jobs (%lld unfinished, %lld overdue, %lld due today), %lld customers in %.1f s\n",
                     shape.jobs, shape.unfinished, shape.overdue, shape.dueToday, shape.customers,

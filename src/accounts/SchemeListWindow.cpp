@@ -17,8 +17,9 @@ namespace qinghe {
 SchemeStatements schemeStatements(Program& program)
 {
     return SchemeStatements(program.stores(), [&program] {
-        return program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias,
-                                          program.keys().store);
+        const std::optional<InstallationKeys> keys = program.keys();
+        return keys &&
+               program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias, keys->store);
     });
 }
 

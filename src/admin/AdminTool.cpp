@@ -186,8 +186,12 @@ int compact(const QStringList& args)
     if (!takeInstallation(args[1], &lock))
         return 1;
     QString error;
-    if (!compactDatabase(QDir(args[1]).filePath(QStringLiteral("data/db.cdb")),
-                         InstallationKeys::load(args[1]).database, &error)) {
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(args[1], &error);
+    if (!keys) {
+        err() << error << "\n";
+        return 1;
+    }
+    if (!compactDatabase(QDir(args[1]).filePath(QStringLiteral("data/db.cdb")), keys->database, &error)) {
         err() << "压缩失败，数据库未改动: " << error << "\n";
         return 1;
     }

@@ -99,16 +99,21 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         return false;
     }
 
-    InstallationKeys keys = InstallationKeys::load(programDir);
+    InstallationKeys keys;
     bool ok = true;
     QStringList created; // files beside data/ that a failure takes away again
     if (!QFileInfo::exists(dir.absoluteFilePath(InstallationKeys::fileName()))) {
         keys = options.defaultKeys ? InstallationKeys() : InstallationKeys::generate();
         ok = keys.save(programDir);
         created << dir.absoluteFilePath(InstallationKeys::fileName());
+        if (!ok)
+            *error = QStringLiteral("cannot write %1").arg(InstallationKeys::fileName());
+    } else if (const std::optional<InstallationKeys> kept = InstallationKeys::load(programDir, error)) {
+        // The keys an earlier installation here left: its backups stay readable.
+        keys = *kept;
+    } else {
+        ok = false;
     }
-    if (!ok)
-        *error = QStringLiteral("cannot write %1").arg(InstallationKeys::fileName());
 
     ok = ok && ShopDatabase::create(staging + QStringLiteral("/db.cdb"), keys.database, error);
     ok = ok && fillStores(staging, options, keys.store, error);
@@ -186,21 +191,37 @@ QStringList openToOthers(const QString& programDir)
 
 bool checkInstallation(const QString& programDir, QString* report, QStringList* warnings)
 {
+    QString keysError;
+    const std::optional<InstallationKeys> loaded = InstallationKeys::load(programDir, &keysError);
+    if (!loaded) {
+        *report = keysError;
+        return false;
+    }
+    const InstallationKeys keys = *loaded;
     if (warnings) {
-        if (InstallationKeys::load(programDir).isDefault())
+        if (keys.isDefault())
             *warnings << QStringLiteral("本安装使用的是所有安装共用的默认密钥，谁都能打开它的数据文件和备份；"
                                         "请用 qinghe-admin rekey 换成本安装自己的密钥");
         *warnings << openToOthers(programDir);
     }
-    const InstallationKeys keys = InstallationKeys::load(programDir);
     const QDir dir(programDir);
     QStringList problems;
+    // A check only looks: every file is opened read-only, so a damaged one stays exactly as found.
+    const auto notOpening = [](const QString& file, DataFailure failure, const QString& engineText) {
+        const QString what = failure == DataFailure::Damaged || failure == DataFailure::DiskFull
+                                 ? failureMessage(failure)
+                                 : QStringLiteral("无法打开");
+        return QStringLiteral("%1: %2 (%3)").arg(file, what, engineText);
+    };
     ShopDatabase db;
     QString answer;
-    if (!db.open(dir.absoluteFilePath(QStringLiteral("data/db.cdb")), keys.database))
-        problems << QStringLiteral("data/db.cdb does not open: ") + db.errorText();
+    if (!db.open(dir.absoluteFilePath(QStringLiteral("data/db.cdb")), keys.database, ShopDatabase::Access::ReadOnly))
+        problems << notOpening(QStringLiteral("data/db.cdb"), db.failure(), db.errorText());
     else if (!db.integrityCheck(&answer))
-        problems << QStringLiteral("data/db.cdb is damaged: ") + answer;
+        problems << QStringLiteral("data/db.cdb: %1 (%2)").arg(failureMessage(DataFailure::Damaged), answer);
+    else if (warnings && db.schemaStepsPending() > 0)
+        *warnings << QStringLiteral("data/db.cdb 的表结构是旧版本，程序下次打开它时会升级（还差 %1 步）")
+                         .arg(db.schemaStepsPending());
     db.close();
 
     const struct {
@@ -209,14 +230,14 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
     } stores[] = {{UserStore::kFile, UserStore::fields()}, {PermissionStore::kFile, PermissionStore::fields()}};
     for (const auto& s : stores) {
         SqlCipherFile file;
-        if (!file.open(dir.absoluteFilePath(s.file), keys.store))
-            problems << s.file + QStringLiteral(" does not open: ") + file.errorText();
+        if (!file.open(dir.absoluteFilePath(s.file), keys.store, SqlCipherFile::OpenMode::ReadOnly))
+            problems << notOpening(s.file, file.failure(), file.errorText());
         else if (!file.integrityCheck(&answer))
-            problems << s.file + QStringLiteral(" is damaged: ") + answer;
+            problems << QStringLiteral("%1: %2 (%3)").arg(s.file, failureMessage(DataFailure::Damaged), answer);
         else {
             RecordStore store(s.fields);
             file.close();
-            if (!store.open(dir.absoluteFilePath(s.file), keys.store))
+            if (!store.open(dir.absoluteFilePath(s.file), keys.store, true))
                 problems << s.file + QStringLiteral(" does not hold the expected records");
         }
     }

@@ -79,7 +79,10 @@ bool rekeyInstallation(const QString& programDir, const InstallationKeys& newKey
     const QString dir = QDir(programDir).absolutePath();
     if (!keysFileReplaceable(dir, error))
         return false;
-    const InstallationKeys oldKeys = InstallationKeys::load(dir);
+    const std::optional<InstallationKeys> loaded = InstallationKeys::load(dir, error);
+    if (!loaded)
+        return false;
+    const InstallationKeys oldKeys = *loaded;
     if (!SwapJournal::begin(dir, error))
         return false;
     const QString stage = dir + u'/' + SwapJournal::newFolder();

@@ -14,7 +14,10 @@ SetPasswordOutcome setUserPassword(const QString& programDir, const QString& use
 {
     RecordStore users(UserStore::fields());
     const QString path = QDir(programDir).filePath(UserStore::kFile);
-    if (!users.open(path, InstallationKeys::load(programDir).store)) {
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(programDir, error);
+    if (!keys)
+        return SetPasswordOutcome::Failed;
+    if (!users.open(path, keys->store)) {
         *error = QStringLiteral("无法打开账户文件: ") + path;
         return SetPasswordOutcome::Failed;
     }

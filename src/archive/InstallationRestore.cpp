@@ -79,7 +79,11 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
     const QString dir = QDir(programDir).absolutePath();
     if (!QFileInfo(dir + QStringLiteral("/data")).isDir())
         return refuse(failure, QStringLiteral("数据目录不存在：%1/data").arg(dir));
-    const InstallationKeys keys = InstallationKeys::load(dir);
+    QString keysError;
+    const std::optional<InstallationKeys> loaded = InstallationKeys::load(dir, &keysError);
+    if (!loaded)
+        return refuse(failure, keysError);
+    const InstallationKeys keys = *loaded;
     const InstallationKeys from = archiveKeys ? *archiveKeys : keys;
 
     QString error;

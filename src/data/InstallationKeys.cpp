@@ -1,5 +1,6 @@
 #include "data/InstallationKeys.h"
 
+#include "data/DataFailure.h"
 #include "data/IniFile.h"
 
 #include <QFile>
@@ -28,12 +29,12 @@ QString randomKey()
 
 } // namespace
 
-InstallationKeys InstallationKeys::load(const QString& programDir)
+std::optional<InstallationKeys> InstallationKeys::load(const QString& programDir, QString* error)
 {
-    const IniFile file(programDir + u'/' + fileName());
-    InstallationKeys keys;
-    keys.database = file.read(section(), QStringLiteral("database"), keys.database);
-    keys.store = file.read(section(), QStringLiteral("store"), keys.store);
+    QString why;
+    std::optional<InstallationKeys> keys = readFile(programDir + u'/' + fileName(), &why);
+    if (!keys && error)
+        *error = failureMessage(DataFailure::KeysMissing) + u'\n' + why;
     return keys;
 }
 

@@ -14,8 +14,10 @@ struct InstallationKeys {
     QString store = QStringLiteral("tusek");
 
     static QString fileName() { return QStringLiteral("keys.ini"); }
-    // The keys of the installation in programDir; defaults for a missing file or key.
-    static InstallationKeys load(const QString& programDir);
+    // The keys of the installation in programDir; nothing, and *error says so in the shop's words,
+    // when keys.ini is missing, unreadable or lacks a key: the data files never open under keys
+    // guessed in its place.
+    static std::optional<InstallationKeys> load(const QString& programDir, QString* error = nullptr);
     // The keys written in a keys.ini file (another installation's, for a restore); nothing, and
     // *error says why, when it cannot be read or lacks either key.
     static std::optional<InstallationKeys> readFile(const QString& keysFile, QString* error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataFailure.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QStringList>
@@ -15,11 +17,16 @@ namespace qinghe {
 // The rows of one select statement in statement order, with a position that stands on a row,
 // before the first (BOF) or after the last (EOF). After a query it stands on the first row;
 // an empty cursor is at BOF and EOF at once. A column holding NULL reads as empty text.
+// A statement that failed gives a cursor without rows that says so (failed()): a failure is never
+// to be taken for "no rows".
 class RecordCursor {
 public:
     enum class ColumnKind { Text, Integer, Real, DateTime, Other };
 
     RecordCursor() = default;
+
+    bool failed() const { return failure_ != DataFailure::None; }
+    DataFailure failure() const { return failure_; }
 
     bool isBOF() const { return rowCount_ == 0 || position_ < 0; }
     bool isEOF() const { return rowCount_ == 0 || position_ >= rowCount_; }
@@ -85,6 +92,7 @@ private:
     QByteArray bytes_;
     int rowCount_ = 0;
     int position_ = -1;
+    DataFailure failure_ = DataFailure::None;
 };
 
 } // namespace qinghe

@@ -144,17 +144,24 @@ RecordStore::RecordStore(std::vector<Field> fields) : fields_(std::move(fields))
 
 RecordStore::~RecordStore() { close(); }
 
-bool RecordStore::open(const QString& path, const QString& password)
+bool RecordStore::open(const QString& path, const QString& password, bool readOnly)
 {
     close();
+    openFailure_ = DataFailure::None;
     // An empty file would read as an empty database, and opening it would write a first page into it.
-    if (QFileInfo(path).size() == 0)
+    if (QFileInfo(path).size() == 0) {
+        openFailure_ = DataFailure::Io;
         return false;
+    }
     auto file = std::make_unique<SqlCipherFile>();
-    if (!file->open(path, password, SqlCipherFile::OpenMode::ExistingOnly))
+    if (!file->open(path, password,
+                    readOnly ? SqlCipherFile::OpenMode::ReadOnly : SqlCipherFile::OpenMode::ExistingOnly)) {
+        openFailure_ = file->failure();
         return false;
+    }
     file_ = std::move(file);
     if (!reload()) {
+        openFailure_ = file_->engineFailure() != DataFailure::None ? file_->engineFailure() : DataFailure::Damaged;
         close();
         return false;
     }
@@ -417,8 +424,11 @@ bool StoreRegistry::openStore(const QString& path, const QString& alias, const Q
                               std::vector<RecordStore::Field> fields)
 {
     auto store = std::make_shared<RecordStore>(std::move(fields));
-    if (!store->open(path, password))
+    openFailure_ = DataFailure::None;
+    if (!store->open(path, password)) {
+        openFailure_ = store->openFailure();
         return false;
+    }
     stores_.insert(alias, store); // replaces (and so closes) an earlier store of this alias
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataFailure.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,10 @@ public:
     RecordStore& operator=(const RecordStore&) = delete;
 
     // Opens an existing file only; missing, damaged or wrongly keyed files fail. Current = first record.
-    bool open(const QString& path, const QString& password);
+    // A read-only open (for checking) writes nothing to the file or beside it.
+    bool open(const QString& path, const QString& password, bool readOnly = false);
+    // Why the last open() failed.
+    DataFailure openFailure() const { return openFailure_; }
     void close();
     bool isOpen() const;
     // Creates a new, empty store file (installation only); fails if the file exists.
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<SqlCipherFile> file_;
     std::vector<Record> records_; // store order
     int current_ = 0;
+    DataFailure openFailure_ = DataFailure::None;
 };
 
 // The open stores by alias and the program-wide current store.
@@ -85,6 +91,8 @@ public:
     bool openStore(const QString& path, const QString& alias, const QString& password);
     bool openStore(const QString& path, const QString& alias, const QString& password,
                    std::vector<RecordStore::Field> fields);
+    // Why the last openStore() failed.
+    DataFailure openFailure() const { return openFailure_; }
     void closeStore(const QString& alias);
     void closeAllStores();
     bool selectStore(const QString& alias);
@@ -97,6 +105,7 @@ public:
 private:
     QMap<QString, std::shared_ptr<RecordStore>> stores_;
     QString current_;
+    DataFailure openFailure_ = DataFailure::None;
 };
 
 } // namespace qinghe

@@ -14,14 +14,17 @@ RowStream::RowStream(ShopDatabase& db, sqlite3_stmt* statement, QString table, Q
 
 RowStream::~RowStream() { finish({}); }
 
-void RowStream::finish(const QString& why)
+void RowStream::finish(const QString& why, DataFailure kind)
 {
     if (statement_) {
         sqlite3_finalize(statement_);
         statement_ = nullptr;
         if (!why.isEmpty() && error_.isEmpty()) {
             error_ = why;
+            failure_ = kind;
             logStatementFailure("stream", sql_, why);
+            if (db_ && kind != DataFailure::None)
+                db_->reportFailure(kind);
         }
     }
     if (db_) {
@@ -42,7 +45,9 @@ bool RowStream::read(std::vector<qint64>& rowIds, std::size_t max, std::chrono::
             return true;
         }
         if (rc != SQLITE_ROW) {
-            finish(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_))));
+            sqlite3* db = sqlite3_db_handle(statement_);
+            const DataFailure kind = failureOfEngineCode(rc, sqlite3_system_errno(db));
+            finish(QString::fromUtf8(sqlite3_errmsg(db)), kind == DataFailure::None ? DataFailure::Other : kind);
             return false;
         }
         rowIds.push_back(sqlite3_column_int64(statement_, 0));

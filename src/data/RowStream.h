@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataFailure.h"
+
 #include <QString>
 
 #include <chrono>
@@ -25,6 +27,7 @@ public:
     bool read(std::vector<qint64>& rowIds, std::size_t max, std::chrono::nanoseconds budget);
     bool atEnd() const { return statement_ == nullptr; }
     bool failed() const { return !error_.isEmpty(); }
+    DataFailure failure() const { return failure_; }
     QString errorText() const { return error_; }
     // The table whose rows are listed.
     const QString& table() const { return table_; }
@@ -33,13 +36,14 @@ private:
     friend class ShopDatabase;
     RowStream(ShopDatabase& db, sqlite3_stmt* statement, QString table, QString sql);
     // Finalizes the statement; a stream ended before its last row keeps `why` as its error.
-    void finish(const QString& why);
+    void finish(const QString& why, DataFailure kind = DataFailure::Other);
 
     ShopDatabase* db_;
     sqlite3_stmt* statement_;
     QString table_;
     QString sql_;
     QString error_;
+    DataFailure failure_ = DataFailure::None;
 };
 
 } // namespace qinghe

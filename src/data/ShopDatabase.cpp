@@ -121,18 +121,29 @@ RecordCursor::ColumnKind kindOf(const char* declared)
 ShopDatabase::ShopDatabase() = default;
 ShopDatabase::~ShopDatabase() { close(); }
 
-bool ShopDatabase::open(const QString& path, const QString& key)
+bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 {
     close();
-    if (!file_.open(path, key, SqlCipherFile::OpenMode::ExistingOnly, kCacheKiB) || !prepareConnection()) {
+    failure_ = DataFailure::None;
+    schemaStepsPending_ = 0;
+    const auto mode =
+        access == Access::ReadOnly ? SqlCipherFile::OpenMode::ReadOnly : SqlCipherFile::OpenMode::ExistingOnly;
+    if (!file_.open(path, key, mode, kCacheKiB)) {
         error_ = file_.errorText();
+        failure_ = file_.failure();
+        return false;
+    }
+    if (!prepareConnection(access)) {
+        if (error_.isEmpty())
+            error_ = file_.errorText();
+        failure_ = file_.failure() != DataFailure::None ? file_.failure() : DataFailure::Damaged;
         file_.close();
         return false;
     }
     return true;
 }
 
-bool ShopDatabase::prepareConnection()
+bool ShopDatabase::prepareConnection(Access access)
 {
     sqlite3* db = file_.handle();
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -142,8 +153,14 @@ bool ShopDatabase::prepareConnection()
         return false;
     // A file without our tables is not a shop database.
     const int version = file_.scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    if (version < 1 || version > kSchemaVersion)
+    if (version < 1 || version > kSchemaVersion) {
+        error_ = QStringLiteral("not a shop database (schema version %1)").arg(version);
         return false;
+    }
+    if (access == Access::ReadOnly) {
+        schemaStepsPending_ = kSchemaVersion - version;
+        return true;
+    }
     // A shop made by an earlier version of the program gets the later steps, each in its own transaction.
     for (int from = version; from < kSchemaVersion; ++from) {
         if (!file_.exec(QStringLiteral("BEGIN IMMEDIATE; %1; PRAGMA user_version = %2; COMMIT")
@@ -161,7 +178,7 @@ void ShopDatabase::close()
     // A list still being read cannot outlive the connection it reads on.
     const std::vector<RowStream*> open = streams_;
     for (RowStream* stream : open)
-        stream->finish(QStringLiteral("the database was closed while the list was read"));
+        stream->finish(QStringLiteral("the database was closed while the list was read"), DataFailure::None);
     if (inTransaction_)
         rollbackTransaction();
     file_.close();
@@ -179,11 +196,16 @@ bool ShopDatabase::create(const QString& path, const QString& key, QString* erro
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
 {
     RecordCursor cursor;
-    if (!isOpen())
+    if (!isOpen()) {
+        cursor.failure_ = DataFailure::Other;
         return cursor;
+    }
     sqlite3_stmt* stmt = prepareBound(sql, values);
-    if (!stmt)
+    if (!stmt) {
+        cursor.failure_ = failure_;
+        reportFailure(failure_);
         return cursor;
+    }
     const int columns = sqlite3_column_count(stmt);
     for (int c = 0; c < columns; ++c) {
         cursor.names_ << QString::fromUtf8(sqlite3_column_name(stmt, c));
@@ -195,10 +217,14 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
     if (rc != SQLITE_DONE) {
         fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
         sqlite3_finalize(stmt);
-        return RecordCursor();
+        RecordCursor failed;
+        failed.failure_ = failure_;
+        reportFailure(failure_);
+        return failed;
     }
     sqlite3_finalize(stmt);
     error_.clear();
+    failure_ = DataFailure::None;
     cursor.position_ = 0;
     return cursor;
 }
@@ -228,6 +254,7 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const QString& sql, const QV
     // The statement itself with the rowid in front: the same plan, so the same rows in the same order.
     const QString streamed = QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(u'*'));
     sqlite3_stmt* stmt = prepareBound(streamed, values);
+    // The caller lists the statement at once instead, and so hears of the failure from its cursor.
     if (!stmt)
         return nullptr;
     std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, match.captured(1), streamed));
@@ -255,16 +282,21 @@ bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
     if (failAfter_ > 0)
         --failAfter_;
     sqlite3_stmt* stmt = prepareBound(sql, values);
-    if (!stmt)
+    if (!stmt) {
+        writeFailed();
         return false;
+    }
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     const bool ok = rc == SQLITE_DONE;
-    if (ok)
+    if (ok) {
         error_.clear();
-    else
+        failure_ = DataFailure::None;
+    } else {
         fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
+        writeFailed();
+    }
     sqlite3_finalize(stmt);
     return ok;
 }
@@ -294,7 +326,23 @@ sqlite3_stmt* ShopDatabase::prepareBound(const QString& sql, const QVariantList&
 void ShopDatabase::fail(const char* step, const QString& sql, const QString& message)
 {
     error_ = message;
+    failure_ = file_.engineFailure();
+    if (failure_ == DataFailure::None)
+        failure_ = DataFailure::Other;
     logStatementFailure(step, sql, message);
+}
+
+void ShopDatabase::writeFailed()
+{
+    if (failure_ == DataFailure::Damaged || failure_ == DataFailure::DiskFull || failure_ == DataFailure::Io)
+        reportFailure(failure_);
+}
+
+void ShopDatabase::reportFailure(DataFailure failure)
+{
+    failure_ = failure;
+    if (failureHandler_ && failure != DataFailure::None)
+        failureHandler_(failure);
 }
 
 qint64 ShopDatabase::lastInsertRowId() const { return isOpen() ? sqlite3_last_insert_rowid(file_.handle()) : 0; }
@@ -302,16 +350,26 @@ int ShopDatabase::changes() const { return isOpen() ? sqlite3_changes(file_.hand
 
 bool ShopDatabase::beginTransaction()
 {
-    if (inTransaction_ || !isOpen() || !file_.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (inTransaction_ || !isOpen())
         return false;
+    if (!file_.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        failure_ = file_.failure();
+        writeFailed();
+        return false;
+    }
     inTransaction_ = true;
     return true;
 }
 
 bool ShopDatabase::commitTransaction()
 {
-    if (!inTransaction_ || !file_.exec(QStringLiteral("COMMIT")))
+    if (!inTransaction_)
         return false;
+    if (!file_.exec(QStringLiteral("COMMIT"))) {
+        failure_ = file_.failure();
+        writeFailed();
+        return false;
+    }
     inTransaction_ = false;
     return true;
 }
@@ -328,6 +386,8 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
 {
     lastStatement_ = QStringLiteral("select %1 from %2 order by %3 desc limit 1").arg(key, table, ordering);
     const RecordCursor cursor = query(lastStatement_);
+    if (cursor.failed())
+        return {};
     if (cursor.isEOF())
         return QStringLiteral("1");
     return numberText(cursor.value(0).toDouble() + 1);
@@ -345,11 +405,19 @@ PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, 
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
     PageLoad page;
     lastStatement_ = QStringLiteral("select count(*) from ") + table + where;
-    page.total = query(lastStatement_, values).value(0).toLongLong();
+    const RecordCursor count = query(lastStatement_, values);
+    page.total = count.value(0).toLongLong();
     pageTotal_ = page.total;
+    if (count.failed()) {
+        page.failure = count.failure();
+        page.rows.failure_ = count.failure();
+        pageRowCount = 0;
+        return page;
+    }
     lastStatement_ =
         QStringLiteral("select * from ") + table + where + QLatin1Char(' ') + ordering + QStringLiteral(" limit 100");
     page.rows = query(lastStatement_, values);
+    page.failure = page.rows.failure();
     pageRowCount = 0;
     return page;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,10 +16,16 @@ struct sqlite3_stmt;
 namespace qinghe {
 
 // The first page of a list: the count of every matching row and at most 100 rows in order.
+// A page whose count or rows could not be read says so instead of a count.
 struct PageLoad {
     qint64 total = 0;
     RecordCursor rows;
-    QString countLabel() const { return QStringLiteral("共有%1条数据").arg(total); }
+    DataFailure failure = DataFailure::None;
+    bool failed() const { return failure != DataFailure::None; }
+    QString countLabel() const
+    {
+        return failed() ? QStringLiteral("数据读取失败") : QStringLiteral("共有%1条数据").arg(total);
+    }
 };
 
 // The one long-lived connection to the shop database (data/db.cdb). Every value from the user or
@@ -31,17 +38,27 @@ public:
     ShopDatabase(const ShopDatabase&) = delete;
     ShopDatabase& operator=(const ShopDatabase&) = delete;
 
-    // Opens an existing file only; a missing, damaged or wrongly keyed file fails.
-    bool open(const QString& path, const QString& key);
+    enum class Access { ReadWrite, ReadOnly };
+    // Opens an existing file only; a missing, damaged or wrongly keyed file fails (failure() says
+    // why). ReadOnly writes nothing at all: a shop that needs a schema step is opened as it is,
+    // and schemaStepsPending() tells how many.
+    bool open(const QString& path, const QString& key, Access access = Access::ReadWrite);
     void close();
     bool isOpen() const { return file_.isOpen(); }
     // The engine's message for the last statement that failed; empty after one that succeeded.
     QString errorText() const { return error_; }
+    // The kind of the last failure: of open(), or of the last statement that failed.
+    DataFailure failure() const { return failure_; }
+    int schemaStepsPending() const { return schemaStepsPending_; }
+    // Hears every failed read, and every write that failed for damage, a full disk or an I/O error
+    // (a write refused for its values is its caller's to word). The engine's text is logged already.
+    void setFailureHandler(std::function<void(DataFailure)> handler) { failureHandler_ = std::move(handler); }
+    void reportFailure(DataFailure failure);
 
     // Creates a new database file with every table, for installation only.
     static bool create(const QString& path, const QString& key, QString* error);
 
-    // A failing statement gives an empty cursor, as every list expects.
+    // A failing statement gives a cursor without rows that is failed(); the failure handler hears it.
     RecordCursor query(const QString& sql, const QVariantList& values = {});
     bool execute(const QString& sql, const QVariantList& values = {});
     // The rows a list statement "select * from <table> …" selects, in its order, a slice at a time;
@@ -60,7 +77,8 @@ public:
     bool rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
 
-    // The key column of the row with the largest running number, plus one; "1" on an empty table.
+    // The key column of the row with the largest running number, plus one; "1" on an empty table,
+    // empty text when the table cannot be read.
     QString nextSerial(const QString& table, const QString& key, const QString& ordering);
     bool deleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
     // Counts the matching rows and reads the first 100 of them in the given order ("order by ...").
@@ -80,7 +98,9 @@ public:
 private:
     friend class RowStream;
     void forgetStream(RowStream* stream);
-    bool prepareConnection();
+    bool prepareConnection(Access access);
+    // Keeps the kind of the engine's last error and tells the handler, for a failed write.
+    void writeFailed();
     // A prepared statement, or null after logging why not.
     sqlite3_stmt* prepare(const QString& sql);
     // Prepared with the values bound, or null after logging why not.
@@ -89,6 +109,9 @@ private:
     void fail(const char* step, const QString& sql, const QString& message);
     SqlCipherFile file_;
     QString error_;
+    DataFailure failure_ = DataFailure::None;
+    int schemaStepsPending_ = 0;
+    std::function<void(DataFailure)> failureHandler_;
     QString lastStatement_;
     qint64 pageTotal_ = 0;
     bool inTransaction_ = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DataFailure.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -10,7 +12,10 @@ namespace qinghe {
 // the key, the page size and the check that we really talk to SQLCipher are never forgotten.
 class SqlCipherFile {
 public:
-    enum class OpenMode { ExistingOnly, Create };
+    // ReadOnly opens an existing file without writing anything to it or beside it (no journal),
+    // for a caller that holds the installation so that nobody writes the file meanwhile.
+    enum class OpenMode { ExistingOnly, Create, ReadOnly };
+    static constexpr int kPageSize = 4096;
 
     SqlCipherFile() = default;
     ~SqlCipherFile();
@@ -18,7 +23,8 @@ public:
     SqlCipherFile& operator=(const SqlCipherFile&) = delete;
 
     // Opens (or, with Create, creates a new) file under the key. An existing file that is damaged or
-    // keyed otherwise fails; ExistingOnly never creates a file. The cache size is in KiB.
+    // keyed otherwise fails, before anything is written to it: a file that is not a whole number of
+    // pages, or whose first page does not decrypt. ExistingOnly never creates a file. The cache size is in KiB.
     bool open(const QString& path, const QString& key, OpenMode mode = OpenMode::ExistingOnly, int cacheKiB = 2048);
     void close();
     // Creates a new file and runs the statements that lay out its tables in one transaction; a
@@ -27,6 +33,10 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
     QString errorText() const { return error_; }
+    // The kind of the last failure of open(), exec() or scalar(); None after a success.
+    DataFailure failure() const { return failure_; }
+    // The kind of the engine's last error on this connection.
+    DataFailure engineFailure() const;
 
     // Runs statements without results (several separated by ";"); false with errorText() on failure.
     bool exec(const QString& sql);
@@ -39,9 +49,10 @@ public:
     bool integrityCheck(QString* report = nullptr);
 
 private:
-    bool fail(const QString& what);
+    bool fail(const QString& what, DataFailure kind = DataFailure::None);
     sqlite3* db_ = nullptr;
     QString error_;
+    DataFailure failure_ = DataFailure::None;
 };
 
 } // namespace qinghe

@@ -39,7 +39,11 @@ int runDocumentCommand(const QStringList& arguments)
 
     const QString database = QDir(dir).absoluteFilePath(QStringLiteral("data/db.cdb"));
     ShopDatabase db;
-    if (!db.open(database, InstallationKeys::load(dir).database))
+    QString keysError;
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(dir, &keysError);
+    if (!keys)
+        return refuse(keysError);
+    if (!db.open(database, keys->database))
         return refuse(QStringLiteral("无法打开数据库 %1: %2").arg(QDir::toNativeSeparators(database), db.errorText()));
     const SoftSettings settings(dir);
     const ShopInfo shop{settings.shopName(), settings.phone(), settings.address()};

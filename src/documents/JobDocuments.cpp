@@ -1,5 +1,6 @@
 #include "documents/JobDocuments.h"
 
+#include "data/ShopDatabase.h"
 #include "data/SoftSettings.h"
 #include "data/TextForms.h"
 #include "documents/CapitalAmount.h"
@@ -149,11 +150,17 @@ std::optional<ReportTemplate> prepareJobDocument(const QString& programDir, Shop
     DocumentStatements statements(db);
     const std::optional<JobRecord> stored = statements.loadJob(job);
     if (!stored) {
-        *error = QStringLiteral("找不到业务编号为 %1 的业务").arg(job);
+        *error = db.failure() != DataFailure::None ? failureMessage(db.failure())
+                                                   : QStringLiteral("找不到业务编号为 %1 的业务").arg(job);
         return std::nullopt;
     }
     const std::optional<DocumentFees> fees =
         kind == DocumentKind::RepairOrder ? statements.loadFees(job) : std::optional<DocumentFees>();
+    // Fees that could not be read are not printed as no fees.
+    if (kind == DocumentKind::RepairOrder && !fees && db.failure() != DataFailure::None) {
+        *error = failureMessage(db.failure());
+        return std::nullopt;
+    }
     for (const CellValue& value : documentValues(kind, *stored, fees, printedShop(programDir), signedIn, now)) {
         if (!document->setCellText(value.row, value.column, value.text)) {
             *error = QStringLiteral("打印模板文件 %1 格式有误：没有单元格 %2,%3")

@@ -74,7 +74,10 @@ qint64 LedgerStatements::entryCount()
 
 bool LedgerStatements::voucherExists(const QString& voucher)
 {
-    return !db_.query(QStringLiteral("select 编号 from 日常收支 where 单据编号 = ? limit 1"), {voucher}).isEOF();
+    // A check that cannot be read refuses the voucher rather than let a duplicate in.
+    const RecordCursor found =
+        db_.query(QStringLiteral("select 编号 from 日常收支 where 单据编号 = ? limit 1"), {voucher});
+    return found.failed() || !found.isEOF();
 }
 
 bool LedgerStatements::insert(const LedgerEntry& entry)

@@ -298,8 +298,10 @@ bool RepairWindow::saveDetail()
     const qint64 job = selectedJob();
     const FeeValues fees{amountOf(partsFee_->text()), amountOf(repairFee_->text()), amountOf(serviceFee_->text()),
                          amountOf(total_->text()), feeRemark_->text()};
+    // Fees whose row cannot be counted are not written: a second fee row would double the job's fees.
+    const int feeRows = statements_.feeRowCount(job);
     const bool saved =
-        statements_.feeRowCount(job) > 0 ? statements_.updateFees(job, fees) : statements_.insertFees(job, fees);
+        feeRows >= 0 && (feeRows > 0 ? statements_.updateFees(job, fees) : statements_.insertFees(job, fees));
     if (!saved) {
         program_.prompts().inform(this, QStringLiteral("添加错误！"));
         return false;

@@ -44,7 +44,8 @@ RecordCursor RepairStatements::parts(qint64 job)
 
 int RepairStatements::feeRowCount(qint64 job)
 {
-    return int(db_.query(QStringLiteral("select count(*) from 费用 where 业务编号=?"), {job}).value(0).toLongLong());
+    const RecordCursor count = db_.query(QStringLiteral("select count(*) from 费用 where 业务编号=?"), {job});
+    return count.failed() ? -1 : int(count.value(0).toLongLong());
 }
 
 bool RepairStatements::insertFees(qint64 job, const FeeValues& fees)
@@ -92,7 +93,8 @@ bool RepairStatements::exceedsStock(qint64 part, double quantity)
 {
     const RecordCursor count =
         db_.query(QStringLiteral("select count(*) from 配件管理 where 配件编号=? and 数量<?"), {part, quantity});
-    return count.value(0).toLongLong() >= 1;
+    // Stock that cannot be read is not enough stock.
+    return count.failed() || count.value(0).toLongLong() >= 1;
 }
 
 bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total)
@@ -155,8 +157,7 @@ std::optional<std::vector<StoredPartLine>> RepairStatements::partLines(qint64 jo
         db_.query(QStringLiteral("select rowid as 行,配件编号,数量,总汇,进货价,扣除 from 检修配件 where 业务编号=? "
                                  "order by rowid"),
                   {job});
-    // A select that ran has its columns even without rows; a failed one has none.
-    if (rows.columnCount() == 0)
+    if (rows.failed())
         return std::nullopt;
     std::vector<StoredPartLine> lines;
     for (; !rows.isEOF(); rows.moveNext())

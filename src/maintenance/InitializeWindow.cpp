@@ -107,7 +107,8 @@ void InitializeWindow::compact()
         return;
     program_.database().close();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool compacted = compactDatabase(program_.path(QStringLiteral("data/db.cdb")), program_.keys().database);
+    const std::optional<InstallationKeys> keys = program_.keys();
+    const bool compacted = keys && compactDatabase(program_.path(QStringLiteral("data/db.cdb")), keys->database);
     QApplication::restoreOverrideCursor();
     if (compacted)
         program_.prompts().inform(this, QStringLiteral("压缩成功！"));
@@ -116,8 +117,9 @@ void InitializeWindow::compact()
     if (program_.openDatabase())
         return;
     // The main window sees the database closed when this window returns, and ends the program.
-    program_.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
-                              QStringLiteral("错误"), Prompts::Icon::Error);
+    program_.prompts().inform(
+        nullptr, program_.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
+        QStringLiteral("错误"), Prompts::Icon::Error);
     reject();
 }
 

@@ -62,7 +62,7 @@ BasicInfoStatements::RenameOutcome BasicInfoStatements::rename(const WordCategor
         const RecordCursor taken =
             db_.query(QStringLiteral("select count(*) from %1 where %2").arg(category.table, matching(category)),
                       matchValues(category, to));
-        if (taken.columnCount() == 0)
+        if (taken.failed())
             return RenameOutcome::Failed;
         if (taken.value(0).toLongLong() > 0)
             return RenameOutcome::Duplicate;
@@ -94,7 +94,7 @@ bool BasicInfoStatements::remove(const WordCategory& category, const QString& te
 bool BasicInfoStatements::moveJobTitlesAfterDelete(const QString& text)
 {
     RecordCursor titles = db_.query(QStringLiteral("select 职务 from 职务 order by rowid"));
-    if (titles.columnCount() == 0)
+    if (titles.failed())
         return false;
     std::vector<qint64> positions;
     for (titles.moveFirst(); !titles.isEOF(); titles.moveNext())

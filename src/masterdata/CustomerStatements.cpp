@@ -71,6 +71,9 @@ QString CustomerStatements::nextNumber()
 bool CustomerStatements::add(const CustomerRecord& customer)
 {
     // A number already stored is refused: two customers of one number would be changed and deleted together.
+    // No number at all means the next one could not be read.
+    if (customer.number.isEmpty())
+        return false;
     const QVariant number = numberKey(customer.number);
     QVariantList values{number};
     values << contactColumns(customer) << number;

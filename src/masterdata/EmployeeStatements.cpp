@@ -78,6 +78,9 @@ QString EmployeeStatements::nextNumber()
 bool EmployeeStatements::add(const EmployeeRecord& employee)
 {
     // A number already stored is refused: two employees of one number would be changed and deleted together.
+    // No number at all means the next one could not be read.
+    if (employee.number.isEmpty())
+        return false;
     const QVariant number = numberKey(employee.number);
     QVariantList values{number};
     values << personColumns(employee) << number;

@@ -60,7 +60,8 @@ bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& 
 {
     const RecordCursor rows =
         db_.query(QStringLiteral("select 名称 from 配件管理 where 名称=? and 型号=? limit 1"), {name, model});
-    return !rows.isEOF();
+    // A check that cannot be read refuses the part rather than let a duplicate in.
+    return rows.failed() || !rows.isEOF();
 }
 
 QString PartStockStatements::nextPartNumber()
@@ -88,7 +89,7 @@ PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString
                                                        "j.业务编号=l.业务编号 where l.配件编号=? and "
                                                        "ifnull(l.扣除,0)<>1 and ifnull(j.维修状态,-1)<>4"),
                                         {partKey(number)});
-    if (uses.columnCount() == 0)
+    if (uses.failed())
         return DeleteOutcome::Failed;
     if (uses.value(0).toLongLong() > 0)
         return DeleteOutcome::InUse;
@@ -108,6 +109,9 @@ bool PartStockStatements::bookPurchase(const QDate& today, const QString& number
 
 bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
 {
+    // No number at all means the next one could not be read.
+    if (part.number.isEmpty())
+        return false;
     TransactionGuard transaction(db_);
     if (!transaction.started())
         return false;

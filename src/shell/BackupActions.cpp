@@ -37,7 +37,8 @@ bool reopenAll(Program& program)
     program.openStores();
     if (program.openDatabase())
         return true;
-    program.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
+    program.prompts().inform(nullptr,
+                             program.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
                              QStringLiteral("错误"), Prompts::Icon::Error);
     return false;
 }

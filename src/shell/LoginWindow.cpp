@@ -76,8 +76,8 @@ LoginWindow::LoginWindow(Program& program) : program_(program)
 bool LoginWindow::openStoresAndList()
 {
     if (!program_.openStores()) {
-        program_.prompts().inform(this, QStringLiteral("数据库文件丢失！"), QStringLiteral("错误信息"),
-                                  Prompts::Icon::Error);
+        program_.prompts().inform(this, program_.openFailureMessage(QStringLiteral("数据库文件丢失！")),
+                                  QStringLiteral("错误信息"), Prompts::Icon::Error);
         QTimer::singleShot(0, this, &QWidget::close);
         return false;
     }

@@ -56,8 +56,9 @@ MainWindow::MainWindow(Program& program) : program_(program)
 
     databaseOpened_ = program_.openDatabase();
     if (!databaseOpened_) {
-        program_.prompts().inform(nullptr, QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！"),
-                                  QStringLiteral("错误"), Prompts::Icon::Error);
+        program_.prompts().inform(
+            nullptr, program_.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
+            QStringLiteral("错误"), Prompts::Icon::Error);
         closing_ = true;
     }
 }

@@ -9,13 +9,16 @@
 #include "ui/MessagePrompts.h"
 #include "ui/Prompts.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace qinghe {
 
 Program::Program(const QString& programDir, QObject* parent)
     : QObject(parent), programDir_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
 {
+    database_.setFailureHandler([this](DataFailure failure) { reportDataFailure(failure); });
 }
 
 Program::~Program()
@@ -26,13 +29,55 @@ Program::~Program()
 
 QString Program::path(const QString& relative) const { return programDir_ + QLatin1Char('/') + relative; }
 
-bool Program::openDatabase() { return database_.open(path(QStringLiteral("data/db.cdb")), keys().database); }
+bool Program::openDatabase()
+{
+    keysError_.clear();
+    const std::optional<InstallationKeys> k = keys(&keysError_);
+    openFailure_ = DataFailure::KeysMissing;
+    if (!k)
+        return false;
+    const bool opened = database_.open(path(QStringLiteral("data/db.cdb")), k->database);
+    openFailure_ = database_.failure();
+    return opened;
+}
 
 bool Program::openStores()
 {
-    const InstallationKeys k = keys();
-    return stores_.openStore(path(UserStore::kFile), UserStore::kAlias, k.store) &&
-           stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k.store);
+    keysError_.clear();
+    const std::optional<InstallationKeys> k = keys(&keysError_);
+    openFailure_ = DataFailure::KeysMissing;
+    if (!k)
+        return false;
+    const bool opened = stores_.openStore(path(UserStore::kFile), UserStore::kAlias, k->store) &&
+                        stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k->store);
+    openFailure_ = opened ? DataFailure::None : stores_.openFailure();
+    return opened;
+}
+
+QString Program::openFailureMessage(const QString& otherwise) const
+{
+    switch (openFailure_) {
+    case DataFailure::KeysMissing:
+        return keysError_.isEmpty() ? failureMessage(openFailure_) : keysError_;
+    case DataFailure::DiskFull:
+        return failureMessage(openFailure_);
+    default:
+        return otherwise;
+    }
+}
+
+void Program::reportDataFailure(DataFailure failure)
+{
+    // Every statement of a window that meets a damaged file fails: the user hears of it once, when
+    // the window's work is done, not once per statement.
+    if (failureShowing_ || failure == DataFailure::None)
+        return;
+    failureShowing_ = true;
+    QTimer::singleShot(0, this, [this, failure] {
+        prompts_->inform(QApplication::activeModalWidget(), failureMessage(failure), QStringLiteral("错误"),
+                         Prompts::Icon::Error);
+        failureShowing_ = false;
+    });
 }
 
 MainWindow* Program::mainWindow() const { return mainWindow_; }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qinghe {
@@ -86,10 +87,17 @@ public:
     QString programDir() const { return programDir_; }
     // A path under the program's folder, "/" separated: path("data/db.cdb").
     QString path(const QString& relative) const;
-    InstallationKeys keys() const { return InstallationKeys::load(programDir_); }
+    // The installation's keys; nothing (and *error in the shop's words) when keys.ini cannot be read.
+    std::optional<InstallationKeys> keys(QString* error = nullptr) const
+    {
+        return InstallationKeys::load(programDir_, error);
+    }
 
     ShopDatabase& database() { return database_; }
     bool openDatabase();
+    // What to tell the user when openDatabase() or openStores() failed: the keys file or a full disk
+    // said as such, else `otherwise` (the window's own words for a file that does not open).
+    QString openFailureMessage(const QString& otherwise) const;
     StoreRegistry& stores() { return stores_; }
     bool openStores();
 
@@ -131,7 +139,13 @@ private:
         Program& program_;
     };
 
+    // Shows the message for a failed read or write of the shop database, once per burst.
+    void reportDataFailure(DataFailure failure);
+
     QString programDir_;
+    DataFailure openFailure_ = DataFailure::None;
+    QString keysError_;
+    bool failureShowing_ = false;
     InstallationLock lock_;
     ShopDatabase database_;
     StoreRegistry stores_;

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -233,6 +234,8 @@ QString DataGrid::widthKey() const
 void DataGrid::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
+    if (failureNote_)
+        failureNote_->setGeometry(viewport()->rect());
     fillLastColumn();
 }
 
@@ -258,8 +261,29 @@ void DataGrid::setUniformRowHeight(int pixels)
     rows->setDefaultSectionSize(pixels);
 }
 
+void DataGrid::showFailure(const QString& note)
+{
+    setRowCount(toShopRow(0));
+    if (!failureNote_) {
+        failureNote_ = new QLabel(viewport());
+        failureNote_->setObjectName(QStringLiteral("failureNote"));
+        failureNote_->setAlignment(Qt::AlignCenter);
+        failureNote_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    }
+    failureNote_->setText(note);
+    failureNote_->setGeometry(viewport()->rect());
+    failureNote_->show();
+}
+
+QString DataGrid::failureNote() const
+{
+    return failureNote_ && !failureNote_->isHidden() ? failureNote_->text() : QString();
+}
+
 void DataGrid::setRowCount(int shopRows)
 {
+    if (failureNote_)
+        failureNote_->hide();
     stopListing();
     model_->setRowCount(std::max(toModelRow(shopRows), 0));
     source_.reset();
@@ -267,6 +291,8 @@ void DataGrid::setRowCount(int shopRows)
 
 void DataGrid::clearRows()
 {
+    if (failureNote_)
+        failureNote_->hide();
     stopListing();
     model_->clear();
     source_.reset();
@@ -274,6 +300,8 @@ void DataGrid::clearRows()
 
 void DataGrid::showStream(std::unique_ptr<RowSource> source, std::function<void(qint64 rows)> finished)
 {
+    if (failureNote_)
+        failureNote_->hide();
     stopListing();
     source_ = std::move(source);
     finished_ = std::move(finished);
@@ -303,6 +331,11 @@ void DataGrid::readSlice(bool first)
         return;
     }
     listing_ = false;
+    if (!read) {
+        // Rows up to a damaged page are no list of what the statement selects.
+        showFailure(listFailedNote());
+        return;
+    }
     const qint64 rows = model_->rowCount();
     if (const auto finished = std::exchange(finished_, {}))
         finished(rows);

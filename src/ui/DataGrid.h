@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QTimer;
 
 namespace qinghe {
@@ -127,12 +128,19 @@ public:
     // True while a list of any length is still being read: its rows keep arriving while the event
     // loop runs, and listingFinished follows.
     bool isListing() const { return listing_; }
+    // Empties the grid to its header and says across it that its rows could not be read, so a
+    // failure never looks like an empty list. Filling the grid again takes the note away.
+    void showFailure(const QString& note);
+    static QString listFailedNote() { return QStringLiteral("数据读取失败，列表无法显示"); }
+    // The note showFailure() put up; empty while the grid shows rows.
+    QString failureNote() const;
     bool isStreamed() const { return model_->isStreamed(); }
     // Writes every row of a streamed list anew from its source when it is next shown.
     void rewriteRows() { model_->rewriteRows(); }
 
 Q_SIGNALS:
-    // A list of any length has been read to its end (or stopped by an error); `rows` is how many it lists.
+    // A list of any length has been read to its end; `rows` is how many it lists. A list stopped by
+    // an error shows its failure note instead and `finished` is not called.
     void listingFinished(qint64 rows);
     // The current row (or cell) changed, by the user or by the program; noRow() when none.
     void currentRowChanged(int shopRow);
@@ -169,6 +177,7 @@ private:
     bool headerRow_ = true;
     bool hadCurrentBeforeReset_ = false;
     bool listing_ = false;
+    QLabel* failureNote_ = nullptr;
     std::unique_ptr<RowSource> source_;
     std::function<void(qint64)> finished_;
     std::vector<ColumnWidth> widths_;

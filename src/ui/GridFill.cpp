@@ -25,6 +25,7 @@ public:
     bool atEnd() const override { return stream_->atEnd(); }
 
     // A row deleted since the list was read stays as an empty row, so the rows below keep their places.
+    // A row that cannot be read back stays empty too; the database's failure handler says why.
     void writeRow(int shopRow, qint64 rowId) override
     {
         const RecordCursor row = db_.rowById(stream_->table(), rowId);
@@ -42,6 +43,10 @@ private:
 
 int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int limit)
 {
+    if (rows.failed()) {
+        grid.showFailure(DataGrid::listFailedNote());
+        return 0;
+    }
     DataGrid::Fill batch(grid);
     grid.setRowCount(1);
     // Appending from the first listed record gives the rows that inserting each one under the
@@ -67,7 +72,7 @@ void streamGrid(DataGrid& grid, ShopDatabase& db, const QString& sql, const QVar
         // Not a list of one table's rows (or it did not start): list what the statement gives at once.
         RecordCursor rows = db.query(sql, values);
         const int listed = refillGrid(grid, rows, write);
-        if (finished)
+        if (finished && !rows.failed())
             finished(listed);
         return;
     }

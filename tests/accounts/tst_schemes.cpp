@@ -86,7 +86,7 @@ class SchemesTest : public QObject {
     ScriptedPrompts* prompts_ = nullptr;
     std::unique_ptr<SchemeListWindow> list_;
 
-    QString key() const { return InstallationKeys::load(inst_->dir()).store; }
+    QString key() const { return InstallationKeys::load(inst_->dir())->store; }
 
     // What a fresh reader of QX.cdb finds, in store order.
     QStringList storedSchemes() const

@@ -51,7 +51,7 @@ class UsersTest : public QObject {
     ModalDriver* driver_ = nullptr;
     std::unique_ptr<UserAdminWindow> window_;
 
-    QString storeKey() const { return InstallationKeys::load(inst_->dir()).store; }
+    QString storeKey() const { return InstallationKeys::load(inst_->dir())->store; }
 
     // Adds a record straight into the installation's store (before the program opens it).
     void addStored(const QString& file, std::vector<RecordStore::Field> fields, const QVariantList& values)

@@ -66,7 +66,7 @@ private Q_SLOTS:
             QVERIFY2(mode(folder) == 0700, folder);
         for (const char* file : {"keys.ini", "data/db.cdb", "data/user.cdb", "data/QX.cdb"})
             QVERIFY2(mode(file) == 0600, file);
-        const InstallationKeys keys = InstallationKeys::load(shop());
+        const InstallationKeys keys = InstallationKeys::load(shop()).value();
         QVERIFY(!keys.isDefault());
         QVERIFY(keys.database != InstallationKeys().database && keys.store != InstallationKeys().store);
         QVERIFY(keys.database != keys.store);
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTemporaryDir other;
         const QString dir = other.filePath(QStringLiteral("shop"));
         QCOMPARE(admin({"init", dir, "--default-keys"}), 0);
-        QVERIFY(InstallationKeys::load(dir).isDefault());
+        QVERIFY(InstallationKeys::load(dir)->isDefault());
         QVERIFY(::chmod(QFile::encodeName(dir + QStringLiteral("/data/db.cdb")).constData(), 0644) == 0);
         QStringList warnings;
         QString report;
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(!(keysMode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
 
         RecordStore users(UserStore::fields());
-        const InstallationKeys keys = InstallationKeys::load(shop());
+        const InstallationKeys keys = InstallationKeys::load(shop()).value();
         QVERIFY(users.open(QDir(shop()).filePath(UserStore::kFile), keys.store));
         QVERIFY(users.findRecord(UserStore::kName, QStringLiteral("admin")));
         const QString stored = users.readField(UserStore::kPassword).toString();
@@ -182,7 +182,7 @@ private Q_SLOTS:
             QSKIP("the sqlcipher shell is not installed");
         QProcess process;
         process.start(shell, {QDir(shop()).filePath(QStringLiteral("data/db.cdb"))});
-        process.write("PRAGMA key='" + InstallationKeys::load(shop()).database.toUtf8() +
+        process.write("PRAGMA key='" + InstallationKeys::load(shop())->database.toUtf8() +
                       "';\nPRAGMA cipher_page_size=4096;\n"
                       "select count(*) from sqlite_master where type='table' and name not like 'sqlite%';\n");
         process.closeWriteChannel();
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(admin({"restore", shop(), archive, "--keys-file", other + QStringLiteral("/keys.ini")}), 0);
         ShopDatabase restored;
         QVERIFY(restored.open(QDir(shop()).filePath(QStringLiteral("data/db.cdb")),
-                              InstallationKeys::load(shop()).database));
+                              InstallationKeys::load(shop())->database));
         QCOMPARE(restored.query(QStringLiteral("select count(*) from 维修业务")).readFirstColumn(),
                  QStringLiteral("0"));
         restored.close();
@@ -287,7 +287,7 @@ private Q_SLOTS:
         writeFile(databaseKey, "new 'db' key\n");
         writeFile(storeKey, "new-store-key\n");
         QCOMPARE(admin({"rekey", shop(), "--database-key-file", databaseKey, "--store-key-file", storeKey}), 0);
-        const InstallationKeys keys = InstallationKeys::load(shop());
+        const InstallationKeys keys = InstallationKeys::load(shop()).value();
         QCOMPARE(keys.database, QStringLiteral("new 'db' key"));
         QCOMPARE(keys.store, QStringLiteral("new-store-key"));
         ShopDatabase db;

@@ -38,14 +38,14 @@ QString dbPath(const QString& dir) { return dir + QStringLiteral("/data/db.cdb")
 bool addBrand(const QString& dir, const QString& name)
 {
     ShopDatabase db;
-    return db.open(dbPath(dir), InstallationKeys::load(dir).database) &&
+    return db.open(dbPath(dir), InstallationKeys::load(dir)->database) &&
            db.execute(QStringLiteral("insert into 品牌 values (?)"), {name});
 }
 
 int brands(const QString& dir, const QString& name)
 {
     ShopDatabase db;
-    if (!db.open(dbPath(dir), InstallationKeys::load(dir).database))
+    if (!db.open(dbPath(dir), InstallationKeys::load(dir)->database))
         return -1;
     return db.query(QStringLiteral("select count(*) from 品牌 where 品牌=?"), {name}).value(0).toInt();
 }
@@ -124,7 +124,7 @@ private Q_SLOTS:
             const QString stray = scratch_.filePath(QStringLiteral("stray.cdb"));
             QFile::remove(stray);
             QString error;
-            QVERIFY2(SqlCipherFile::create(stray, InstallationKeys::load(dir).database,
+            QVERIFY2(SqlCipherFile::create(stray, InstallationKeys::load(dir)->database,
                                            QStringLiteral("create table 笔记(内容 text)"), &error),
                      qPrintable(error));
             writeZip(archive, {{"db.cdb", fileBytes(stray)}});
@@ -195,13 +195,13 @@ private Q_SLOTS:
         QVERIFY2(otherKeys, qPrintable(error));
 
         testkit::TestInstallation shop;
-        const InstallationKeys ours = InstallationKeys::load(shop.dir());
+        const InstallationKeys ours = InstallationKeys::load(shop.dir()).value();
         QVERIFY(!(ours == *otherKeys));
         RestoreFailure failure;
         QVERIFY(!restoreInstallation(shop.dir(), archive, nullptr, &failure));
         QVERIFY(failure.wrongKeys);
         QVERIFY2(restoreInstallation(shop.dir(), archive, &*otherKeys, &failure), qPrintable(failure.reason));
-        QCOMPARE(InstallationKeys::load(shop.dir()), ours);
+        QCOMPARE(InstallationKeys::load(shop.dir()).value(), ours);
         QCOMPARE(brands(shop.dir(), QStringLiteral("别家")), 1);
         QString report;
         QVERIFY2(checkInstallation(shop.dir(), &report), qPrintable(report));

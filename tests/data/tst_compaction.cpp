@@ -59,7 +59,7 @@ class CompactionTest : public QObject {
     std::unique_ptr<TestInstallation> inst_;
 
     QString dbPath() const { return inst_->path(QStringLiteral("data/db.cdb")); }
-    QString key() const { return InstallationKeys::load(inst_->dir()).database; }
+    QString key() const { return InstallationKeys::load(inst_->dir())->database; }
     QStringList dataFiles() const
     {
         return QDir(inst_->path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden | QDir::System);

@@ -1,3 +1,4 @@
+#include "data/DataFailure.h"
 #include "data/Schema.h"
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
@@ -6,6 +7,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "kit/Files.h"
+
+#include <sys/mount.h>
 
 using namespace qinghe;
 
@@ -155,9 +160,121 @@ private Q_SLOTS:
 
     void failingQueryGivesEmptyCursor()
     {
+        QList<DataFailure> heard;
+        db_.setFailureHandler([&heard](DataFailure failure) { heard << failure; });
         const RecordCursor c = db_.query(QStringLiteral("select * from 没有这个表"));
         QVERIFY(c.isBOF() && c.isEOF());
         QCOMPARE(c.readFirstColumn(), QString());
+        // ... that says it failed, which a statement without rows does not.
+        QVERIFY(c.failed());
+        QCOMPARE(heard, QList<DataFailure>{DataFailure::Other});
+        QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
+        // A page whose count fails says so instead of a count, and so do its rows.
+        const PageLoad page = db_.loadPage(QStringLiteral("没有这个表"), {}, {}, QStringLiteral("order by 1"));
+        QVERIFY(page.failed() && page.rows.failed());
+        QCOMPARE(page.countLabel(), QStringLiteral("数据读取失败"));
+        // A refused write is its caller's to word; only reads are heard of.
+        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values ('x')")));
+        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values ('x')")));
+        QCOMPARE(heard.size(), 2);
+        QCOMPARE(db_.nextSerial(QStringLiteral("没有这个表"), QStringLiteral("a"), QStringLiteral("b")), QString());
+        db_.setFailureHandler({});
+    }
+
+    // A file cut short, lengthened, or whose first page does not decrypt is refused as damaged
+    // before anything is written: it stays exactly as found, and no journal appears beside it.
+    void damagedFileIsRefusedUntouched_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes kept; -1 keeps them all
+        QTest::addColumn<QByteArray>("appended");
+        QTest::addColumn<int>("flipAt"); // the byte whose lowest bit is flipped; -1 for none
+        QTest::newRow("one byte") << 1 << QByteArray() << -1;
+        QTest::newRow("a page less a byte") << 4095 << QByteArray() << -1;
+        QTest::newRow("a byte more") << -1 << QByteArray("x") << -1;
+        QTest::newRow("salt flipped") << -1 << QByteArray() << 5;
+        QTest::newRow("first page flipped") << -1 << QByteArray() << 2000;
+    }
+
+    void damagedFileIsRefusedUntouched()
+    {
+        QFETCH(int, keep);
+        QFETCH(QByteArray, appended);
+        QFETCH(int, flipAt);
+        db_.close();
+        QByteArray bytes = testkit::fileBytes(path());
+        if (keep >= 0)
+            bytes.truncate(keep);
+        bytes += appended;
+        if (flipAt >= 0)
+            bytes[flipAt] = char(bytes[flipAt] ^ 1);
+        testkit::writeFile(path(), bytes);
+        for (const auto access : {ShopDatabase::Access::ReadWrite, ShopDatabase::Access::ReadOnly}) {
+            QVERIFY(!db_.open(path(), QStringLiteral("k1"), access));
+            QCOMPARE(db_.failure(), DataFailure::Damaged);
+            QCOMPARE(testkit::fileBytes(path()), bytes);
+            for (const char* beside : {"-wal", "-shm", "-journal"})
+                QVERIFY2(!QFile::exists(path() + QLatin1String(beside)), beside);
+        }
+    }
+
+    // A check opens the file as it is: a needed schema step is told, not taken, and nothing is written.
+    void readOnlyOpenWritesNothing()
+    {
+        QVERIFY(db_.execute(QStringLiteral("drop index 维修业务_未完成预约")));
+        QVERIFY(db_.execute(QStringLiteral("PRAGMA user_version = 1")));
+        db_.close();
+        const QByteArray before = testkit::fileBytes(path());
+        QVERIFY(db_.open(path(), QStringLiteral("k1"), ShopDatabase::Access::ReadOnly));
+        QCOMPARE(db_.schemaStepsPending(), kSchemaVersion - 1);
+        QVERIFY(db_.integrityCheck());
+        QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
+        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values ('x')")));
+        db_.close();
+        QCOMPARE(testkit::fileBytes(path()), before);
+        QVERIFY(!QFile::exists(path() + QStringLiteral("-wal")));
+    }
+
+    // A disk of our own that really fills (a small tmpfs; needs the right to mount, else skipped):
+    // a write that finds no room, and an open that finds no room for its journal, are a full disk.
+    void fullDiskIsSaidAsSuch()
+    {
+        db_.close();
+        QTemporaryDir mountDir;
+        const QByteArray mountPoint = QFile::encodeName(mountDir.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=384k") != 0)
+            QSKIP("no right to mount a small tmpfs here");
+        const auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString full = mountDir.filePath(QStringLiteral("db.cdb"));
+        QVERIFY(QFile::copy(emptyPath(), full));
+
+        // A shop closed cleanly on a disk that has since filled: no room for the journal at opening.
+        QFile filler(mountDir.filePath(QStringLiteral("filler")));
+        const auto fill = [&filler] {
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Append));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+        };
+        fill();
+        const QByteArray before = testkit::fileBytes(full);
+        ShopDatabase db;
+        QVERIFY(!db.open(full, QStringLiteral("k1")));
+        QCOMPARE(db.failure(), DataFailure::DiskFull);
+        QCOMPARE(testkit::fileBytes(full), before);
+
+        // Room for the opening only: the write that finds none is a full disk too.
+        QVERIFY(filler.remove());
+        QList<DataFailure> heard;
+        db.setFailureHandler([&heard](DataFailure failure) { heard << failure; });
+        QVERIFY(db.open(full, QStringLiteral("k1")));
+        fill();
+        QVERIFY(!db.execute(QStringLiteral("insert into 品牌 values (?)"),
+                            {QString(QStringLiteral("满")).repeated(20000)}));
+        QCOMPARE(db.failure(), DataFailure::DiskFull);
+        QCOMPARE(heard, QList<DataFailure>{DataFailure::DiskFull});
+        db.close();
+        QCOMPARE(failureMessage(db.failure()), QStringLiteral("磁盘空间不足，请清理磁盘后重试！"));
     }
 
     void failuresAreLoggedWithoutValuesAndClearedBySuccess()

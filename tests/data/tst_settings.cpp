@@ -416,30 +416,30 @@ void TestSettings::installationKeys()
     const QString programDir = dir_.path() + "/keys";
     QVERIFY(QDir().mkpath(programDir));
 
-    const InstallationKeys defaults;
-    QCOMPARE(InstallationKeys::load(programDir).database, defaults.database);
-    QCOMPARE(InstallationKeys::load(programDir).store, defaults.store);
-
-    // A hand-made file with one key: the other keeps its default; save tightens the mode.
+    // No keys.ini, or one lacking a key, is said as such: never the built-in keys in its place.
+    QString error;
+    QVERIFY(!InstallationKeys::load(programDir, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("密钥文件 keys.ini 丢失或无法读取！")), qPrintable(error));
     const QString path = programDir + "/keys.ini";
     writeBytes(path, "[KEYS]\r\nstore=abc\r\n");
     ::chmod(QFile::encodeName(path).constData(), 0644);
-    QCOMPARE(InstallationKeys::load(programDir).store, QStringLiteral("abc"));
-    QCOMPARE(InstallationKeys::load(programDir).database, defaults.database);
+    QVERIFY(!InstallationKeys::load(programDir));
+
+    // save tightens the mode.
 
     InstallationKeys k;
     k.database = " \"密钥 x=1\" ";
     k.store = "s;t[o]re";
     QVERIFY(k.save(programDir));
     QCOMPARE(modeOf(path), mode_t(0600));
-    const InstallationKeys back = InstallationKeys::load(programDir);
+    const InstallationKeys back = InstallationKeys::load(programDir).value();
     QCOMPARE(back.database, k.database);
     QCOMPARE(back.store, k.store);
 
     // A password that would break the file is refused and the old keys stay.
     k.store = "a\nb";
     QVERIFY(!k.save(programDir));
-    QCOMPARE(InstallationKeys::load(programDir).store, QStringLiteral("s;t[o]re"));
+    QCOMPARE(InstallationKeys::load(programDir)->store, QStringLiteral("s;t[o]re"));
 }
 
 void TestSettings::atomicWrite()

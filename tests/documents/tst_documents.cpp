@@ -30,7 +30,7 @@ struct DocumentShop {
     DocumentShop()
     {
         QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-        QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir()).database));
+        QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir())->database));
         SoftSettings settings(inst.dir());
         QVERIFY(settings.setValues(SoftSettings::infoSection(),
                                    {{QStringLiteral("使用者"), QStringLiteral("青禾家电城西店")},

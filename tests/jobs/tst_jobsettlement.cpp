@@ -22,7 +22,7 @@ struct Shop {
     Shop()
     {
         QVERIFY(inst.isValid());
-        QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir()).database));
+        QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir())->database));
         QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修人员,维修状态) "
                                           "values (1,'张三','李师傅',1)")));
         for (int part : {1, 2})

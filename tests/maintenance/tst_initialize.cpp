@@ -282,7 +282,7 @@ private Q_SLOTS:
     void compactionRefusedWhileAnotherConnectionIsOpen()
     {
         SqlCipherFile other;
-        QVERIFY(other.open(dbPath(), InstallationKeys::load(inst_->dir()).database));
+        QVERIFY(other.open(dbPath(), InstallationKeys::load(inst_->dir())->database));
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE; delete from 品牌")));
         const qint64 customers = counts()[QStringLiteral("客户管理")];
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         window_.reset();
         QPointer<MainWindow> main = new MainWindow(*program_); // deletes itself when closed
         QVERIFY(showActive(main));
-        InstallationKeys keys = InstallationKeys::load(inst_->dir());
+        InstallationKeys keys = InstallationKeys::load(inst_->dir()).value();
         keys.database = QStringLiteral("not the key of this shop");
         QVERIFY(keys.save(inst_->dir()));
 

@@ -42,7 +42,7 @@ void addRecord(const TestInstallation& inst, const QString& file, std::vector<Re
                const QVariantList& values)
 {
     RecordStore store(std::move(fields));
-    QVERIFY(store.open(inst.path(file), InstallationKeys::load(inst.dir()).store));
+    QVERIFY(store.open(inst.path(file), InstallationKeys::load(inst.dir())->store));
     QVERIFY(store.addRecord(values));
 }
 
@@ -327,7 +327,7 @@ private Q_SLOTS:
     void remindersCountWhatTheyList()
     {
         ShopDatabase db;
-        QVERIFY(db.open(inst_->path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst_->dir()).database));
+        QVERIFY(db.open(inst_->path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst_->dir())->database));
         const QDate today = QDate::currentDate();
         const struct {
             int status;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace qinghe {
+
+// Why a read or write of a data file failed, in the terms the shop can act on: a damaged file is
+// restored from a backup, a full disk is cleared, anything else is retried.
+enum class DataFailure { None, Damaged, DiskFull, Io, KeysMissing, Other };
+
+// The kind of an engine result code (primary or extended); `systemErrno` is the OS error behind an
+// I/O failure, when the engine knows it.
+DataFailure failureOfEngineCode(int code, int systemErrno = 0);
+
+// The message the user sees for a failure: what happened and what to do.
+QString failureMessage(DataFailure failure);
+
+} // namespace qinghe

@@ -25,6 +25,7 @@
 #include "shell/LoginWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/GridModel.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -618,28 +619,26 @@ struct SearchPlace {
     const char* codePrefix;
 };
 
-const SearchPlace kCustomerBar{"customers",   [](Shop& shop) { shop.show<CustomerWindow>(nullptr); },
-                               "客户管理",    "组_客户查找",
-                               "编_客户查找", "按_客户查找",
-                               "客户表格",    "KH-"};
-const SearchPlace kEmployeeBar{"employees",   [](Shop& shop) { shop.show<EmployeeWindow>(nullptr); },
-                               "员工管理",    "组_员工查找",
-                               "编_员工查找", "按_员工查找",
-                               "员工表格",    "YG-"};
-const SearchPlace kPartBar{"parts stock", [](Shop& shop) { shop.show<PartStockWindow>(nullptr); },
-                           "配件管理",    "组_配件查找",
-                           "编_配件查找", "按_配件查找",
-                           "配件表格",    "PJ-"};
-const SearchPlace kBoardBar{"repair board", [](Shop& shop) { shop.show<RepairWindow>(nullptr); },
-                            "维修业务",     "组_业务查找",
-                            "编_业务查找",  "按_业务查找",
-                            "检修表格",     "YW-"};
+template <class W> void showWindow(Shop& shop) { shop.show<W>(nullptr); }
+
+const SearchPlace kCustomerBar{
+    "customers", showWindow<CustomerWindow>, "客户管理", "组_客户查找", "编_客户查找", "按_客户查找", "客户表格",
+    "KH-"};
+const SearchPlace kEmployeeBar{
+    "employees", showWindow<EmployeeWindow>, "员工管理", "组_员工查找", "编_员工查找", "按_员工查找", "员工表格",
+    "YG-"};
+const SearchPlace kPartBar{
+    "parts stock", showWindow<PartStockWindow>, "配件管理", "组_配件查找", "编_配件查找", "按_配件查找", "配件表格",
+    "PJ-"};
+const SearchPlace kBoardBar{
+    "repair board", showWindow<RepairWindow>, "维修业务", "组_业务查找", "编_业务查找", "按_业务查找", "检修表格",
+    "YW-"};
 
 // One search: a row holding the text and a plain row are stored; the search must find the first alone.
 struct SearchCase {
     const SearchPlace* bar;
     const char* field;  // the search field's item, also the column searched
-    const char* insert; // stores (key, value)
+    const char* insert; // stores (key, value); null for a job
 };
 
 const std::vector<SearchCase>& searchCases()
@@ -650,7 +649,7 @@ const std::vector<SearchCase>& searchCases()
         {&kEmployeeBar, "姓名", "insert into 员工管理 (员工编号, 姓名) values (?, ?)"},
         {&kPartBar, "名称", "insert into 配件管理 (配件编号, 名称, 型号, 数量) values (?, ?, 'M', 1)"},
         {&kPartBar, "型号", "insert into 配件管理 (配件编号, 名称, 型号, 数量) values (?, '电容', ?, 1)"},
-        // Jobs get the rest of what the board shows from storeJob.
+        // A job gets the rest of what the board needs from storeRow.
         {&kBoardBar, "序列号", nullptr},
         {&kBoardBar, "客户名称", nullptr},
         {&kBoardBar, "联系电话", nullptr},
@@ -709,7 +708,6 @@ private Q_SLOTS:
             shop.lastShown.clear();
             edit.open(shop, boxName);
             const QStringList before = edit.stored(shop);
-            const int serialBefore = shop.serial;
             QWidget* box = shop.get(boxName);
             if (!box)
                 return;
@@ -722,7 +720,6 @@ private Q_SLOTS:
             shop.lastShown = shown;
             edit.save(shop);
             const QStringList said = shop.prompts->texts();
-            shop.lastShown = shown;
             const QStringList after = edit.stored(shop);
             const bool refused = std::any_of(said.begin(), said.end(),
                                              [&](const QString& text) { return !edit.saidWhenSaved.contains(text); }) ||
@@ -747,7 +744,7 @@ private Q_SLOTS:
                                           .arg(fresh.isEmpty() ? QStringLiteral("nothing")
                                                                : QStringLiteral("\"%1\"").arg(visible(fresh.value(0))),
                                                visible(expected));
-            } else if (after == before && shop.serial == serialBefore) {
+            } else if (after == before) {
                 faults << where + QStringLiteral("said it saved, but nothing was stored");
             }
             shop.window.reset();
@@ -755,6 +752,44 @@ private Q_SLOTS:
         }
         if (!refusals.isEmpty())
             qInfo().noquote() << "refused" << refusals.join(QStringLiteral("; "));
+        QVERIFY2(driver.waitUntilIdle(2000) && driver.done(), qPrintable(driver.report()));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    // The job's part lines are edited in the grid: quantity and price cells take numbers only.
+    void partCells()
+    {
+        Shop shop;
+        QVERIFY(shop.program);
+        seedJob(shop);
+        shop.exec(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,警戒线,数量,进货价,销售价) "
+                                 "values (7,'皮带','B-2',1,5,18,30)"));
+        shop.exec(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价,扣除) "
+                                 "values (1,7,'皮带','B-2',2,30,60,18,0)"));
+        const QString line = QStringLiteral("select 数量||'/'||价格||'/'||总汇 from 检修配件");
+        const QStringList stored = shop.column(line);
+        shop.show<RepairWindow>(nullptr);
+        QVERIFY(clickCell(shop.get<DataGrid>(QStringLiteral("检修表格")), 0, 0));
+        DataGrid* parts = shop.get<DataGrid>(QStringLiteral("配件表格"));
+        QVERIFY(parts && parts->dataRowCount() == 1);
+        ModalDriver driver;
+        driver.setUnexpectedGraceMs(1000);
+        QStringList faults;
+        for (const int column : {3, 4}) {
+            for (const Hostile& hostile : hostileTexts()) {
+                const QString where =
+                    QStringLiteral("[column %1, %2] ").arg(column).arg(QString::fromUtf8(hostile.name));
+                shop.prompts->clear();
+                GridModel* model = parts->gridModel();
+                model->setData(model->index(parts->toModelRow(1), column), hostile.text);
+                if (shop.prompts->texts().isEmpty())
+                    faults << where + QStringLiteral("taken without a word");
+                if (shop.column(line) != stored)
+                    faults << where + QStringLiteral("the stored line changed");
+                if (parts->row(1).mid(3, 3) != QStringList({"2", "30", "60"}))
+                    faults << where + QStringLiteral("the grid shows %1").arg(parts->row(1).mid(3, 3).join(u'/'));
+            }
+        }
         QVERIFY2(driver.waitUntilIdle(2000) && driver.done(), qPrintable(driver.report()));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }

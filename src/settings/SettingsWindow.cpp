@@ -1,5 +1,7 @@
 #include "settings/SettingsWindow.h"
 
+#include "data/Gb18030.h"
+#include "data/IniFile.h"
 #include "data/SoftSettings.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
@@ -15,6 +17,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace qinghe {
 
 namespace {
@@ -26,6 +32,14 @@ QLineEdit* settingsBox(const QString& objectName, QWidget* parent)
     auto* box = named(new QLineEdit(parent), objectName);
     box->setStyleSheet(QStringLiteral("background-color: #ECECEC;"));
     return box;
+}
+
+// soft.ini hands out at most kMaxValueBytes - 1 bytes of a value, counted in the file's encoding (GB18030, or
+// UTF-8 for a file an editor saved so): a value whose larger form is longer is refused here, so no value the
+// shop saved is ever cut when it is read.
+bool fitsTheFile(const QString& value)
+{
+    return std::max(toGb18030(value).size(), value.toUtf8().size()) <= IniFile::kMaxValueBytes - 1;
 }
 
 } // namespace
@@ -168,16 +182,27 @@ void SettingsWindow::saveInfo()
         softwareName_->setFocus();
         return;
     }
+    const std::pair<QString, QLineEdit*> boxes[] = {{QStringLiteral("软件名称"), softwareName_},
+                                                    {QStringLiteral("使用者"), shopName_},
+                                                    {QStringLiteral("电话"), phone_},
+                                                    {QStringLiteral("地址"), address_},
+                                                    {QStringLiteral("登录图片"), loginPicture_},
+                                                    {QStringLiteral("窗口图片"), windowPicture_},
+                                                    {QStringLiteral("背景图片"), backgroundPicture_}};
+    std::vector<IniFile::Entry> entries;
+    for (const auto& [key, box] : boxes) {
+        const QString value = box->text();
+        if (!fitsTheFile(value)) {
+            program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n内容太长：") + key,
+                                      QStringLiteral("信息："), Prompts::Icon::Error);
+            box->setFocus();
+            return;
+        }
+        entries.push_back({key, value});
+    }
     // The seven keys in one rewrite of the file, each as typed: all of them are saved or none.
     SoftSettings settings(program_.programDir());
-    const bool saved =
-        settings.setValues(SoftSettings::infoSection(), {{QStringLiteral("软件名称"), softwareName_->text()},
-                                                         {QStringLiteral("使用者"), shopName_->text()},
-                                                         {QStringLiteral("电话"), phone_->text()},
-                                                         {QStringLiteral("地址"), address_->text()},
-                                                         {QStringLiteral("登录图片"), loginPicture_->text()},
-                                                         {QStringLiteral("窗口图片"), windowPicture_->text()},
-                                                         {QStringLiteral("背景图片"), backgroundPicture_->text()}});
+    const bool saved = settings.setValues(SoftSettings::infoSection(), entries);
     if (!saved) {
         program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n") + settings.file().errorText(),
                                   QStringLiteral("信息："), Prompts::Icon::Error);

@@ -33,6 +33,21 @@ void say(const QString& line)
     }
 }
 
+// Stores one write between its "do" and "ok" lines; a write that fails ends the child (the parent
+// then finds the stream cut short). QINGHE_KILLTRIAL_FAULT=early-ack reports each write before storing
+// it, a fault the trials must catch.
+template <class Store> void perform(const QString& write, Store&& store)
+{
+    static const bool earlyAck = qgetenv("QINGHE_KILLTRIAL_FAULT") == "early-ack";
+    say(QStringLiteral("do ") + write);
+    if (earlyAck)
+        say(QStringLiteral("ok ") + write);
+    if (!store())
+        ::_exit(4);
+    if (!earlyAck)
+        say(QStringLiteral("ok ") + write);
+}
+
 QString hex(const QString& text) { return QString::fromLatin1(text.toUtf8().toHex()); }
 
 // Texts a shop types, and some it should not have to: quotes, SQL, wildcards, a NUL, non-GBK.
@@ -56,12 +71,9 @@ void settleStream(ShopDatabase& db, std::mt19937_64& random)
     std::shuffle(jobs.begin(), jobs.end(), random);
     for (const qint64 job : jobs) {
         const QString write = QStringLiteral("settle %1").arg(job);
-        say(QStringLiteral("do ") + write);
         const SettlementRequest request{job, double(random() % 200), double(random() % 50),
                                         QDateTime::currentDateTime()};
-        if (settleJob(db, request) != SettlementOutcome::Settled)
-            ::_exit(4);
-        say(QStringLiteral("ok ") + write);
+        perform(write, [&] { return settleJob(db, request) == SettlementOutcome::Settled; });
     }
 }
 
@@ -76,10 +88,10 @@ void restockStream(ShopDatabase& db, std::mt19937_64& random)
         const QString part = numbers.at(int(random() % numbers.size()));
         const qint64 quantity = qint64(random() % 20) - 5; // some take stock away
         const QString write = QStringLiteral("restock %1 %2").arg(part).arg(quantity);
-        say(QStringLiteral("do ") + write);
-        if (!statements.restock(part, quantity, QStringLiteral("2.5"), someText(random), QDate::currentDate()))
-            ::_exit(4);
-        say(QStringLiteral("ok ") + write);
+        const QString operatorName = someText(random);
+        perform(write, [&] {
+            return statements.restock(part, quantity, QStringLiteral("2.5"), operatorName, QDate::currentDate());
+        });
     }
 }
 
@@ -97,7 +109,6 @@ void ledgerStream(ShopDatabase& db, std::mt19937_64& random)
         entry.note = someText(random);
         const size_t pick = entries.empty() ? 0 : size_t(random() % entries.size());
         QString write;
-        bool stored = false;
         if (action <= 1) {
             entry.voucher = QStringLiteral("KT-%1").arg(i);
             write = QStringLiteral("ledger insert %1 %2 %3 %4 %5 %6")
@@ -106,10 +117,8 @@ void ledgerStream(ShopDatabase& db, std::mt19937_64& random)
                         .arg(hex(entry.customer))
                         .arg(entry.amount, 0, 'f', 2)
                         .arg(hex(entry.note));
-            say(QStringLiteral("do ") + write);
-            stored = statements.insert(entry);
-            if (stored)
-                entries.emplace_back(entry.voucher, db.lastInsertRowId());
+            perform(write, [&] { return statements.insert(entry); });
+            entries.emplace_back(entry.voucher, db.lastInsertRowId());
         } else if (action == 2) {
             write = QStringLiteral("ledger update %1 %2 %3 %4 %5 %6")
                         .arg(entries[pick].first, entry.date.toString(Qt::ISODate))
@@ -117,17 +126,12 @@ void ledgerStream(ShopDatabase& db, std::mt19937_64& random)
                         .arg(hex(entry.customer))
                         .arg(entry.amount, 0, 'f', 2)
                         .arg(hex(entry.note));
-            say(QStringLiteral("do ") + write);
-            stored = statements.update(entries[pick].second, entry);
+            perform(write, [&] { return statements.update(entries[pick].second, entry); });
         } else {
             write = QStringLiteral("ledger remove %1").arg(entries[pick].first);
-            say(QStringLiteral("do ") + write);
-            stored = statements.remove(entries[pick].second);
+            perform(write, [&] { return statements.remove(entries[pick].second); });
             entries.erase(entries.begin() + qsizetype(pick));
         }
-        if (!stored)
-            ::_exit(4);
-        say(QStringLiteral("ok ") + write);
     }
 }
 
@@ -151,12 +155,10 @@ void intakeStream(ShopDatabase& db, std::mt19937_64& random)
                                   .arg(update ? QStringLiteral("update") : QStringLiteral("insert"))
                                   .arg(job.number)
                                   .arg(hex(job.customerName), hex(job.fault), hex(job.address));
-        say(QStringLiteral("do ") + write);
-        if (job.number <= 0 || !(update ? statements.updateJob(job) : statements.insertJob(job)))
-            ::_exit(4);
+        perform(write,
+                [&] { return job.number > 0 && (update ? statements.updateJob(job) : statements.insertJob(job)); });
         if (!update)
             mine.push_back(job.number);
-        say(QStringLiteral("ok ") + write);
     }
 }
 

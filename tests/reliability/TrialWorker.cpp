@@ -15,6 +15,9 @@
 #include <random>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace qinghe::killtrial {
@@ -166,6 +169,10 @@ void intakeStream(ShopDatabase& db, std::mt19937_64& random)
 
 int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
 {
+    // A parent that dies (a test timing out) takes the child with it instead of leaving it waiting.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1)
+        return 2;
     ShopDatabase db;
     if (!db.open(shopDir + QStringLiteral("/data/db.cdb"), databaseKey(shopDir)))
         return 2;

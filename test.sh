@@ -6,4 +6,6 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 export QT_QPA_PLATFORM=offscreen
-cd build && ctest --output-on-failure -j2
+(cd build && ctest --output-on-failure -j2)
+# A few seconds of each fuzz target (scripts/fuzz.sh without --short runs the long form).
+./scripts/fuzz.sh --short

@@ -95,6 +95,8 @@ bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, 
 
 // ---- restore ----
 
+} // namespace
+
 // ZIP names are UTF-8 when flagged so; unflagged names from Windows are in the shop's code page (GBK).
 // A name that is neither gives empty text, which no entry may have.
 QString decodeEntryName(const QByteArray& raw, bool utf8Flag)
@@ -129,6 +131,8 @@ bool splitEntryName(QString name, QStringList* parts, bool* directory)
     return true;
 }
 
+namespace {
+
 struct StagedFile {
     QString relative; // "sub/x.txt"
     QString staged;   // its extracted copy
@@ -152,6 +156,8 @@ bool extractCurrent(unzFile unz, const unz_file_info64& info, const QString& pat
         return fail(error, QStringLiteral("无法写入临时文件：%1").arg(path));
     if (unzOpenCurrentFile(unz) != UNZ_OK)
         return fail(error, QStringLiteral("备份文件已损坏"));
+    if (buffer.empty())
+        buffer.resize(kChunk); // made on the first entry: a damaged archive fails before needing it
     ZPOS64_T written = 0;
     for (;;) {
         const int n = unzReadCurrentFile(unz, buffer.data(), unsigned(buffer.size()));
@@ -197,7 +203,7 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
     if (global.number_entry > ZPOS64_T(kMaxRestoreEntries))
         return fail(error, QStringLiteral("备份文件的条目过多"));
 
-    std::vector<char> buffer(kChunk);
+    std::vector<char> buffer;
     std::vector<char> nameBuffer(65536);
     qint64 totalWritten = 0;
     int count = 0;

@@ -27,4 +27,11 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
 // nothing was written outside stageDir.
 bool extractArchive(const QString& archivePath, const QString& stageDir, QStringList* files, QString* error);
 
+// The checks a restore makes on each entry's name, on their own so they can be tried on any bytes.
+// An entry's raw name as text: UTF-8 when flagged or valid, else GBK; empty text when it is neither.
+QString decodeEntryName(const QByteArray& raw, bool utf8Flag);
+// The name's path components, when every one stays inside the stage folder; false for absolute
+// names, drive letters, empty, "." and ".." components. *directory: the name ends with a separator.
+bool splitEntryName(QString name, QStringList* parts, bool* directory);
+
 } // namespace qinghe

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Kill trials of the shop's everyday writes: for each kind (settle, restock, ledger, intake) a child
+# streams real writes into a copy of a demo shop and is killed (kill -9) at a random moment; the
+# reopened shop must pass integrity_check, hold every write the child reported committed (and at
+# most the one it was doing), complete a job exactly when it has one income row and its parts
+# deducted, and keep every part's stock equal to what the writes made of it. The tests run 50 of
+# each; this runs N (default 1000) and prints the tally.
+#
+#   scripts/kill-trials.sh [--trials N] [--seed S] [--tool PATH] [--work DIR] [settle|restock|ledger|intake ...]
+#
+# A failing trial prints its seed and leaves its shop in the work folder (by default one under
+# /dev/shm: a kill leaves the page cache as it is, so memory serves the trials as well as a disk).
+set -euo pipefail
+
+trials=1000
+tool="$(dirname "$0")/../build/tests/qinghe-killtrial"
+args=()
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+    --trials) trials="$2"; shift 2 ;;
+    --seed | --work) args+=("$1" "$2"); shift 2 ;;
+    --tool) tool="$2"; shift 2 ;;
+    settle | restock | ledger | intake) args+=("$1"); shift ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+    esac
+done
+[[ -x "$tool" ]] || { echo "build the tests first: $tool is missing" >&2; exit 2; }
+start=$SECONDS
+status=0
+QT_QPA_PLATFORM=offscreen QINGHE_TESTING=1 "$tool" --trials "$trials" "${args[@]}" || status=$?
+echo "kill-trials.sh: $((SECONDS - start)) s"
+exit $status

@@ -1,0 +1,287 @@
+// Kill trials: a child streams real writes (settlements, restocks, ledger entries, intake saves)
+// into a copy of a demo shop and is killed (SIGKILL) at a random moment; the reopened shop must hold
+// every write the child reported committed, at most the one it was doing besides, and nothing half
+// done: integrity_check ok, a job completed exactly when it has one income row and its parts
+// deducted, and every part's stock what the writes made of it.
+//
+//   qinghe-killtrial [--trials N] [--seed S] [--work DIR] [settle|restock|ledger|intake ...]
+//
+// N trials of each kind (default 50). Seeded: a failing trial prints its seed and keeps its shop.
+#include "TrialCheck.h"
+#include "TrialShop.h"
+#include "TrialWorker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <random>
+
+using namespace qinghe::killtrial;
+
+namespace {
+
+void print(const QString& text) { std::fprintf(stdout, "%s\n", text.toUtf8().constData()), std::fflush(stdout); }
+void complain(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo source(it.next());
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source.filePath());
+        if (!(source.isDir() ? QDir().mkpath(target) : QFile::copy(source.filePath(), target)) ||
+            !QFile::setPermissions(target, source.permissions()))
+            return false;
+    }
+    return true;
+}
+
+// What the child printed: the writes it reported committed, and the one it had begun without
+// reporting it (empty when none).
+struct ChildReport {
+    QStringList committed;
+    QString begun;
+    bool ready = false;
+    bool done = false;
+};
+
+ChildReport readReport(const QByteArray& output)
+{
+    ChildReport report;
+    for (const QByteArray& raw : output.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line == QLatin1String("ready"))
+            report.ready = true;
+        else if (line == QLatin1String("done"))
+            report.done = true;
+        else if (line.startsWith(QLatin1String("do ")))
+            report.begun = line.mid(3);
+        else if (line.startsWith(QLatin1String("ok ")) && line.mid(3) == report.begun)
+            report.committed << line.mid(3), report.begun.clear();
+    }
+    return report;
+}
+
+struct TrialResult {
+    bool passed = false;
+    QString problem;
+    ChildReport report;
+    qint64 streamMs = 0; // from "ready" to "done", when it got there
+};
+
+class Trials {
+public:
+    Trials(QString work, QString base) : work_(std::move(work)), base_(std::move(base)) {}
+
+    // One trial: a fresh copy of the shop, the child started with `seed`, killed killAfterMs after
+    // it is ready (never, for a negative value: then it runs to the end), the shop reopened and checked.
+    TrialResult run(const QString& kind, quint64 seed, qint64 killAfterMs, const ShopState& start)
+    {
+        TrialResult result;
+        const QString shop = work_ + QStringLiteral("/shop");
+        QDir(shop).removeRecursively();
+        if (!QDir().mkpath(shop) || !copyTree(base_, shop)) {
+            result.problem = QStringLiteral("cannot copy the shop");
+            return result;
+        }
+        QProcess child;
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--child"), kind, shop, QString::number(seed)});
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start();
+        QByteArray output;
+        QElapsedTimer clock;
+        // Waits for the child to print `line` or for the time to pass (a negative time: no limit).
+        const auto waitFor = [&](const QByteArray& line, qint64 ms) {
+            clock.start();
+            while (!output.contains('\n' + line + '\n') && !(output.startsWith(line + '\n'))) {
+                const qint64 left = ms < 0 ? 30000 : ms - clock.elapsed();
+                if (left <= 0 || child.state() == QProcess::NotRunning)
+                    return false;
+                child.waitForReadyRead(int(std::min<qint64>(left, 30000)));
+                output += child.readAllStandardOutput();
+                if (ms < 0 && clock.elapsed() > 120000)
+                    return false;
+            }
+            return true;
+        };
+        if (!waitFor("ready", 60000)) {
+            child.kill();
+            child.waitForFinished();
+            result.problem = QStringLiteral("the child did not start: ") + QString::fromUtf8(output);
+            return result;
+        }
+        QElapsedTimer stream;
+        stream.start();
+        const bool finished = waitFor("done", killAfterMs);
+        if (finished)
+            result.streamMs = stream.elapsed();
+        child.kill(); // SIGKILL
+        child.waitForFinished();
+        output += child.readAllStandardOutput();
+        result.report = readReport(output);
+        if (killAfterMs < 0 && !result.report.done) {
+            result.problem = QStringLiteral("the stream did not finish (a write failed?)");
+            return result;
+        }
+
+        QString error;
+        const std::optional<ShopState> now = readShopState(shop, kind, &error);
+        if (!now) {
+            result.problem = error;
+            return result;
+        }
+        ShopState expected = start;
+        for (const QString& write : result.report.committed) {
+            if (!applyWrite(expected, write, &error)) {
+                result.problem = error;
+                return result;
+            }
+        }
+        if (*now == expected) {
+            result.passed = true;
+            return result;
+        }
+        ShopState withBegun = expected;
+        if (!result.report.begun.isEmpty() && applyWrite(withBegun, result.report.begun, &error) && *now == withBegun) {
+            result.passed = true;
+            return result;
+        }
+        result.problem = QStringLiteral("the shop holds neither the committed writes nor them and the one begun:") +
+                         difference(expected, *now);
+        return result;
+    }
+
+private:
+    static QString difference(const ShopState& expected, const ShopState& now)
+    {
+        QString text;
+        int shown = 0;
+        for (const auto& [key, value] : expected) {
+            const auto found = now.find(key);
+            const QString actual = found == now.end() ? QStringLiteral("(missing)") : found->second;
+            if (actual != value && ++shown <= 3)
+                text += QStringLiteral(" %1: expected %2, found %3;").arg(key, value, actual);
+        }
+        for (const auto& [key, value] : now)
+            if (!expected.count(key) && ++shown <= 3)
+                text += QStringLiteral(" %1: unexpected %2;").arg(key, value);
+        return text;
+    }
+
+    QString work_;
+    QString base_;
+};
+
+int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString& workOption)
+{
+    QTemporaryDir temporary(
+        (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/qinghe-killtrial-XXXXXX"));
+    const QString work = workOption.isEmpty() ? temporary.path() : workOption;
+    if (!workOption.isEmpty())
+        QDir(work).removeRecursively();
+    const QString base = work + QStringLiteral("/base");
+    QString error;
+    if (!QDir().mkpath(base) || !makeTrialShop(base, &error)) {
+        complain(QStringLiteral("kill-trials: cannot make the shop: ") + error);
+        return 2;
+    }
+    print(QStringLiteral("kill-trials: seed %1, %2 trials of each kind, in %3").arg(seed).arg(trials).arg(work));
+
+    Trials runner(work, base);
+    int failures = 0;
+    QElapsedTimer total;
+    total.start();
+    for (const QString& kind : kinds) {
+        const std::optional<ShopState> start = readShopState(base, kind, &error);
+        if (!start) {
+            complain(QStringLiteral("kill-trials: the new shop fails its own check: ") + error);
+            return 2;
+        }
+        // A run to the end times the stream; the kills fall anywhere in it and a little beyond.
+        const TrialResult whole = runner.run(kind, seed, -1, *start);
+        if (!whole.passed) {
+            complain(QStringLiteral("FAIL %1 uncut run, seed %2: %3").arg(kind).arg(seed).arg(whole.problem));
+            return 1;
+        }
+        const qint64 span = whole.streamMs + whole.streamMs / 4 + 1;
+        int cut = 0, none = 0, all = 0, failed = 0;
+        for (int t = 0; t < trials; ++t) {
+            const quint64 trialSeed = seed + quint64(t) + 1;
+            std::mt19937_64 random(trialSeed ^ 0x9e3779b97f4a7c15ULL);
+            const TrialResult result = runner.run(kind, trialSeed, qint64(random() % quint64(span)), *start);
+            if (!result.passed) {
+                ++failed;
+                const QString kept = work + QStringLiteral("/failed-%1-%2").arg(kind).arg(trialSeed);
+                QDir().rename(work + QStringLiteral("/shop"), kept);
+                complain(QStringLiteral("FAIL %1 trial %2, seed %3 (shop kept in %4): %5")
+                             .arg(kind)
+                             .arg(t + 1)
+                             .arg(trialSeed)
+                             .arg(kept, result.problem));
+                continue;
+            }
+            const qsizetype committed = result.report.committed.size();
+            (committed == 0 ? none : committed == kStreamLength ? all : cut) += 1;
+        }
+        failures += failed;
+        print(QStringLiteral("%1: %2 trials (a %3-write stream of %4 ms), %5 killed mid-stream, %6 before the first "
+                             "commit, %7 after the last, %8 failed")
+                  .arg(kind)
+                  .arg(trials)
+                  .arg(kStreamLength)
+                  .arg(whole.streamMs)
+                  .arg(cut)
+                  .arg(none)
+                  .arg(all)
+                  .arg(failed));
+    }
+    print(QStringLiteral("kill-trials: %1 passed, %2 failed in %3 s")
+              .arg(qsizetype(kinds.size()) * trials - failures)
+              .arg(failures)
+              .arg(total.elapsed() / 1000));
+    if (failures > 0) {
+        temporary.setAutoRemove(false); // the failed shops stay for a look
+        complain(QStringLiteral("kill-trials: the failed shops are in ") + work);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 4 && args[0] == QLatin1String("--child"))
+        return runWorker(args[1], args[2], args[3].toULongLong());
+
+    int trials = 50;
+    quint64 seed = quint64(QDateTime::currentMSecsSinceEpoch());
+    QString work;
+    QStringList kinds;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--trials") && i + 1 < args.size())
+            trials = args[++i].toInt();
+        else if (a == QLatin1String("--seed") && i + 1 < args.size())
+            seed = args[++i].toULongLong();
+        else if (a == QLatin1String("--work") && i + 1 < args.size())
+            work = QDir(args[++i]).absolutePath();
+        else if (kKinds.contains(a))
+            kinds << a;
+        else {
+            complain(QStringLiteral("unknown argument: ") + a);
+            return 2;
+        }
+    }
+    return runTrials(kinds.isEmpty() ? kKinds : kinds, trials, seed, work);
+}

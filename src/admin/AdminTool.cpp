@@ -73,9 +73,12 @@ QString option(const QStringList& args, const QString& name, bool* present = nul
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 }
 
+enum class Leftovers { Remove, Keep };
+
 // Commands that write or copy a shop's data hold the installation for their whole run, so they never
-// work under a running program (or another command).
-bool takeInstallation(const QString& dir, InstallationLock* lock)
+// work under a running program (or another command). `check` keeps leftover temporary files: it only
+// looks, apart from finishing an interrupted swap, without which there is no shop to look at.
+bool takeInstallation(const QString& dir, InstallationLock* lock, Leftovers leftovers = Leftovers::Remove)
 {
     if (lock->acquire(dir) == InstallationLock::Outcome::HeldElsewhere) {
         err() << "该安装正在被程序或另一个管理命令使用，请先关闭后再试: " << dir << "\n";
@@ -83,20 +86,15 @@ bool takeInstallation(const QString& dir, InstallationLock* lock)
     }
     // A restore or rekey cut off by a crash is finished or undone before anything else.
     QString error;
-    switch (SwapJournal::recover(dir, &error)) {
-    case SwapJournal::Recovery::NothingPending:
-        removeLeftovers(dir);
-        return true;
-    case SwapJournal::Recovery::Finished:
+    const SwapJournal::Recovery recovery = SwapJournal::recover(dir, &error);
+    if (recovery == SwapJournal::Recovery::Finished)
         out() << "已完成上次被中断的数据替换(恢复或更换密钥)。\n";
-        removeLeftovers(dir);
-        return true;
-    case SwapJournal::Recovery::RolledBack:
+    else if (recovery == SwapJournal::Recovery::RolledBack)
         out() << "已撤销上次被中断的数据替换(恢复或更换密钥)，数据保持替换前的样子。\n";
-        removeLeftovers(dir);
+    if (recovery != SwapJournal::Recovery::Failed) {
+        if (leftovers == Leftovers::Remove)
+            removeLeftovers(dir);
         return true;
-    case SwapJournal::Recovery::Failed:
-        break;
     }
     err() << "上次被中断的数据替换既无法完成也无法撤销: " << error << "\n";
     return false;
@@ -129,7 +127,7 @@ int init(const QStringList& args)
 int check(const QStringList& args)
 {
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock))
+    if (!takeInstallation(args[1], &lock, Leftovers::Keep))
         return 1;
     QString report;
     QStringList warnings;

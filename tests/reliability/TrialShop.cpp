@@ -11,7 +11,11 @@
 
 namespace qinghe::killtrial {
 
-QString databaseKey(const QString& dir) { return InstallationKeys::load(dir).database; }
+QString databaseKey(const QString& dir)
+{
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(dir);
+    return keys ? keys->database : QString();
+}
 
 std::optional<std::vector<QStringList>> selectRows(SqlCipherFile& file, const QString& sql)
 {

@@ -183,10 +183,15 @@ private Q_SLOTS:
         const QString kept = inst_->path(QStringLiteral("data/db.cdb.tmp-00000000000000ff"));
         writeFile(leftover, "x");
         writeFile(kept, "x");
-        QProcess tool;
-        tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), {QStringLiteral("check"), inst_->dir()});
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 0);
+        const auto run = [this](const QString& command) {
+            QProcess tool;
+            tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), {command, inst_->dir()});
+            return tool.waitForFinished(60000) ? tool.exitCode() : -1;
+        };
+        // check only looks; a command that works on the shop clears them.
+        QCOMPARE(run(QStringLiteral("check")), 0);
+        QVERIFY(QFileInfo::exists(leftover));
+        QCOMPARE(run(QStringLiteral("compact")), 0);
         QVERIFY(!QFileInfo::exists(leftover));
         QVERIFY(QFileInfo::exists(kept));
     }

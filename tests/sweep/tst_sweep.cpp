@@ -84,9 +84,6 @@ const QList<Hostile>& hostileTexts()
     return texts;
 }
 
-// A search wildcard: until searches escape them, a search for one finds every row that holds any text.
-bool holdsWildcard(const QString& text) { return text.contains(u'%') || text.contains(u'_'); }
-
 QString visible(const QString& text)
 {
     QString shown;
@@ -811,7 +808,6 @@ private Q_SLOTS:
         driver.setUnexpectedGraceMs(1000);
         QStringList faults;
         QStringList refusals;
-        QStringList wildcardFaults;
         for (const Hostile& hostile : hostileTexts()) {
             const QString where = QStringLiteral("[%1] ").arg(QString::fromUtf8(hostile.name));
             shop.exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(bar.table)));
@@ -837,8 +833,7 @@ private Q_SLOTS:
             } else if (shown != hostile.text) {
                 faults << where + QStringLiteral("the search box shows \"%1\"").arg(visible(shown));
             } else if (found != QStringList{QString::fromUtf8(bar.codePrefix) + QStringLiteral("1")}) {
-                (holdsWildcard(hostile.text) ? wildcardFaults : faults)
-                    << where + QStringLiteral("found %1").arg(found.join(u','));
+                faults << where + QStringLiteral("found %1").arg(found.join(u','));
             }
             shop.window.reset();
         }
@@ -846,9 +841,6 @@ private Q_SLOTS:
             qInfo().noquote() << "refused" << refusals.join(QStringLiteral("; "));
         QVERIFY2(driver.waitUntilIdle(2000) && driver.done(), qPrintable(driver.report()));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-        // Searches do not escape LIKE's wildcards yet; the fix lands with the literal searches.
-        QEXPECT_FAIL("", "LIKE without ESCAPE: % and _ match any text", Continue);
-        QVERIFY2(wildcardFaults.isEmpty(), qPrintable(wildcardFaults.join(u'\n')));
     }
 };
 

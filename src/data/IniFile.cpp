@@ -119,8 +119,10 @@ private:
         if (failed_ || device_.atEnd())
             return false;
         bufferOffset_ += buffer_.size();
-        buffer_.resize(kReadChunk);
-        const qint64 got = device_.read(buffer_.data(), kReadChunk);
+        // A settings file is a few kilobytes: a buffer of its own size spares every read a large one.
+        const qint64 chunk = std::clamp<qint64>(device_.size() - device_.pos(), 4096, kReadChunk);
+        buffer_.resize(chunk);
+        const qint64 got = device_.read(buffer_.data(), chunk);
         if (got < 0)
             failed_ = true;
         buffer_.resize(std::max<qint64>(got, 0));

@@ -134,12 +134,7 @@ private Q_SLOTS:
     {
         QVERIFY2(driver_->done(), qPrintable(driver_->report()));
         delete driver_;
-        // Deleting one window may delete others it owns, so hold them by guarded pointers.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
+        deleteTopLevelWindows();
         program_.reset();
         inst_.reset();
     }

@@ -1,9 +1,11 @@
-// The settings file reader on any bytes, in both encodings, and a save into such a file: the value
-// saved reads back and the file's other keys read as before.
+// The settings file reader on any bytes, in both encodings, read from memory; and on one input in 32
+// (the file system makes it slow) a save into such a file: the value saved reads back and the file's
+// other keys read as before.
 #include "FuzzWork.h"
 
 #include "data/IniFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -48,16 +50,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto encodings = (data[0] & 1) ? IniFile::Encodings::Gb18030OrUtf8 : IniFile::Encodings::Gb18030;
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const qsizetype valueLength = std::min<qsizetype>(data[0] >> 1, bytes.size());
-    const QString path = fuzzWorkFolder() + QStringLiteral("/soft.ini");
-    FUZZ_CHECK(writeRaw(path, bytes));
-
     static const QString sections[] = {QStringLiteral("设置"), QStringLiteral("s"), QStringLiteral("S")};
     static const QString keys[] = {QStringLiteral("登录图片"), QStringLiteral("k"), QStringLiteral("K")};
-    IniFile ini(path, encodings);
+    QByteArray held = bytes;
+    QBuffer memory(&held);
+    FUZZ_CHECK(memory.open(QIODevice::ReadOnly));
     QString before[3][3];
-    for (int s = 0; s < 3; ++s)
-        for (int k = 0; k < 3; ++k)
-            before[s][k] = ini.read(sections[s], keys[k], QStringLiteral("\x01missing"));
+    for (int s = 0; s < 3; ++s) {
+        for (int k = 0; k < 3; ++k) {
+            FUZZ_CHECK(memory.seek(0));
+            before[s][k] = IniFile::readFrom(memory, encodings, sections[s], keys[k], QStringLiteral("\x01missing"));
+            FUZZ_CHECK(before[s][k] == QStringLiteral("\x01missing") ||
+                       before[s][k].size() < IniFile::kMaxValueBytes); // the cut holds
+        }
+    }
+    if ((data[size - 1] & 0x1f) != 0)
+        return 0;
+
+    const QString path = fuzzWorkFolder() + QStringLiteral("/soft.ini");
+    FUZZ_CHECK(writeRaw(path, bytes));
+    IniFile ini(path, encodings);
+    // The file reads as the memory did.
+    FUZZ_CHECK(ini.read(sections[0], keys[0], QStringLiteral("\x01missing")) == before[0][0]);
 
     // Save a value taken from the input's tail under [s] k. A file the heuristic takes for GB18030
     // may turn into valid UTF-8 by the save; only saves that keep the file's encoding are compared.

@@ -120,7 +120,7 @@ private:
             return false;
         bufferOffset_ += buffer_.size();
         // A settings file is a few kilobytes: a buffer of its own size spares every read a large one.
-        const qint64 chunk = std::clamp<qint64>(device_.size() - device_.pos(), 4096, kReadChunk);
+        const qint64 chunk = std::clamp<qint64>(device_.size() - device_.pos(), 512, kReadChunk);
         buffer_.resize(chunk);
         const qint64 got = device_.read(buffer_.data(), chunk);
         if (got < 0)
@@ -386,14 +386,20 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     QFile file;
     if (openSettingsFile(&file, path_) != Opened::Yes)
         return defaultValue;
+    return readFrom(file, encodings_, section, key, defaultValue);
+}
+
+QString IniFile::readFrom(QIODevice& file, Encodings encodings, const QString& section, const QString& key,
+                          const QString& defaultValue)
+{
     Encoding encoding = Encoding::Gb18030;
-    if (encodings_ == Encodings::Gb18030OrUtf8) {
+    if (encodings == Encodings::Gb18030OrUtf8) {
         EncodingGuess guess;
         LineReader reader(file);
         Line line;
         while (!guess.settled() && reader.next(&line))
             guess.add(line);
-        encoding = guess.encoding(encodings_);
+        encoding = guess.encoding(encodings);
         if (!file.seek(0))
             return defaultValue;
     }

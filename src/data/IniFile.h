@@ -27,6 +27,9 @@ public:
 
     // The value, or defaultValue when the file, section or key is missing.
     QString read(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // The same read from an open file (or any device standing at its start).
+    static QString readFrom(QIODevice& file, Encodings encodings, const QString& section, const QString& key,
+                            const QString& defaultValue = {});
     // Writes one key, creating the file and section when missing.
     bool write(const QString& section, const QString& key, const QString& value);
     // Writes several keys of one section in a single rewrite of the file: all of them or none.

@@ -51,6 +51,9 @@ run_target() {
     executed="$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$t.log" | tail -1)"
     if [[ $rc -eq 0 ]]; then
         echo "fuzz $t: ${executed:-0} executions in $((SECONDS - start)) s, 0 crashes"
+    elif grep -q 'libFuzzer: run interrupted' "build-fuzz/logs/$t.log"; then
+        echo "fuzz $t: stopped by hand after ${executed:-?} executions in $((SECONDS - start)) s, 0 crashes"
+        rc=0
     else
         echo "fuzz $t: CRASH after ${executed:-?} executions in $((SECONDS - start)) s (build-fuzz/logs/$t.log):"
         grep -E 'ERROR|check failed|runtime error|Test unit written' "build-fuzz/logs/$t.log" | head -5 | sed 's/^/    /'

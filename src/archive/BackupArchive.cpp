@@ -1,5 +1,7 @@
 #include "archive/BackupArchive.h"
 
+#include "archive/ArchiveInput.h"
+
 #include "data/Gb18030.h"
 #include "data/SafeFile.h"
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <sys/stat.h>
@@ -194,7 +197,8 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
                 QStringList* folders, QSet<QString>* names, QString* error)
 {
     UnzipHandle unz;
-    unz.file = unzOpen64(native(archivePath).constData());
+    zlib_filefunc64_def input = archiveInputFunctions();
+    unz.file = unzOpen2_64(native(archivePath).constData(), &input);
     if (!unz.file)
         return fail(error, QStringLiteral("无法打开备份文件：%1").arg(archivePath));
     unz_global_info64 global{};
@@ -204,7 +208,7 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
         return fail(error, QStringLiteral("备份文件的条目过多"));
 
     std::vector<char> buffer;
-    std::vector<char> nameBuffer(65536);
+    const std::unique_ptr<char[]> nameBuffer(new char[65536]); // minizip fills what it reports
     qint64 totalWritten = 0;
     int count = 0;
     int rc = unzGoToFirstFile(unz.file);
@@ -212,10 +216,10 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
         if (++count > kMaxRestoreEntries)
             return fail(error, QStringLiteral("备份文件的条目过多"));
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(unz.file, &info, nameBuffer.data(), uLong(nameBuffer.size()), nullptr, 0, nullptr,
+        if (unzGetCurrentFileInfo64(unz.file, &info, nameBuffer.get(), 65536, nullptr, 0, nullptr,
                                     0) != UNZ_OK)
             return fail(error, QStringLiteral("备份文件已损坏"));
-        const QByteArray raw(nameBuffer.data(), qsizetype(std::min<uLong>(info.size_filename, nameBuffer.size() - 1)));
+        const QByteArray raw(nameBuffer.get(), qsizetype(std::min<uLong>(info.size_filename, 65535)));
         const QString name = decodeEntryName(raw, info.flag & kUtf8NameFlag);
         QStringList parts;
         bool directory = false;

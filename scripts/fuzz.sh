@@ -34,8 +34,10 @@ cmake -S . -B build-fuzz -G Ninja -DQINGHE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDeb
 cmake --build build-fuzz
 
 # A small quarantine keeps the address checks from touching fresh memory on every input, which
-# costs more than the targets themselves; use-after-free is still caught within it.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16}"
+# costs more than the targets themselves; use-after-free is still caught within it. The targets
+# allocate on every line they read, so recording a deep stack per allocation and filling each new
+# block were most of the run time: a crash found is re-run by hand for the full stacks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=2:max_malloc_fill_size=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 mkdir -p build-fuzz/crashes build-fuzz/logs
 

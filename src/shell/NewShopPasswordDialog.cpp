@@ -62,6 +62,9 @@ NewShopPasswordDialog::NewShopPasswordDialog(const QString& shopDir, const QStri
     layout->addWidget(keys, 3, 0, 1, 2);
     layout->addWidget(ok, 4, 1);
     resize(460, sizeHint().height());
+    // Selected from the start, so Ctrl+C copies it too.
+    shown->setFocus();
+    shown->selectAll();
 }
 
 } // namespace qinghe

@@ -49,7 +49,7 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
          users.addRecord({QStringLiteral("admin"), adminHash, PermissionStore::kSuperScheme});
     users.close();
     if (!ok && error && error->isEmpty())
-        *error = QStringLiteral("cannot write the account stores");
+        *error = QStringLiteral("无法写入账户和权限文件");
     return ok;
 }
 
@@ -64,7 +64,7 @@ bool installTemplates(const QDir& dir, QStringList* created, QString* error)
         if (!carried.open(QIODevice::ReadOnly) ||
             !writeFileAtomically(target, carried.readAll(), QFile::ReadOwner | QFile::WriteOwner, error)) {
             if (error->isEmpty())
-                *error = QStringLiteral("cannot write %1").arg(name);
+                *error = QStringLiteral("无法写入 %1").arg(name);
             return false;
         }
         *created << target;
@@ -83,19 +83,19 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
 {
     QDir dir(programDir);
     if (dir.exists(QStringLiteral("data"))) {
-        *error = QStringLiteral("%1 already holds an installation (data/ exists); nothing was changed")
+        *error = QStringLiteral("%1 中已经有店铺的数据（data 文件夹已存在），没有做任何改动")
                      .arg(QDir::toNativeSeparators(dir.absolutePath()));
         return false;
     }
     if (!dir.mkpath(QStringLiteral("."))) {
-        *error = QStringLiteral("cannot create the folder %1").arg(programDir);
+        *error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(programDir));
         return false;
     }
     const QString staging = dir.absoluteFilePath(QStringLiteral(".data-new"));
     QDir(staging).removeRecursively();
     if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0 ||
         ::chmod(QFile::encodeName(staging).constData(), 0700) != 0) {
-        *error = QStringLiteral("cannot create %1").arg(staging);
+        *error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(staging));
         return false;
     }
 
@@ -107,7 +107,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         ok = keys.save(programDir);
         created << dir.absoluteFilePath(InstallationKeys::fileName());
         if (!ok)
-            *error = QStringLiteral("cannot write %1").arg(InstallationKeys::fileName());
+            *error = QStringLiteral("无法写入 %1").arg(InstallationKeys::fileName());
     } else if (const std::optional<InstallationKeys> kept = InstallationKeys::load(programDir, error)) {
         // The keys an earlier installation here left: its backups stay readable.
         keys = *kept;
@@ -122,7 +122,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         ok = db.open(staging + QStringLiteral("/db.cdb"), keys.database) && fillDemoShop(db, error);
         db.close();
         if (!ok && error->isEmpty())
-            *error = QStringLiteral("cannot write the demo data");
+            *error = QStringLiteral("无法写入演示数据");
     }
     // Closing checkpointed the write-ahead logs; only the three files move into place.
     for (const QString& leftover : QDir(staging).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}))
@@ -136,17 +136,17 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
                                  {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
                                  {QStringLiteral("地址"), QStringLiteral("城西路88号")}});
         if (!ok)
-            *error = QStringLiteral("cannot write soft.ini");
+            *error = QStringLiteral("无法写入 soft.ini");
     }
     for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
         if (ok && ::chmod(QFile::encodeName(staging + QLatin1Char('/') + name).constData(), 0600) != 0) {
-            *error = QStringLiteral("cannot set the mode of %1").arg(name);
+            *error = QStringLiteral("无法设置 %1 的权限").arg(name);
             ok = false;
         }
     }
     ok = ok && installTemplates(dir, &created, error);
     if (ok && !QDir().rename(staging, dir.absoluteFilePath(QStringLiteral("data")))) {
-        *error = QStringLiteral("cannot move the new data folder into place");
+        *error = QStringLiteral("无法把新的 data 文件夹放到位");
         ok = false;
     }
     if (!ok) {
@@ -157,7 +157,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     }
     syncFolder(dir.absolutePath());
     if (!ensureBackupFolder(dir.absolutePath())) {
-        *error = QStringLiteral("cannot create the backup folder beifen/");
+        *error = QStringLiteral("无法创建备份文件夹 beifen");
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "data/SoftSettings.h"
 #include "data/TextForms.h"
 #include "documents/CapitalAmount.h"
+#include "documents/TemplateLookup.h"
 
 #include <QDir>
 
@@ -134,7 +135,7 @@ std::optional<ReportTemplate> prepareJobDocument(const QString& programDir, Shop
                                                  QString* error)
 {
     const DocumentSpec& spec = documentSpec(kind);
-    const QString path = QDir(programDir).absoluteFilePath(spec.fileName);
+    const QString path = findTemplate(programDir, spec.fileName);
     std::optional<ReportTemplate> document = ReportTemplate::load(path, error);
     if (!document)
         return std::nullopt;

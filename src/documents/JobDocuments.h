@@ -17,8 +17,9 @@ class ShopDatabase;
 // The three documents of a job.
 enum class DocumentKind { PickupVoucher, RepairOrder, DispatchOrder };
 
-// What each document prints on: its template beside the program, and the settings it imposes on the
-// template's own (always A4; left and right margins in 0.1 mm; the zoom back to 100 % or the template's).
+// What each document prints on: its template (the shop's own, else the one installed with the program),
+// and the settings it imposes on the template's own (always A4; left and right margins in 0.1 mm; the
+// zoom back to 100 % or the template's).
 struct DocumentSpec {
     DocumentKind kind;
     QString code;     // "qj", "yh", "pg": the admin tool's name for it
@@ -56,7 +57,7 @@ inline QString documentFee(const QString& amount) { return QStringLiteral("￥")
 std::vector<CellValue> documentValues(DocumentKind kind, const JobRecord& job, const std::optional<DocumentFees>& fees,
                                       const PrintedShop& printed, const ShopInfo& signedIn, const QDateTime& now);
 
-// A job's document, ready to paint: the template from the program's folder with the document's print
+// A job's document, ready to paint: the template (see findTemplate) with the document's print
 // settings and the job's values written in. Nothing, and *error in the shop's words, when the template
 // is missing or unreadable (the message names the file), lacks one of the cells, or the job is gone.
 std::optional<ReportTemplate> prepareJobDocument(const QString& programDir, ShopDatabase& db, DocumentKind kind,

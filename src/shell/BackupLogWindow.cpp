@@ -2,6 +2,7 @@
 
 #include "archive/BackupLog.h"
 #include "data/Gb18030.h"
+#include "shell/BackupActions.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
 
@@ -52,7 +53,7 @@ QString BackupLogWindow::logText(const QByteArray& bytes)
 
 void showBackupLog(Program& program, QWidget* parent)
 {
-    const QString path = backupLogPath(program.programDir());
+    const QString path = backupLogFile(program);
     if (!QFileInfo(path).isFile()) {
         program.prompts().inform(parent,
                                  QStringLiteral("还没有备份日志。第一次备份数据后，这里会列出每次备份的时间和结果。"),

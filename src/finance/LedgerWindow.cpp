@@ -95,6 +95,7 @@ void LedgerWindow::buildControls()
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("高级表格1"));
     grid_->setMinimumHeight(160);
+    grid_->enableCsvExport(QStringLiteral("日常收支"), [this]() -> Prompts& { return program_.prompts(); });
     layout->addWidget(grid_, 1);
 
     layout->addWidget(buildEntryForm());

@@ -5,6 +5,7 @@
 #include "jobs/JobRules.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
+#include "ui/Prompts.h"
 #include "ui/SearchBar.h"
 
 #include <QCheckBox>
@@ -85,6 +86,7 @@ RepairWindow::RepairWindow(Program& program, QWidget* parent)
     board_->setTypicalTexts(
         {{1, QStringLiteral("等待处理")}, {3, typical::personName}, {4, typical::phone}, {5, typical::mobile}});
     board_->setMinimumHeight(150);
+    board_->enableCsvExport(QStringLiteral("维修业务"), [this]() -> Prompts& { return program_.prompts(); });
     top->addWidget(board_, 1);
 
     auto* lower = new QHBoxLayout;

@@ -107,7 +107,10 @@ void PartStockWindow::buildControls()
     grid_->setMinimumSize(723, 200);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu_ = new QMenu(QStringLiteral("配件"), this);
-    QAction* restock = gridMenu_->addAction(QStringLiteral("续货"));
+    restockAction_ = gridMenu_->addAction(QStringLiteral("续货"));
+    grid_->enableCsvExport(QStringLiteral("配件管理"), [this]() -> Prompts& { return program_.prompts(); });
+    gridMenu_->addSeparator();
+    gridMenu_->addAction(grid_->csvExportAction());
 
     form_ = new RecordFrame(this);
     partNumber_ = new QLineEdit(form_);
@@ -141,7 +144,7 @@ void PartStockWindow::buildControls()
     connect(grid_, &DataGrid::currentRowChanged, this, &PartStockWindow::currentRowChanged);
     connect(grid_, &DataGrid::rowDoubleClicked, this, &PartStockWindow::pickPart);
     connect(grid_, &QWidget::customContextMenuRequested, this, &PartStockWindow::gridMenuRequested);
-    connect(restock, &QAction::triggered, this, &PartStockWindow::restockChosen);
+    connect(restockAction_, &QAction::triggered, this, &PartStockWindow::restockChosen);
     connect(name_, &QComboBox::activated, this, &PartStockWindow::partNameChosen);
     form_->onButtons(this, &PartStockWindow::newClicked, &PartStockWindow::changeClicked, &PartStockWindow::saveClicked,
                      &PartStockWindow::deleteClicked);
@@ -383,8 +386,9 @@ void PartStockWindow::searchClicked()
 
 void PartStockWindow::gridMenuRequested(const QPoint& position)
 {
-    if (grid_->hasCurrentDataRow())
-        gridMenu_->popup(grid_->viewport()->mapToGlobal(position));
+    // The list can be exported whether or not a part is chosen; a restock needs one.
+    restockAction_->setEnabled(grid_->hasCurrentDataRow());
+    gridMenu_->popup(grid_->viewport()->mapToGlobal(position));
 }
 
 void PartStockWindow::restockChosen()

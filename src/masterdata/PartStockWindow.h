@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QMenu;
 
 namespace qinghe {
@@ -76,6 +77,7 @@ private:
     QComboBox* operator_ = nullptr;
     RecordFrame* form_ = nullptr;
     QMenu* gridMenu_ = nullptr;
+    QAction* restockAction_ = nullptr;
 };
 
 } // namespace qinghe

@@ -11,6 +11,7 @@
 #include "settings/SettingsWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/BackupActions.h"
+#include "shell/BackupLogWindow.h"
 #include "shell/BuiltInPictures.h"
 #include "shell/DesktopPrograms.h"
 #include "shell/ExitWindow.h"
@@ -98,7 +99,7 @@ void MainWindow::buildMenu()
             close();
         }
     });
-    connect(logAction_, &QAction::triggered, this, [this] { openWithDesktop(backupLogFile(program_)); });
+    connect(logAction_, &QAction::triggered, this, [this] { showBackupLog(program_, this); });
 }
 
 QPushButton* MainWindow::addButton(const QString& name, const QString& caption)
@@ -208,8 +209,8 @@ void MainWindow::buildPanel()
     };
     onClick("超级按钮1", [this] { countReminders(); });
     onClick("按钮_软件设置", [this] { openSettings(); });
-    onClick("按钮_计算器", [] { startCalculator(); });
-    onClick("按钮_记事本", [] { startTextEditor(); });
+    onClick("按钮_计算器", [this] { startCalculator(program_.prompts(), this); });
+    onClick("按钮_记事本", [this] { startTextEditor(program_.prompts(), this); });
     onClick("按钮_电阻辨识", [this] { program_.open<ResistorWindow>(this); });
     onClick("按钮_关于", [this] {
         AboutWindow about(this);

@@ -1,7 +1,9 @@
 #include "ui/DataGrid.h"
 
 #include "ui/Controls.h"
+#include "ui/GridCsv.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,7 +76,10 @@ DataGrid::DataGrid(QWidget* parent)
     saveTimer_->setInterval(500);
     connect(saveTimer_, &QTimer::timeout, this, &DataGrid::saveWidths);
     sliceTimer_->setSingleShot(true);
-    connect(sliceTimer_, &QTimer::timeout, this, [this] { readSlice(false); });
+    connect(sliceTimer_, &QTimer::timeout, this, [this] {
+        using namespace std::chrono_literals;
+        readSlice(30ms);
+    });
 
     connect(model_, &GridModel::edited, this,
             [this](int row, int column, const QString& text) { Q_EMIT cellEdited(toShopRow(row), column, text); });
@@ -308,15 +313,15 @@ void DataGrid::showStream(std::unique_ptr<RowSource> source, std::function<void(
     RowSource* writer = source_.get();
     model_->startStream([this, writer](int row, qint64 key) { writer->writeRow(toShopRow(row), key); });
     listing_ = true;
-    readSlice(true);
+    using namespace std::chrono_literals;
+    readSlice(100ms);
 }
 
 // A list is read in slices so that the window answers the user while a long one is still coming:
 // the first slice is long enough for any short list and the first screens of a long one, the others
 // short enough not to be felt between two clicks.
-void DataGrid::readSlice(bool first)
+void DataGrid::readSlice(std::chrono::nanoseconds budget)
 {
-    using namespace std::chrono_literals;
     if (!listing_ || !source_ || !model_->isStreamed()) {
         stopListing();
         if (!model_->isStreamed())
@@ -324,7 +329,7 @@ void DataGrid::readSlice(bool first)
         return;
     }
     std::vector<qint64> keys;
-    const bool read = source_->readKeys(keys, std::numeric_limits<std::size_t>::max(), first ? 100ms : 30ms);
+    const bool read = source_->readKeys(keys, std::numeric_limits<std::size_t>::max(), budget);
     model_->appendKeys(keys);
     if (read && !source_->atEnd()) {
         sliceTimer_->start(0);
@@ -340,6 +345,30 @@ void DataGrid::readSlice(bool first)
     if (const auto finished = std::exchange(finished_, {}))
         finished(rows);
     Q_EMIT listingFinished(rows);
+}
+
+bool DataGrid::readListToEnd()
+{
+    using namespace std::chrono_literals;
+    while (listing_)
+        readSlice(1h);
+    sliceTimer_->stop();
+    return failureNote().isEmpty();
+}
+
+void DataGrid::enableCsvExport(const QString& title, std::function<Prompts&()> prompts)
+{
+    if (!csvExport_) {
+        csvExport_ = new QAction(QStringLiteral("导出到CSV文件…"), this);
+        csvExport_->setObjectName(QStringLiteral("导出CSV"));
+        addAction(csvExport_);
+        // A window with a context menu of its own offers the action there.
+        if (contextMenuPolicy() == Qt::DefaultContextMenu)
+            setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+    disconnect(csvExport_, &QAction::triggered, this, nullptr);
+    connect(csvExport_, &QAction::triggered, this,
+            [this, title, prompts = std::move(prompts)] { exportGridCsv(*this, prompts(), title, window()); });
 }
 
 // Ends a list still being read without telling anyone: the grid is about to show something else.

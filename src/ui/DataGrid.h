@@ -11,10 +11,13 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QTimer;
 
 namespace qinghe {
+
+class Prompts;
 
 // The shop's grid. Rows are counted the shop's way: row 0 is the header, data rows start at 1
 // (a grid made with setHeaderRow(false) counts its data rows from 0). Whole rows are selected,
@@ -137,6 +140,15 @@ public:
     bool isStreamed() const { return model_->isStreamed(); }
     // Writes every row of a streamed list anew from its source when it is next shown.
     void rewriteRows() { model_->rewriteRows(); }
+    // Reads a list still being read to its end now, so every row it lists is in the grid (written
+    // when asked for). False when the list could not be read; the grid then shows its failure note.
+    bool readListToEnd();
+
+    // Offers "导出到CSV文件…" in the grid's context menu (see GridCsv.h); the file is named `title`.csv.
+    // `prompts` gives the program's prompts when the user asks. A window that shows a context menu of
+    // its own adds csvExportAction() to it.
+    void enableCsvExport(const QString& title, std::function<Prompts&()> prompts);
+    QAction* csvExportAction() const { return csvExport_; }
 
 Q_SIGNALS:
     // A list of any length has been read to its end; `rows` is how many it lists. A list stopped by
@@ -162,7 +174,7 @@ private:
         QString typical;
     };
 
-    void readSlice(bool first);
+    void readSlice(std::chrono::nanoseconds budget);
     void stopListing();
     int startWidth(int column) const;
     int typicalWidth(int column) const;
@@ -189,6 +201,7 @@ private:
     bool widthsChanged_ = false;
     QTimer* saveTimer_;
     QTimer* sliceTimer_;
+    QAction* csvExport_ = nullptr;
 };
 
 } // namespace qinghe

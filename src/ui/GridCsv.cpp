@@ -1,0 +1,163 @@
+#include "ui/GridCsv.h"
+
+#include "data/SafeFile.h"
+#include "ui/DataGrid.h"
+#include "ui/Prompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace qinghe {
+
+namespace {
+
+constexpr qsizetype kFlushBytes = 256 * 1024;
+
+bool isPlainNumber(const QString& value)
+{
+    bool ok = false;
+    value.toDouble(&ok);
+    return ok;
+}
+
+// Where the save dialog starts: the folder of the last export, else the user's documents.
+QString& lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    if (!lastExportFolder().isEmpty() && QFileInfo(lastExportFolder()).isDir())
+        return lastExportFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+QString csvField(const QString& value, bool numberColumn)
+{
+    QString field = value;
+    if (!numberColumn && !field.isEmpty()) {
+        const QChar first = field.front();
+        if ((first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r') &&
+            !isPlainNumber(field))
+            field.prepend(u'\'');
+    }
+    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
+    if (!quote)
+        return field;
+    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
+}
+
+qint64 writeGridCsv(DataGrid& grid, const QString& path, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return qint64(-1);
+    };
+    if (!grid.readListToEnd() || !grid.failureNote().isEmpty())
+        return fail(QStringLiteral("列表数据读取失败"));
+
+    const GridModel* model = grid.gridModel();
+    QList<int> columns;
+    QList<bool> numeric;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        columns.append(column);
+        numeric.append(model->columnKind(column) != GridModel::ColumnKind::Text);
+    }
+
+    QString reason;
+    const QString temp = createTemporaryFileFor(path, &reason);
+    if (temp.isEmpty())
+        return fail(reason);
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("无法写入文件：%1（%2）").arg(path, file.errorString()));
+    }
+
+    QByteArray buffer("\xEF\xBB\xBF");
+    bool written = true;
+    const auto flush = [&](bool always) {
+        if (written && (always || buffer.size() >= kFlushBytes)) {
+            written = file.write(buffer) == buffer.size();
+            buffer.clear();
+        }
+    };
+    const auto addLine = [&](const QStringList& cells, bool header) {
+        QString line;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                line += u',';
+            line += csvField(cells.value(columns.at(i)), !header && numeric.at(i));
+        }
+        line += QStringLiteral("\r\n");
+        buffer += line.toUtf8();
+        flush(false);
+    };
+
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers.append(model->headerText(column));
+    addLine(headers, true);
+    const qint64 rows = model->rowCount();
+    for (int row = 0; row < rows && written; ++row)
+        addLine(model->rowTexts(row), false);
+    flush(true);
+    if (written)
+        written = file.flush();
+    const QString writeError = file.errorString();
+    file.close();
+    if (!written) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("无法写入文件：%1（%2）").arg(path, writeError));
+    }
+    if (!commitTemporaryFile(temp, path, &reason))
+        return fail(reason);
+    return rows;
+}
+
+void exportGridCsv(DataGrid& grid, Prompts& prompts, const QString& title, QWidget* parent)
+{
+    const QString suggested = QDir(startFolder()).filePath(title + QStringLiteral(".csv"));
+    QString path =
+        prompts.saveFile(parent, QStringLiteral("导出到CSV文件"), suggested, QStringLiteral("CSV文件(*.csv)|*.csv"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    QString error;
+    qint64 rows = 0;
+    {
+        WaitCursor wait;
+        rows = writeGridCsv(grid, path, &error);
+    }
+    if (rows < 0) {
+        prompts.inform(parent, QStringLiteral("导出失败！\n%1").arg(error), QStringLiteral("错误"),
+                       Prompts::Icon::Error);
+        return;
+    }
+    lastExportFolder() = QFileInfo(path).absolutePath();
+    prompts.inform(parent, QStringLiteral("已导出%1条记录到：\n%2").arg(rows).arg(QDir::toNativeSeparators(path)),
+                   QStringLiteral("导出成功"));
+}
+
+} // namespace qinghe

@@ -52,9 +52,10 @@ and fees, settle when the customer collects, keep customers, employees, parts
 stock, the ledger, accounts and permissions, print the shop's documents, and
 back up and restore its encrypted data. Comes with the qinghe-admin tool.]=])
 
-# What the program needs beyond the libraries it links: a windowing plugin for the desktop, Qt's own
-# Chinese texts for its dialogs, and a font that has the Chinese characters.
-set(QINGHE_RUNTIME_EXTRAS "qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
+# What the program needs beyond the libraries it loads itself: Qt's own Chinese texts for its dialogs, a
+# font that has the Chinese characters, and zlib, which the backup archives reach through minizip. (The
+# desktop's windowing plugin comes with libqt6gui6.)
+set(QINGHE_RUNTIME_EXTRAS "qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk, zlib1g")
 find_program(QINGHE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QINGHE_DPKG_SHLIBDEPS)
     # The library packages and their lowest versions, computed from the binaries.
@@ -62,6 +63,6 @@ if(QINGHE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QINGHE_RUNTIME_EXTRAS}")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6core6, libqt6gui6, libqt6widgets6, libqt6printsupport6, \
-libsqlcipher0, libsodium23, libminizip1, zlib1g, libc6, libstdc++6, libgcc-s1, ${QINGHE_RUNTIME_EXTRAS}")
+libsqlcipher0, libsodium23, libminizip1, libc6, libstdc++6, libgcc-s1, ${QINGHE_RUNTIME_EXTRAS}")
 endif()
 include(CPack)

@@ -1,33 +1,38 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build-deb and checks it:
 #  1. the dependencies it declares (dpkg-deb -I) name the package of every library the two programs
-#     load, the windowing plugins, Qt's Chinese texts and a Chinese font;
+#     load, Qt's Chinese texts and a Chinese font;
 #  2. it installs on a fresh Debian root made by debootstrap, with apt-get fetching the dependencies and
-#     nothing else (no recommended packages), and there the tools work and the program starts;
+#     nothing else (no recommended packages), and there the desktop's windowing plugin finds its
+#     libraries, a Chinese font is known, the tools work and the program starts;
 #  3. when no fresh root can be made here (not root, or the package mirror unreachable), the package is
 #     unpacked into a temporary root instead, every library of its programs must resolve on this machine,
 #     and the same tools and start are tried from there.
 # Not part of ./test.sh: the fresh root downloads about 150 MB and takes several minutes.
 #
-#   scripts/package-deb.sh [--unpacked-only] [--keep] [--mirror URL]
+#   scripts/package-deb.sh [--deb FILE] [--unpacked-only] [--keep] [--mirror URL]
+#     --deb FILE       check this package instead of building one
 #     --unpacked-only  skip the fresh root (step 3 instead of step 2)
 #     --keep           keep the temporary roots for a look afterwards
 #     --mirror URL     the Debian mirror for the fresh root (default: the first of this machine's apt sources)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
+deb=""
 unpacked_only=0
 keep=0
 mirror=""
 while [[ $# -gt 0 ]]; do
     case "$1" in
+        --deb) deb=$(readlink -f -- "${2:?--deb needs a file}" || echo "$2"); shift ;;
         --unpacked-only) unpacked_only=1 ;;
         --keep) keep=1 ;;
         --mirror) mirror="${2:?--mirror needs a URL}"; shift ;;
-        *) echo "用法: scripts/package-deb.sh [--unpacked-only] [--keep] [--mirror URL]" >&2; exit 2 ;;
+        *) echo "用法: scripts/package-deb.sh [--deb FILE] [--unpacked-only] [--keep] [--mirror URL]" >&2; exit 2 ;;
     esac
     shift
 done
+[[ -z "$deb" || -f "$deb" ]] || { echo "没有软件包 $deb" >&2; exit 2; }
+cd "$(dirname "$0")/.."
 
 say() { printf '== %s\n' "$*"; }
 die() { printf '失败: %s\n' "$*" >&2; exit 1; }
@@ -35,30 +40,33 @@ die() { printf '失败: %s\n' "$*" >&2; exit 1; }
 ./scripts/install-deps --package
 
 # --- Build -------------------------------------------------------------------------------------------
-build=build-deb
-launcher=()
-if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    # Objects built for ./test.sh in another folder are reused: the package strips the debug
-    # information whose paths would differ.
-    export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+build="build-deb"
+if [[ -z "$deb" ]]; then
+    launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+        # Objects built for ./test.sh in another folder are reused: the package strips the debug
+        # information whose paths would differ.
+        export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+    fi
+    say "构建 $build"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
+    cmake --build "$build" --target qinghe-bin qinghe-admin
+    rm -f "$build"/qinghe_*.deb
+    (cd "$build" && cpack -G DEB >/dev/null)
+    debs=("$build"/qinghe_*.deb)
+    [[ -f "${debs[0]}" ]] || die "cpack 没有生成 .deb"
+    deb="$PWD/${debs[0]}"
 fi
-say "构建 $build"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
-cmake --build "$build" --target qinghe-bin qinghe-admin
-rm -f "$build"/qinghe_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-debs=("$build"/qinghe_*.deb)
-[[ -f "${debs[0]}" ]] || die "cpack 没有生成 .deb"
-deb="$PWD/${debs[0]}"
+[[ -f "$deb" ]] || die "没有软件包 $deb"
 say "软件包: $deb"
 dpkg-deb -I "$deb"
 
 # --- 1. Declared dependencies --------------------------------------------------------------------------
 depends=$(dpkg-deb -f "$deb" Depends)
-declares() {  # is package $1 named in Depends (alone or as an alternative)?
-    grep -Eq "(^|[ ,|])$1([ ,(:|]|$)" <<<"$depends"
-}
+# The package names in Depends, one a line (alternatives too), without versions or architectures.
+declared=$(tr ',|' '\n' <<<"$depends" | sed -e 's/(.*)//' -e 's/:.*//' -e 's/[[:space:]]//g')
+declares() { grep -Fxq "$1" <<<"$declared"; }
 owner_of() {  # the package that owns a library file (with or without the /usr of a merged root)
     local path=$1 candidate
     for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path"; do
@@ -66,8 +74,10 @@ owner_of() {  # the package that owns a library file (with or without the /usr o
     done
     return 1
 }
+programs=$(mktemp -d /tmp/qinghe-deb-programs.XXXXXX)
+dpkg-deb -x "$deb" "$programs"
 wanted=()
-for program in "$build/qinghe" "$build/qinghe-admin"; do
+for program in "$programs/usr/bin/qinghe" "$programs/usr/bin/qinghe-admin"; do
     while read -r soname; do
         path=$(ldd "$program" | awk -v so="$soname" '$1 == so { print $3 }')
         [[ -n "$path" && -e "$path" ]] || die "$program: 找不到库 $soname"
@@ -75,12 +85,13 @@ for program in "$build/qinghe" "$build/qinghe-admin"; do
         wanted+=("$package")
     done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 done
-wanted+=(qt6-qpa-plugins qt6-translations-l10n)
+wanted+=(qt6-translations-l10n)
 missing=()
 for package in $(printf '%s\n' "${wanted[@]}" | sort -u); do
     declares "$package" || missing+=("$package")
 done
 declares fonts-wqy-microhei || declares fonts-noto-cjk || missing+=("(中文字体)")
+rm -rf "$programs"
 [[ ${#missing[@]} -eq 0 ]] || die "Depends 缺少: ${missing[*]}"
 say "Depends 列出了 $(printf '%s\n' "${wanted[@]}" | sort -u | wc -l) 个运行所需的软件包和中文字体"
 
@@ -93,7 +104,10 @@ try_installed() {
     local here="$root/tmp/qinghe-try" there="$inside/tmp/qinghe-try"
     rm -rf "$here"
     mkdir -p "$here/home"
+    mkdir -m 0700 "$here/runtime"
     echo 'try-it-1' >"$here/password"
+    # A home and a runtime folder of their own: nothing is written into the user's.
+    run+=(env HOME="$there/home" XDG_RUNTIME_DIR="$there/runtime")
 
     local rc=0
     "${run[@]}" qinghe-admin --help >"$here/help.out" 2>&1 || rc=$?
@@ -108,21 +122,26 @@ try_installed() {
     [[ "$(head -c 4 "$here/qj.pdf")" == "%PDF" ]] || die "qinghe-admin document 没有写出 PDF"
     say "qinghe-admin: --help、init --demo、check、document 正常"
 
-    # The program must still be running after a few seconds: a missing library or plugin, or a crash,
-    # ends it at once. It waits at its first window until the time is up.
-    rc=0
-    timeout 8 "${run[@]}" env QT_QPA_PLATFORM=offscreen HOME="$there/home" qinghe --shop "$there/shop" \
-        >"$here/start.out" 2>&1 || rc=$?
-    if [[ $rc -ne 124 ]] || grep -Eqi 'error while loading|could not (load|find) the qt platform plugin' "$here/start.out"
-    then
-        die "qinghe 没有正常启动 (退出码 $rc): $(cat "$here/start.out")"
+    still_running "$here/start-offscreen.out" "${run[@]}" QT_QPA_PLATFORM=offscreen qinghe --shop "$there/shop"
+    say "qinghe --shop 在 offscreen 下启动后保持运行"
+}
+
+# still_running OUT COMMAND...: the program must still be running after a few seconds (a missing library
+# or plugin, or a crash, ends it at once); it waits at its first window until the time is up.
+still_running() {
+    local out=$1; shift
+    local rc=0
+    timeout 8 "$@" >"$out" 2>&1 || rc=$?
+    if [[ $rc -ne 124 ]] || grep -Eqi 'error while loading|could not (load|find) the qt platform plugin' "$out"; then
+        die "qinghe 没有正常启动 (退出码 $rc): $(cat "$out")"
     fi
-    say "qinghe --shop 启动后保持运行"
 }
 
 # --- 2. A fresh Debian root ----------------------------------------------------------------------------
 fresh_root=""
+xvfb_pid=""
 cleanup() {
+    if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
     if [[ -n "$fresh_root" ]]; then
         if mountpoint -q "$fresh_root/proc"; then umount -l "$fresh_root/proc"; fi
         # Never into a mount that is still there.
@@ -148,6 +167,7 @@ if [[ $unpacked_only -eq 0 ]]; then
         say "找不到 Debian 版本或软件源: 跳过全新系统的安装试验"
     else
         fresh_root=$(mktemp -d /tmp/qinghe-deb-root.XXXXXX)
+        chmod 0755 "$fresh_root"  # apt's download user must reach its lists there
         say "用 debootstrap 创建全新的 Debian $suite 系统: $fresh_root"
         if debootstrap --variant=minbase "$suite" "$fresh_root" "$mirror" >"$fresh_root.log" 2>&1; then
             made_fresh_root=1
@@ -183,6 +203,18 @@ if [[ $made_fresh_root -eq 1 ]]; then
     [[ -n "$(in_root fc-list :lang=zh family)" ]] || die "全新系统里没有中文字体"
     say "全新系统: 软件包已安装, xcb 插件的库齐全, 有中文字体"
     try_installed "$fresh_root" "" "${in_root[@]}"
+
+    # Then on an X server of its own, as from the menu of a desktop: the X server comes in only after the
+    # package's own checks, so it cannot hide a missing dependency.
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb \
+        >"$fresh_root/tmp/apt-xvfb.out" 2>&1 || die "apt-get install xvfb 失败: $(tail -n 20 "$fresh_root/tmp/apt-xvfb.out")"
+    "${in_root[@]}" Xvfb :57 -nolisten tcp -screen 0 1280x800x24 >"$fresh_root/tmp/xvfb.out" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [[ -S "$fresh_root/tmp/.X11-unix/X57" ]] && break; sleep 0.2; done
+    [[ -S "$fresh_root/tmp/.X11-unix/X57" ]] || die "Xvfb 没有启动: $(cat "$fresh_root/tmp/xvfb.out")"
+    still_running "$fresh_root/tmp/start-xcb.out" "${in_root[@]}" HOME=/tmp/qinghe-try/home \
+        XDG_RUNTIME_DIR=/tmp/qinghe-try/runtime DISPLAY=:57 QT_QPA_PLATFORM=xcb qinghe --shop /tmp/qinghe-try/shop
+    say "qinghe --shop 在 X 服务器上启动后保持运行"
     say "完成: 软件包在全新的 Debian $suite 系统里安装并启动"
     exit 0
 fi

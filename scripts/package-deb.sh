@@ -229,4 +229,8 @@ for program in "$unpacked/usr/bin/qinghe" "$unpacked/usr/bin/qinghe-admin"; do
     fi
 done
 try_installed "$unpacked" "$unpacked" env PATH="$unpacked/usr/bin:$PATH"
-say "完成: 解包后的程序在本机运行 (没有全新系统可用)"
+if [[ $unpacked_only -eq 1 ]]; then
+    say "完成: 解包后的程序在本机运行 (--unpacked-only: 没有试全新系统)"
+else
+    say "完成: 解包后的程序在本机运行 (没有全新系统可用)"
+fi

@@ -8,7 +8,7 @@
 #  3. when no fresh root can be made here (not root, or the package mirror unreachable), the package is
 #     unpacked into a temporary root instead, every library of its programs must resolve on this machine,
 #     and the same tools and start are tried from there.
-# Not part of ./test.sh: the fresh root downloads about 150 MB and takes several minutes.
+# Not part of ./test.sh: the fresh root downloads a minimal Debian system and takes five to ten minutes.
 #
 #   scripts/package-deb.sh [--deb FILE] [--unpacked-only] [--keep] [--mirror URL]
 #     --deb FILE       check this package instead of building one

@@ -29,6 +29,8 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.qinghe.repair"));
     qinghe::installQtTranslations(app);
     // Qt's own options (-platform, -style, ...) are gone from arguments() by now.
     const qinghe::ShopLocation shop =

@@ -1,6 +1,7 @@
 #include "archive/InstallationRestore.h"
 
 #include "archive/BackupArchive.h"
+#include "data/PageReadWatch.h"
 #include "data/Progress.h"
 #include "data/RecordStore.h"
 #include "data/SqlCipherFile.h"

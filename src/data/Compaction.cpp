@@ -1,6 +1,7 @@
 #include "data/Compaction.h"
 
 #include "data/DataLog.h"
+#include "data/PageReadWatch.h"
 #include "data/Progress.h"
 #include "data/SafeFile.h"
 #include "data/SqlCipherFile.h"

@@ -4,14 +4,12 @@
 
 #include <functional>
 
-struct sqlite3;
-
 namespace qinghe {
 
 // Where long work (a backup, a restore, a compaction) says how far it got: done and total in
 // bytes. done never goes back, total stays the same for the whole work, and done == total is
-// reported once, when the work has succeeded: a work that fails never says it is done. A report may repeat the last one, so that a window can repaint while the
-// engine works through one long statement.
+// reported once, when the work has succeeded: a work that fails never says it is done. A report may repeat the last
+// one, so that a window can repaint while the engine works through one long statement.
 using ProgressSink = std::function<void(qint64 done, qint64 total)>;
 
 // "已完成 12.3 MB / 200.0 MB": the bytes done and the total, as the progress window and the admin
@@ -41,24 +39,6 @@ private:
     qint64 units_;
     qint64 shown_;
     qint64 done_ = 0;
-};
-
-// While it lives, tells `pagesRead` how many pages the connection has read from its files so far,
-// every so many steps of the engine: the only sign of progress inside one long statement such as
-// an integrity check or an export.
-class PageReadWatch {
-public:
-    PageReadWatch(sqlite3* db, std::function<void(qint64 pagesRead)> pagesRead);
-    ~PageReadWatch();
-    PageReadWatch(const PageReadWatch&) = delete;
-    PageReadWatch& operator=(const PageReadWatch&) = delete;
-
-    qint64 pagesRead() const;
-
-private:
-    static int tick(void* self);
-    sqlite3* db_;
-    std::function<void(qint64)> pagesRead_;
 };
 
 } // namespace qinghe

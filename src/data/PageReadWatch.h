@@ -10,7 +10,8 @@ namespace qinghe {
 
 // While it lives, tells `pagesRead` how many pages the connection has read from its files so far,
 // every so many steps of the engine: the only sign of progress inside one long statement such as
-// an integrity check or an export.
+// an integrity check or an export. The engine walks the trees of an integrity check in one step,
+// so on a large database that walk passes without a report (about a second for 400 MB).
 class PageReadWatch {
 public:
     PageReadWatch(sqlite3* db, std::function<void(qint64 pagesRead)> pagesRead);

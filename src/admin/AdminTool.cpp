@@ -9,11 +9,17 @@
 #include "data/InstallationLock.h"
 #include "data/Leftovers.h"
 #include "data/PasswordHash.h"
+#include "data/Progress.h"
 #include "data/SwapJournal.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace qinghe {
 
@@ -30,6 +36,65 @@ QTextStream& err()
     static QTextStream stream(stderr);
     return stream;
 }
+
+// A long command's progress on the terminal: one line rewritten in place ("\r"), on stderr so that
+// what a script reads from stdout stays the same. When stderr is not a terminal (a pipe, a log
+// file, cron's mail) nothing at all is written.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(const char* what) : what_(QString::fromUtf8(what)), shown_(::isatty(STDERR_FILENO) == 1)
+    {
+        clock_.start();
+    }
+    ~TerminalProgress() { close(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    // A work that failed half-way leaves its line open: its message goes on the next one.
+    void close()
+    {
+        if (open_)
+            write("\n");
+        open_ = false;
+    }
+
+    ProgressSink sink()
+    {
+        if (!shown_)
+            return {};
+        return [this](qint64 done, qint64 total) { report(done, total); };
+    }
+
+private:
+    void report(qint64 done, qint64 total)
+    {
+        const int percent = percentDone(done, total);
+        const bool end = done >= total;
+        // At most ten lines a second, and always the last one.
+        if (!end && percent == lastPercent_ && clock_.elapsed() < 100)
+            return;
+        if (end && lastPercent_ == 100)
+            return;
+        clock_.restart();
+        lastPercent_ = percent;
+        write(QStringLiteral("\r%1 %2% %3").arg(what_).arg(percent, 3).arg(progressText(done, total)).toUtf8() +
+              "\x1b[K"); // the rest of a longer line before is cleared
+        open_ = !end;
+        if (end)
+            write("\n");
+    }
+    static void write(const QByteArray& bytes)
+    {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+
+    QString what_;
+    bool shown_;
+    bool open_ = false;
+    int lastPercent_ = -1;
+    QElapsedTimer clock_;
+};
 
 int usage()
 {
@@ -144,7 +209,9 @@ int backup(const QStringList& args)
     if (!takeInstallation(args[1], &lock))
         return 1;
     QString error;
-    if (!backupInstallation(args[1], args[2], &error)) {
+    TerminalProgress progress("正在备份");
+    if (!backupInstallation(args[1], args[2], &error, progress.sink())) {
+        progress.close();
         err() << "备份失败: " << error << "\n";
         return 1;
     }
@@ -167,7 +234,9 @@ int restore(const QStringList& args)
     if (!takeInstallation(args[1], &lock))
         return 1;
     RestoreFailure failure;
-    if (!restoreInstallation(args[1], args[2], archiveKeys ? &*archiveKeys : nullptr, &failure)) {
+    TerminalProgress progress("正在恢复");
+    if (!restoreInstallation(args[1], args[2], archiveKeys ? &*archiveKeys : nullptr, &failure, progress.sink())) {
+        progress.close();
         err() << "恢复失败，数据未改动: " << failure.reason << "\n";
         if (failure.wrongKeys && !archiveKeys)
             err() << "如果这是另一个安装的备份，请用 --keys-file 指定那个安装的 "
@@ -189,7 +258,10 @@ int compact(const QStringList& args)
         err() << error << "\n";
         return 1;
     }
-    if (!compactDatabase(QDir(args[1]).filePath(QStringLiteral("data/db.cdb")), keys->database, &error)) {
+    TerminalProgress progress("正在压缩");
+    if (!compactDatabase(QDir(args[1]).filePath(QStringLiteral("data/db.cdb")), keys->database, &error,
+                         CompactionStep::None, progress.sink())) {
+        progress.close();
         err() << "压缩失败，数据库未改动: " << error << "\n";
         return 1;
     }

@@ -3,12 +3,14 @@
 #include "archive/ArchiveInput.h"
 
 #include "data/Gb18030.h"
+#include "data/Progress.h"
 #include "data/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -61,7 +63,7 @@ struct SourceFile {
     QString entry; // "sub\x.txt"
 };
 
-bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, QString* error)
+bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, ProgressMeter& meter, QString* error)
 {
     zipFile zip = zipOpen64(native(zipPath).constData(), APPEND_STATUS_CREATE);
     if (!zip)
@@ -82,8 +84,11 @@ bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, 
         int rc = zipOpenNewFileInZip4_64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
                                          store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
                                          Z_DEFAULT_STRATEGY, nullptr, 0, 0, ascii ? 0 : kUtf8NameFlag, zip64);
-        for (qint64 n = 0; rc == ZIP_OK && (n = in.read(buffer.data(), kChunk)) != 0;)
+        for (qint64 n = 0; rc == ZIP_OK && (n = in.read(buffer.data(), kChunk)) != 0;) {
             rc = n < 0 ? ZIP_ERRNO : zipWriteInFileInZip(zip, buffer.data(), unsigned(n));
+            if (rc == ZIP_OK)
+                meter.advance(n);
+        }
         if (rc == ZIP_OK)
             rc = zipCloseFileInZip(zip);
         if (rc != ZIP_OK) {
@@ -152,7 +157,7 @@ struct UnzipHandle {
 
 // Extracts one entry (the current one) to path, checking its size and CRC.
 bool extractCurrent(unzFile unz, const unz_file_info64& info, const QString& path, qint64* totalWritten,
-                    std::vector<char>& buffer, QString* error)
+                    std::vector<char>& buffer, ProgressMeter& meter, QString* error)
 {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -180,6 +185,7 @@ bool extractCurrent(unzFile unz, const unz_file_info64& info, const QString& pat
             unzCloseCurrentFile(unz);
             return fail(error, QStringLiteral("无法写入临时文件：%1").arg(path));
         }
+        meter.reach(*totalWritten);
     }
     // minizip checks the CRC only when the whole declared size was read, so the size is checked too.
     const int closed = unzCloseCurrentFile(unz);
@@ -192,20 +198,56 @@ bool extractCurrent(unzFile unz, const unz_file_info64& info, const QString& pat
     return true;
 }
 
-// Extracts the whole archive under stageDir after checking every entry.
-bool extractAll(const QString& archivePath, const QString& stageDir, std::vector<StagedFile>* files,
-                QStringList* folders, QSet<QString>* names, QString* error)
+bool openArchive(const QString& archivePath, UnzipHandle* unz, QString* error)
 {
-    UnzipHandle unz;
     zlib_filefunc64_def input = archiveInputFunctions();
-    unz.file = unzOpen2_64(native(archivePath).constData(), &input);
-    if (!unz.file)
+    unz->file = unzOpen2_64(native(archivePath).constData(), &input);
+    if (!unz->file)
         return fail(error, QStringLiteral("无法打开备份文件：%1").arg(archivePath));
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(unz.file, &global) != UNZ_OK)
+    if (unzGetGlobalInfo64(unz->file, &global) != UNZ_OK)
         return fail(error, QStringLiteral("备份文件已损坏"));
     if (global.number_entry > ZPOS64_T(kMaxRestoreEntries))
         return fail(error, QStringLiteral("备份文件的条目过多"));
+    return true;
+}
+
+// What the archive's directory says of each entry's size, by its name with "/" separators; nothing
+// is checked or extracted. Sizes are clamped to the restore's cap, so that a sum cannot overflow.
+bool readDeclaredSizes(unzFile unz, QHash<QString, qint64>* sizes)
+{
+    const std::unique_ptr<char[]> nameBuffer(new char[65536]);
+    int count = 0;
+    int rc = unzGoToFirstFile(unz);
+    for (; rc == UNZ_OK && ++count <= kMaxRestoreEntries; rc = unzGoToNextFile(unz)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(unz, &info, nameBuffer.get(), 65536, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        const QByteArray raw(nameBuffer.get(), qsizetype(std::min<uLong>(info.size_filename, 65535)));
+        QString name = decodeEntryName(raw, info.flag & kUtf8NameFlag);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        sizes->insert(name, qint64(std::min<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(kMaxRestoreBytes))));
+    }
+    return rc == UNZ_END_OF_LIST_OF_FILE;
+}
+
+// Extracts the whole archive under stageDir after checking every entry; the meter counts the bytes
+// written against the sizes the directory declares.
+bool extractAll(const QString& archivePath, const QString& stageDir, std::vector<StagedFile>* files,
+                QStringList* folders, QSet<QString>* names, const ProgressSink& progress, QString* error)
+{
+    UnzipHandle unz;
+    if (!openArchive(archivePath, &unz, error))
+        return false;
+    qint64 declared = 0;
+    if (progress) {
+        QHash<QString, qint64> sizes;
+        readDeclaredSizes(unz.file, &sizes); // a damaged directory fails below
+        for (const qint64 size : std::as_const(sizes))
+            declared = std::min(declared + size, kMaxRestoreBytes);
+    }
+    ProgressMeter meter(progress, declared);
+    meter.reach(0);
 
     std::vector<char> buffer;
     const std::unique_ptr<char[]> nameBuffer(new char[65536]); // minizip fills what it reports
@@ -216,8 +258,7 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
         if (++count > kMaxRestoreEntries)
             return fail(error, QStringLiteral("备份文件的条目过多"));
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(unz.file, &info, nameBuffer.get(), 65536, nullptr, 0, nullptr,
-                                    0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(unz.file, &info, nameBuffer.get(), 65536, nullptr, 0, nullptr, 0) != UNZ_OK)
             return fail(error, QStringLiteral("备份文件已损坏"));
         const QByteArray raw(nameBuffer.get(), qsizetype(std::min<uLong>(info.size_filename, 65535)));
         const QString name = decodeEntryName(raw, info.flag & kUtf8NameFlag);
@@ -246,12 +287,13 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
         const QString staged = stageDir + QLatin1Char('/') + relative;
         if (!QDir().mkpath(QFileInfo(staged).absolutePath()))
             return fail(error, QStringLiteral("备份文件的路径相互冲突：%1").arg(name));
-        if (!extractCurrent(unz.file, info, staged, &totalWritten, buffer, error))
+        if (!extractCurrent(unz.file, info, staged, &totalWritten, buffer, meter, error))
             return false;
         files->push_back({relative, staged});
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         return fail(error, QStringLiteral("备份文件已损坏"));
+    meter.finish();
     return true;
 }
 
@@ -262,7 +304,7 @@ QStringList archivedDataFiles()
     return {QStringLiteral("db.cdb"), QStringLiteral("user.cdb"), QStringLiteral("QX.cdb")};
 }
 
-bool backupTo(const QString& dataDir, const QString& archivePath, QString* error)
+bool backupTo(const QString& dataDir, const QString& archivePath, QString* error, const ProgressSink& progress)
 {
     const QFileInfo dataInfo(dataDir);
     if (dataDir.isEmpty() || !dataInfo.isDir())
@@ -296,19 +338,33 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
         return fail(error, QStringLiteral("无法设置备份文件的权限：%1").arg(archivePath));
     }
 
-    if (!writeArchive(temp, files, error) || !commitTemporaryFile(temp, target, error)) {
+    // The files are closed and the installation held: their sizes are the work to do.
+    qint64 total = 0;
+    for (const SourceFile& file : files)
+        total += QFileInfo(file.path).size();
+    ProgressMeter meter(progress, total);
+    meter.reach(0);
+    if (!writeArchive(temp, files, meter, error) || !commitTemporaryFile(temp, target, error)) {
         QFile::remove(temp);
         return false;
     }
+    meter.finish();
     return true;
 }
 
-bool extractArchive(const QString& archivePath, const QString& stageDir, QStringList* files, QString* error)
+bool declaredEntrySizes(const QString& archivePath, QHash<QString, qint64>* sizes)
+{
+    UnzipHandle unz;
+    return openArchive(archivePath, &unz, nullptr) && readDeclaredSizes(unz.file, sizes);
+}
+
+bool extractArchive(const QString& archivePath, const QString& stageDir, QStringList* files, QString* error,
+                    const ProgressSink& progress)
 {
     std::vector<StagedFile> staged;
     QStringList folders;
     QSet<QString> names;
-    if (!extractAll(archivePath, stageDir, &staged, &folders, &names, error))
+    if (!extractAll(archivePath, stageDir, &staged, &folders, &names, progress, error))
         return false;
     for (const StagedFile& file : staged)
         *files << file.relative;

@@ -12,11 +12,11 @@
 
 namespace qinghe {
 
-bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error)
+bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error, const ProgressSink& progress)
 {
     bool logReadable = true;
     const QByteArray previous = readBackupLog(programDir, &logReadable);
-    const bool ok = backupTo(programDir + QStringLiteral("/data"), archivePath, error);
+    const bool ok = backupTo(programDir + QStringLiteral("/data"), archivePath, error, progress);
     // The log tells when the shop's data was backed up: the owner's alone, like the data.
     if (logReadable)
         prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous, nullptr,
@@ -33,10 +33,11 @@ bool ensureBackupFolder(const QString& programDir)
            ::chmod(QFile::encodeName(folder).constData(), 0700) == 0;
 }
 
-bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error)
+bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error,
+                        const ProgressSink& progress)
 {
     ensureBackupFolder(programDir);
-    return archiveAndLog(programDir, archivePath, error);
+    return archiveAndLog(programDir, archivePath, error, progress);
 }
 
 } // namespace qinghe

@@ -1,6 +1,8 @@
 #include "archive/InstallationRestore.h"
 
 #include "archive/BackupArchive.h"
+#include "data/PageReadWatch.h"
+#include "data/Progress.h"
 #include "data/RecordStore.h"
 #include "data/SqlCipherFile.h"
 #include "data/SwapJournal.h"
@@ -9,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -23,18 +28,33 @@ bool refuse(RestoreFailure* failure, const QString& reason, bool wrongKeys = fal
     return false;
 }
 
+// How much of a restore's work checking a data file is, in bytes: the shop database is read through
+// twice (checked under the keys it came with, then opened afresh under this installation's).
+qint64 checkingWork(const QString& name, qint64 size) { return name == archivedDataFiles().front() ? 2 * size : size; }
+
+// Counts the pages a check has read into the restore's meter, from `base`, up to `size` bytes.
+PageReadWatch watchCheck(SqlCipherFile& file, ProgressMeter& meter, qint64 base, qint64 size)
+{
+    return PageReadWatch(file.handle(), [&meter, base, size](qint64 pages) {
+        meter.reach(base + std::min(pages * SqlCipherFile::kPageSize, size));
+    });
+}
+
 // Checks one extracted data file and leaves it alone in its folder, under the installation's key,
-// mode 0600.
+// mode 0600. The meter goes from `base` to the end of this file's checking work.
 bool prepareStagedFile(const QString& path, const QString& fromKey, const QString& toKey, bool otherKeys,
-                       RestoreFailure* failure)
+                       ProgressMeter& meter, qint64 base, RestoreFailure* failure)
 {
     const QString name = QFileInfo(path).fileName();
+    const qint64 size = QFileInfo(path).size();
     // An empty file would open as an empty database.
     if (QFileInfo(path).size() == 0)
         return refuse(failure, QStringLiteral("备份文件中的 %1 是空文件").arg(name));
     {
         SqlCipherFile file;
-        if (!file.open(path, fromKey))
+        const bool opened = file.open(path, fromKey);
+        const PageReadWatch watch = watchCheck(file, meter, base, size);
+        if (!opened)
             return refuse(failure,
                           otherKeys ? QStringLiteral("备份文件中的 %1 无法用所给 keys.ini 中的密钥打开").arg(name)
                                     : QStringLiteral("备份文件中的 %1 无法用本安装的密钥打开：它是另一个安装（另一份 "
@@ -54,8 +74,10 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
     bool ours = false;
     if (name == QLatin1String("db.cdb")) {
         SqlCipherFile file;
+        const bool opened = file.open(path, toKey);
+        const PageReadWatch watch = watchCheck(file, meter, base + size, size);
         ours =
-            file.open(path, toKey) && file.integrityCheck() &&
+            opened && file.integrityCheck() &&
             file.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='维修业务'")) ==
                 QLatin1String("1");
     } else {
@@ -68,13 +90,14 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
         return refuse(failure, QStringLiteral("备份文件中的 %1 不是本系统的数据文件").arg(name));
     if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
         return refuse(failure, QStringLiteral("无法设置 %1 的权限").arg(name));
+    meter.reach(base + checkingWork(name, size));
     return true;
 }
 
 } // namespace
 
 bool restoreInstallation(const QString& programDir, const QString& archivePath, const InstallationKeys* archiveKeys,
-                         RestoreFailure* failure)
+                         RestoreFailure* failure, const ProgressSink& progress)
 {
     const QString dir = QDir(programDir).absolutePath();
     if (!QFileInfo(dir + QStringLiteral("/data")).isDir())
@@ -90,8 +113,23 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
     if (!SwapJournal::begin(dir, &error))
         return refuse(failure, error);
     const QString stage = dir + u'/' + SwapJournal::newFolder();
+
+    // The work: every byte extracted, then the data files' checks; the window shows it against
+    // what the archive holds. A directory that cannot be read fails the extraction below.
+    qint64 extracting = 0;
+    qint64 checking = 0;
+    if (progress) {
+        QHash<QString, qint64> sizes;
+        declaredEntrySizes(archivePath, &sizes);
+        for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry) {
+            extracting = std::min(extracting + entry.value(), kMaxRestoreBytes);
+            if (archivedDataFiles().contains(entry.key()))
+                checking += checkingWork(entry.key(), entry.value());
+        }
+    }
+    ProgressMeter meter(progress, extracting + checking, extracting);
     QStringList files;
-    if (!extractArchive(archivePath, stage, &files, &error)) {
+    if (!extractArchive(archivePath, stage, &files, &error, [&meter](qint64 done, qint64) { meter.reach(done); })) {
         SwapJournal::abandon(dir);
         return refuse(failure, error);
     }
@@ -103,19 +141,23 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
     swap.kind = QStringLiteral("restore");
     swap.companions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
     swap.keep = keptBeforeRestoreFolder();
+    qint64 checked = extracting;
     for (const QString& name : archivedDataFiles()) {
         if (!files.contains(name))
             continue;
         const bool isDatabase = name == archivedDataFiles().front();
         if (!prepareStagedFile(stage + u'/' + name, isDatabase ? from.database : from.store,
-                               isDatabase ? keys.database : keys.store, archiveKeys != nullptr, failure)) {
+                               isDatabase ? keys.database : keys.store, archiveKeys != nullptr, meter, checked,
+                               failure)) {
             SwapJournal::abandon(dir);
             return false;
         }
+        checked += checkingWork(name, QFileInfo(stage + u'/' + name).size());
         swap.targets << QStringLiteral("data/") + name;
     }
     if (!SwapJournal::run(dir, swap, &error))
         return refuse(failure, error);
+    meter.finish();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/InstallationKeys.h"
+#include "data/Progress.h"
 
 #include <QString>
 
@@ -19,9 +20,10 @@ struct RestoreFailure {
 // keys.ini) the files are opened under those and re-encrypted to this installation's keys while
 // staged. Only then are they swapped in by the journal; files the archive lacks stay, and the files
 // replaced are kept in "data.before-restore/" beside data/ (the last restore's only). Other entries
-// of the archive are not restored. On failure nothing in data/ changed.
+// of the archive are not restored. On failure nothing in data/ changed. progress hears of the
+// extraction and the checks against the bytes the archive holds, and of the total once swapped in.
 bool restoreInstallation(const QString& programDir, const QString& archivePath, const InstallationKeys* archiveKeys,
-                         RestoreFailure* failure);
+                         RestoreFailure* failure, const ProgressSink& progress = {});
 
 // The folder beside data/ that keeps what the last restore replaced.
 inline QString keptBeforeRestoreFolder() { return QStringLiteral("data.before-restore"); }

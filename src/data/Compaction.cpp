@@ -1,6 +1,8 @@
 #include "data/Compaction.h"
 
 #include "data/DataLog.h"
+#include "data/PageReadWatch.h"
+#include "data/Progress.h"
 #include "data/SafeFile.h"
 #include "data/SqlCipherFile.h"
 
@@ -8,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace qinghe {
 
@@ -45,7 +49,8 @@ void removeStaleCopies(const QString& path)
 
 } // namespace
 
-bool compactDatabase(const QString& path, const QString& key, QString* error, CompactionStep failAt)
+bool compactDatabase(const QString& path, const QString& key, QString* error, CompactionStep failAt,
+                     const ProgressSink& progress)
 {
     SqlCipherFile source;
     if (!source.open(path, key))
@@ -59,12 +64,33 @@ bool compactDatabase(const QString& path, const QString& key, QString* error, Co
     const int version = source.scalar(QStringLiteral("PRAGMA main.user_version")).toInt();
     removeStaleCopies(path);
 
+    // The work: the pages in use are read for the copy, and read again for its check. Measured, the
+    // copy (rows, then the indexes built anew) takes about twice as long as the check, so a page
+    // copied counts twice. The window shows it against the database's size, free pages included,
+    // which is what the shop sees on disk.
+    const qint64 used =
+        std::max<qint64>(0, source.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong() -
+                                source.scalar(QStringLiteral("PRAGMA main.freelist_count")).toLongLong()) *
+        SqlCipherFile::kPageSize;
+    ProgressMeter meter(progress, 3 * used, QFileInfo(path).size());
+    meter.reach(0);
+    const auto countPages = [&meter, used](qint64 base, int weight) {
+        return [&meter, used, base, weight](qint64 pages) {
+            meter.reach(base + weight * std::min(pages * SqlCipherFile::kPageSize, used));
+        };
+    };
+
     QString reason;
     const QString copy = createTemporaryFileFor(path, &reason);
     if (copy.isEmpty())
         return failed(error, reason);
     SqlCipherFile check;
+    // Watches on the two connections while their long statements run; gone before either closes.
+    std::optional<PageReadWatch> copying;
+    std::optional<PageReadWatch> checking;
     const auto abandon = [&](const QString& why) {
+        copying.reset();
+        checking.reset();
         check.close();
         source.close();
         QFile::remove(copy);
@@ -74,6 +100,7 @@ bool compactDatabase(const QString& path, const QString& key, QString* error, Co
 
     // The copy is written in one transaction; its journal stays in memory, since a failed copy is
     // deleted anyway. sqlcipher_export carries tables, indexes and sqlite_sequence, not user_version.
+    copying.emplace(source.handle(), countPages(0, 2));
     if (!source.exec(QStringLiteral("ATTACH DATABASE %1 AS compact KEY %2")
                          .arg(SqlCipherFile::quotedLiteral(copy), SqlCipherFile::quotedLiteral(key))) ||
         !source.exec(QStringLiteral("PRAGMA compact.cipher_page_size = 4096; PRAGMA compact.journal_mode = MEMORY; "
@@ -83,12 +110,17 @@ bool compactDatabase(const QString& path, const QString& key, QString* error, Co
                          .arg(version)) ||
         !source.exec(QStringLiteral("DETACH DATABASE compact")) || failAt == CompactionStep::Copy)
         return abandon(QStringLiteral("无法写出压缩后的数据库：") + source.errorText());
+    copying.reset();
+    meter.reach(2 * used);
 
     // The copy must open afresh under the installation's key and page size, and be sound.
     QString report;
     if (!check.open(copy, key))
         return abandon(QStringLiteral("压缩后的数据库无法打开：") + check.errorText());
-    if (!check.integrityCheck(&report) || check.scalar(QStringLiteral("PRAGMA user_version")).toInt() != version ||
+    checking.emplace(check.handle(), countPages(2 * used, 1));
+    const bool sound = check.integrityCheck(&report);
+    checking.reset();
+    if (!sound || check.scalar(QStringLiteral("PRAGMA user_version")).toInt() != version ||
         failAt == CompactionStep::Check)
         return abandon(QStringLiteral("压缩后的数据库未通过检查：") + report);
     // Held as well, so that nobody opens it under the database's name until both connections are closed.
@@ -111,6 +143,7 @@ bool compactDatabase(const QString& path, const QString& key, QString* error, Co
     QFile::remove(path + QStringLiteral("-shm"));
     check.close();
     removeSideFiles(copy);
+    meter.finish();
     return true;
 }
 

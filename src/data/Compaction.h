@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Progress.h"
+
 #include <QString>
 
 namespace qinghe {
@@ -16,7 +18,9 @@ enum class CompactionStep { None, Copy, Check, Rename };
 // connection reads it now and writes to the replaced file later. Every open connection holds the
 // file, so any other connection (an engine shell, a second program) makes the compaction fail; the
 // shop's own connection must be closed first. No "-wal" or "-shm" file of the old database stays.
+// progress hears of the copy and its check against the database's size, and of the total once the
+// copy is in place.
 bool compactDatabase(const QString& path, const QString& key, QString* error = nullptr,
-                     CompactionStep failAt = CompactionStep::None);
+                     CompactionStep failAt = CompactionStep::None, const ProgressSink& progress = {});
 
 } // namespace qinghe

@@ -5,8 +5,9 @@
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/WaitCursor.h"
+#include "ui/WorkProgress.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -102,14 +103,25 @@ void InitializeWindow::initialize()
 
 void InitializeWindow::compact()
 {
+    // A second click while the progress window lets events through starts nothing.
+    if (LongWork::busy())
+        return;
+    const LongWork work;
+    const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("压缩")),
+                                     findChild<QPushButton*>(QStringLiteral("初始化")),
+                                     findChild<QPushButton*>(QStringLiteral("按钮2"))});
     if (!program_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
                                 QStringLiteral("备份"), Prompts::Icon::None))
         return;
     program_.database().close();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<InstallationKeys> keys = program_.keys();
-    const bool compacted = keys && compactDatabase(program_.path(QStringLiteral("data/db.cdb")), keys->database);
-    QApplication::restoreOverrideCursor();
+    bool compacted = false;
+    {
+        const WaitCursor wait;
+        WorkProgress progress(this, QStringLiteral("压缩数据库"), QStringLiteral("正在压缩数据库…"));
+        const std::optional<InstallationKeys> keys = program_.keys();
+        compacted = keys && compactDatabase(program_.path(QStringLiteral("data/db.cdb")), keys->database, nullptr,
+                                            CompactionStep::None, progress.sink());
+    }
     if (compacted)
         program_.prompts().inform(this, QStringLiteral("压缩成功！"));
     else

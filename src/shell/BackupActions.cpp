@@ -7,6 +7,7 @@
 #include "data/IniFile.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
+#include "ui/WorkProgress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -57,6 +58,10 @@ QString backupLogFile(Program& program) { return backupLogPath(program.programDi
 
 bool menuBackup(Program& program, QWidget* parent)
 {
+    // A second click while the progress window lets events through starts nothing.
+    if (LongWork::busy())
+        return true;
+    const LongWork work;
     ensureBackupFolder(program);
     closeAll(program);
     const QString chosen =
@@ -64,7 +69,12 @@ bool menuBackup(Program& program, QWidget* parent)
     if (chosen.isEmpty())
         return reopenAll(program);
     QString error;
-    if (archiveAndLog(program.programDir(), chosen, &error)) {
+    bool archived = false;
+    {
+        WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
+        archived = archiveAndLog(program.programDir(), chosen, &error, progress.sink());
+    }
+    if (archived) {
         IniFile settings = backupSettings(program.programDir());
         settings.write(QStringLiteral("dizhi"), QStringLiteral("mulu"), chosen);
         program.prompts().inform(parent, QStringLiteral("备份成功!"), QStringLiteral("备份成功"));
@@ -77,6 +87,9 @@ bool menuBackup(Program& program, QWidget* parent)
 
 bool menuRestore(Program& program, QWidget* parent)
 {
+    if (LongWork::busy())
+        return true;
+    const LongWork work;
     if (!program.prompts().ask(parent, QStringLiteral("确定要恢复数据吗？这样做原数据将被覆盖！"),
                                QStringLiteral("信息："), Prompts::Icon::None))
         return true;
@@ -86,7 +99,12 @@ bool menuRestore(Program& program, QWidget* parent)
     if (chosen.isEmpty())
         return reopenAll(program);
     RestoreFailure failure;
-    if (!restoreInstallation(program.programDir(), chosen, nullptr, &failure)) {
+    bool restored = false;
+    {
+        WorkProgress progress(parent, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据…"));
+        restored = restoreInstallation(program.programDir(), chosen, nullptr, &failure, progress.sink());
+    }
+    if (!restored) {
         // The shop's data is as it was; the second line says why.
         program.prompts().inform(parent, QStringLiteral("恢复失败！\n") + failure.reason, QStringLiteral("恢复失败"));
         return reopenAll(program);
@@ -97,12 +115,16 @@ bool menuRestore(Program& program, QWidget* parent)
     return true;
 }
 
-bool exitBackup(Program& program, const QString& archivePath)
+bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
 {
+    if (LongWork::busy())
+        return false;
+    const LongWork work;
     ensureBackupFolder(program);
     closeAll(program);
     QString error;
-    return archiveAndLog(program.programDir(), archivePath, &error);
+    WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
+    return archiveAndLog(program.programDir(), archivePath, &error, progress.sink());
 }
 
 } // namespace qinghe

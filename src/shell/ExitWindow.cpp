@@ -2,6 +2,7 @@
 
 #include "shell/BackupActions.h"
 #include "shell/Program.h"
+#include "ui/WorkProgress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,12 +52,17 @@ ExitWindow::ExitWindow(Program& program, QWidget* parent) : QDialog(parent), pro
     archive_->setText(exitArchivePath(program_));
 
     connect(backup, &QPushButton::clicked, this, &ExitWindow::backupAndExit);
+    // While the backup runs the decision is made: the progress window lets events through.
     connect(leave, &QPushButton::clicked, this, [this] {
+        if (LongWork::busy())
+            return;
         program_.handOffNumber = HandOffNumber::ExitNoBackup;
         choice_ = Choice::ExitWithoutBackup;
         accept();
     });
     connect(stay, &QPushButton::clicked, this, [this] {
+        if (LongWork::busy())
+            return;
         program_.handOffNumber = HandOffNumber::ExitReturn;
         choice_ = Choice::Return;
         reject();
@@ -67,8 +73,16 @@ QString ExitWindow::archivePath() const { return archive_->text(); }
 
 void ExitWindow::backupAndExit()
 {
-    choice_ = Choice::BackupAndExit;
-    exitBackup(program_, archive_->text());
+    if (LongWork::busy())
+        return;
+    {
+        // The buttons wait for the backup: the progress window lets events through.
+        const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("按钮1")),
+                                         findChild<QPushButton*>(QStringLiteral("按钮2")),
+                                         findChild<QPushButton*>(QStringLiteral("按钮3"))});
+        choice_ = Choice::BackupAndExit;
+        exitBackup(program_, archive_->text(), this);
+    }
     accept();
 }
 

@@ -19,6 +19,7 @@
 #include "tools/ResistorWindow.h"
 #include "ui/ClickLabel.h"
 #include "ui/Prompts.h"
+#include "ui/WorkProgress.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -87,12 +88,14 @@ void MainWindow::buildMenu()
         }
     });
     connect(backupAction_, &QAction::triggered, this, [this] {
+        const DisabledDuring running{backupAction_, restoreAction_};
         if (!menuBackup(program_, this)) {
             closing_ = true;
             close();
         }
     });
     connect(restoreAction_, &QAction::triggered, this, [this] {
+        const DisabledDuring running{backupAction_, restoreAction_};
         // A data folder whose database no longer opens ends the program, as at start-up.
         if (!menuRestore(program_, this)) {
             closing_ = true;

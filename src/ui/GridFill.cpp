@@ -3,6 +3,7 @@
 #include "data/RecordCursor.h"
 #include "data/ShopDatabase.h"
 #include "ui/DataGrid.h"
+#include "ui/WaitCursor.h"
 
 #include <algorithm>
 
@@ -47,6 +48,7 @@ int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int l
         grid.showFailure(DataGrid::listFailedNote());
         return 0;
     }
+    const WaitCursor wait;
     DataGrid::Fill batch(grid);
     grid.setRowCount(1);
     // Appending from the first listed record gives the rows that inserting each one under the
@@ -67,6 +69,7 @@ namespace qinghe {
 void streamGrid(DataGrid& grid, ShopDatabase& db, const QString& sql, const QVariantList& values, RowWriter write,
                 std::function<void(qint64 rows)> finished)
 {
+    const WaitCursor wait;
     std::unique_ptr<RowStream> stream = db.streamRows(sql, values);
     if (!stream) {
         // Not a list of one table's rows (or it did not start): list what the statement gives at once.

@@ -1,5 +1,7 @@
 #include "ui/MessagePrompts.h"
 
+#include "ui/WaitCursor.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +38,7 @@ int showBox(QWidget* parent, const QString& text, const QString& title, Prompts:
     if (buttons & QMessageBox::Cancel)
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
     box.setDefaultButton(QMessageBox::Ok);
+    const NormalCursor arrow;
     return box.exec();
 }
 

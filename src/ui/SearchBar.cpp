@@ -3,6 +3,7 @@
 #include "data/TextForms.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/WaitCursor.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,14 +19,21 @@ SearchBar::SearchBar(const Names& names, const QStringList& fields, QWidget* par
     textBox_ = named(new QLineEdit(parent), names.textBox);
     button_ = namedButton(names.button, QStringLiteral("开始"), parent);
     countLabel_ = named(new QLabel(parent), names.countLabel);
-    connect(button_, &QPushButton::clicked, this, &SearchBar::searchRequested);
-    connect(textBox_, &QLineEdit::returnPressed, this, &SearchBar::searchRequested);
+    connect(button_, &QPushButton::clicked, this, &SearchBar::requestSearch);
+    connect(textBox_, &QLineEdit::returnPressed, this, &SearchBar::requestSearch);
 }
 
 SearchBar::SearchBar(QComboBox* fieldList, QLineEdit* textBox, QPushButton* button, QLabel* countLabel, QObject* parent)
     : QObject(parent), fieldList_(fieldList), textBox_(textBox), button_(button), countLabel_(countLabel)
 {
-    connect(button_, &QPushButton::clicked, this, &SearchBar::searchRequested);
+    connect(button_, &QPushButton::clicked, this, &SearchBar::requestSearch);
+}
+
+// Every window's search runs inside this emission: the statement and the list it fills.
+void SearchBar::requestSearch()
+{
+    const WaitCursor wait;
+    Q_EMIT searchRequested();
 }
 
 void SearchBar::setCodeField(int field, const QString& prefix)

@@ -58,6 +58,8 @@ Q_SIGNALS:
     void searchRequested();
 
 private:
+    void requestSearch();
+
     QComboBox* fieldList_ = nullptr;
     QLineEdit* textBox_ = nullptr;
     QPushButton* button_ = nullptr;

@@ -235,6 +235,41 @@ private Q_SLOTS:
         QVERIFY(admin({"restore", shop(), root_.filePath(QStringLiteral("missing.bfd"))}) != 0);
     }
 
+    // From a script, a pipe or cron the long commands print what they always printed and nothing
+    // more; on a terminal they keep one line on stderr up to date, ending at 100 %.
+    void progressOnlyOnATerminal()
+    {
+        const QString archive = root_.filePath(QStringLiteral("progress.bfd"));
+        const QList<QPair<QStringList, QByteArray>> commands{{{"backup", shop(), archive}, "备份成功: "},
+                                                             {{"restore", shop(), archive}, "恢复成功: "},
+                                                             {{"compact", shop()}, "压缩成功: "}};
+        for (const auto& [arguments, said] : commands) {
+            QProcess tool;
+            tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), arguments);
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(tool.exitCode(), 0);
+            QCOMPARE(tool.readAllStandardError(), QByteArray());
+            const QByteArray output = tool.readAllStandardOutput();
+            QVERIFY2(output.startsWith(said) && output.count('\n') == 1 && !output.contains('\r'), output.constData());
+        }
+
+        // `script` gives the tool a terminal and copies what it wrote there.
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script is not installed");
+        QProcess terminal;
+        terminal.start(script,
+                       {QStringLiteral("-qec"),
+                        QStringLiteral("'%1' backup '%2' '%3'").arg(QStringLiteral(QINGHE_ADMIN_TOOL), shop(), archive),
+                        QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        const QByteArray screen = terminal.readAllStandardOutput();
+        if (terminal.exitCode() != 0 && !screen.contains("备份成功"))
+            QSKIP("no terminal to be had here");
+        QVERIFY2(screen.contains("\r正在备份 ") && screen.contains("100% 已完成 ") && screen.contains("备份成功: "),
+                 screen.constData());
+    }
+
     // Another shop's backup opens only with that shop's keys.ini; restored with it, the data is
     // re-encrypted to this installation's keys.
     void restoreOfAnotherShopTakesItsKeysFile()

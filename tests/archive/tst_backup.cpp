@@ -1,7 +1,9 @@
 #include "archive/BackupArchive.h"
 #include "archive/BackupLog.h"
 #include "kit/Files.h"
+#include "kit/ProgressLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -52,6 +54,15 @@ std::vector<ArchiveEntry> listArchive(const QString& path)
     }
     unzClose(unz);
     return result;
+}
+
+QByteArray sha256(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
 }
 
 } // namespace
@@ -109,8 +120,11 @@ private Q_SLOTS:
         const QString stage = program_ + "/stage";
         QVERIFY(QDir().mkpath(stage));
         QStringList files;
-        QVERIFY2(extractArchive(archive, stage, &files, &error), qPrintable(error));
+        ProgressLog extracting;
+        QVERIFY2(extractArchive(archive, stage, &files, &error, extracting.sink()), qPrintable(error));
         QCOMPARE(files, (QStringList{"db.cdb", "user.cdb", "QX.cdb"}));
+        QVERIFY2(extracting.problem().isEmpty(), qPrintable(extracting.problem()));
+        QCOMPARE(extracting.total(), 200000 + 50000 + 30000);
         for (const QString& name : files)
             QCOMPARE(fileBytes(stage + "/" + name), fileBytes(data_ + "/" + name));
 
@@ -120,6 +134,33 @@ private Q_SLOTS:
         unzip.start("unzip", {"-t", archive});
         QVERIFY(unzip.waitForFinished(60000));
         QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
+    }
+
+    // A 200 MB shop: the backup tells of every megabyte read, steadily, up to exactly its size, and
+    // writes the same archive as a backup nobody watches.
+    void bigShopReportsItsProgressAndArchivesTheSame()
+    {
+        // Made cheaply: the database is mostly a hole in the file, read back as zeros.
+        const qint64 big = qint64(200) << 20;
+        {
+            QFile db(data_ + "/db.cdb");
+            QVERIFY(db.resize(big));
+        }
+        const QString watched = program_ + "/beifen/watched.bfd";
+        ProgressLog progress;
+        QString error;
+        QVERIFY2(backupTo(data_, watched, &error, progress.sink()), qPrintable(error));
+        QVERIFY2(progress.problem().isEmpty(), qPrintable(progress.problem()));
+        QCOMPARE(progress.total(), big + 50000 + 30000);
+        QCOMPARE(progress.reports.first().first, 0);
+        QVERIFY(progress.reports.size() > 200);
+
+        const QString unwatched = program_ + "/beifen/unwatched.bfd";
+        QVERIFY2(backupTo(data_, unwatched, &error), qPrintable(error));
+        QCOMPARE(QFileInfo(watched).size(), QFileInfo(unwatched).size());
+        QCOMPARE(sha256(watched), sha256(unwatched));
+        QFile::remove(watched);
+        QFile::remove(unwatched);
     }
 
     void extractionKeepsFoldersAndBothSeparators()
@@ -246,7 +287,9 @@ private Q_SLOTS:
             QSKIP("no /proc");
         QVERIFY(QFile::remove(data_ + "/user.cdb"));
         QVERIFY(QFile::link("/proc/self/mem", data_ + "/user.cdb"));
-        QVERIFY(!backupTo(data_, archive));
+        ProgressLog progress;
+        QVERIFY(!backupTo(data_, archive, nullptr, progress.sink()));
+        QVERIFY(progress.reports.last().first < progress.total()); // never said done
         QCOMPARE(QDir(program_ + "/beifen").entryList(QDir::Files | QDir::Hidden), QStringList{"BACK.bfd"});
         QCOMPARE(fileBytes(archive), QByteArray("earlier archive"));
     }

@@ -10,6 +10,7 @@
 #include "data/SqlCipherFile.h"
 #include "data/SwapJournal.h"
 #include "kit/Files.h"
+#include "kit/ProgressLog.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
@@ -132,8 +133,11 @@ private Q_SLOTS:
 
         const QMap<QString, QByteArray> before = folderSnapshot(dir);
         RestoreFailure failure;
-        QVERIFY(!restoreInstallation(dir, archive, nullptr, &failure));
+        ProgressLog progress;
+        QVERIFY(!restoreInstallation(dir, archive, nullptr, &failure, progress.sink()));
         QVERIFY2(failure.reason.contains(reason), qPrintable(failure.reason));
+        // A refused restore never says it is done.
+        QVERIFY(progress.reports.isEmpty() || progress.reports.last().first < progress.total());
         QCOMPARE(failure.wrongKeys, wrongKeys);
         QCOMPARE(folderSnapshot(dir), before);
     }
@@ -175,8 +179,16 @@ private Q_SLOTS:
         for (const QString& left : {SwapJournal::planFile(), SwapJournal::newFolder(), SwapJournal::oldFolder()})
             QVERIFY2(!QFileInfo::exists(dir + u'/' + left), qPrintable(left));
 
-        // Only the last restore's copy is kept.
-        QVERIFY(restoreInstallation(dir, archive, nullptr, &failure));
+        // Only the last restore's copy is kept. The restore tells of its extraction and checks against
+        // what the archive holds, up to all of it.
+        ProgressLog progress;
+        QVERIFY(restoreInstallation(dir, archive, nullptr, &failure, progress.sink()));
+        QVERIFY2(progress.problem().isEmpty(), qPrintable(progress.problem()));
+        QHash<QString, qint64> sizes;
+        QVERIFY(declaredEntrySizes(archive, &sizes));
+        QCOMPARE(progress.total(), sizes.value("db.cdb") + sizes.value("user.cdb") + sizes.value("QX.cdb"));
+        QCOMPARE(progress.reports.first().first, 0);
+        QVERIFY(progress.reports.size() > 3);
         QCOMPARE(QDir(kept).entryList(QDir::Files | QDir::Hidden), (QStringList{"db.cdb", "QX.cdb", "user.cdb"}));
         QVERIFY(fileBytes(kept + QStringLiteral("/db.cdb")) != oldDb);
     }

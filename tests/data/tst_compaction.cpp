@@ -9,6 +9,7 @@
 #include "data/ShopDatabase.h"
 #include "data/SqlCipherFile.h"
 #include "kit/Files.h"
+#include "kit/ProgressLog.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
 
@@ -115,7 +116,12 @@ private Q_SLOTS:
         }
 
         QString error;
-        QVERIFY2(compactDatabase(dbPath(), key(), &error), qPrintable(error));
+        ProgressLog progress;
+        QVERIFY2(compactDatabase(dbPath(), key(), &error, CompactionStep::None, progress.sink()), qPrintable(error));
+        // Told against the size the shop sees on disk, from the start to the end.
+        QVERIFY2(progress.problem().isEmpty(), qPrintable(progress.problem()));
+        QCOMPARE(progress.total(), sizeBefore);
+        QCOMPARE(progress.reports.first().first, 0);
 
         const qint64 sizeAfter = QFileInfo(dbPath()).size();
         QVERIFY2(sizeAfter * 4 < sizeBefore, qPrintable(QStringLiteral("%1 -> %2").arg(sizeBefore).arg(sizeAfter)));
@@ -131,6 +137,24 @@ private Q_SLOTS:
         QCOMPARE(db.query(QStringLiteral("select max(流水号) from 维修业务")).value(0).toLongLong(), 10031);
         db.close();
         QVERIFY(!db.open(dbPath(), QStringLiteral("another key")));
+    }
+
+    // The copy and its check are single statements of the engine: their progress comes from the
+    // pages read while they run, so the window moves during them and not only between them.
+    void progressMovesDuringTheCopyAndTheCheck()
+    {
+        addAndDeleteJobs(12000, 2000);
+        const qint64 size = QFileInfo(dbPath()).size();
+        ProgressLog progress;
+        QString error;
+        QVERIFY2(compactDatabase(dbPath(), key(), &error, CompactionStep::None, progress.sink()), qPrintable(error));
+        QVERIFY2(progress.problem().isEmpty(), qPrintable(progress.problem()));
+        QCOMPARE(progress.total(), size);
+        QSet<qint64> between;
+        for (const auto& [done, total] : progress.reports)
+            if (done > 0 && done < total)
+                between.insert(done);
+        QVERIFY2(between.size() > 4, qPrintable(QString::number(between.size())));
     }
 
     void failedStepLeavesTheOriginal_data()
@@ -149,8 +173,12 @@ private Q_SLOTS:
         QCOMPARE(files, kDataFiles);
 
         QString error;
-        QVERIFY(!compactDatabase(dbPath(), key(), &error, step));
+        ProgressLog progress;
+        QVERIFY(!compactDatabase(dbPath(), key(), &error, step, progress.sink()));
         QVERIFY(!error.isEmpty());
+        // A failed compaction never says it is done.
+        QVERIFY(!progress.reports.isEmpty());
+        QVERIFY(progress.reports.last().first < progress.total());
 
         QCOMPARE(dataFiles(), files);
         QVERIFY(fileBytes(dbPath()) == before);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,7 +21,8 @@ struct Input {
     ZPOS64_T size = 0;
     ZPOS64_T position = 0;
     ZPOS64_T windowStart = 0;
-    std::vector<char> window; // the bytes from windowStart on; empty until the first small read
+    std::unique_ptr<char[]> window; // made at the first small read, never filled beforehand
+    ZPOS64_T windowLength = 0;      // the bytes from windowStart on that it holds
     int error = 0;
 };
 
@@ -67,12 +68,12 @@ uLong ZCALLBACK readInput(voidpf, voidpf stream, void* buf, uLong size)
     char* out = static_cast<char*>(buf);
     uLong done = 0;
     const auto inWindow = [in] {
-        return in->position >= in->windowStart && in->position < in->windowStart + in->window.size();
+        return in->position >= in->windowStart && in->position < in->windowStart + in->windowLength;
     };
     if (inWindow()) {
         const ZPOS64_T offset = in->position - in->windowStart;
-        const uLong take = uLong(std::min<ZPOS64_T>(size, in->window.size() - offset));
-        std::memcpy(out, in->window.data() + offset, take);
+        const uLong take = uLong(std::min<ZPOS64_T>(size, in->windowLength - offset));
+        std::memcpy(out, in->window.get() + offset, take);
         done = take;
         in->position += take;
     }
@@ -88,17 +89,18 @@ uLong ZCALLBACK readInput(voidpf, voidpf stream, void* buf, uLong size)
         in->position += ZPOS64_T(got);
         return done + uLong(got);
     }
-    in->window.resize(kWindow);
-    const long long got = readAt(in->fd, in->window.data(), kWindow, in->position);
+    if (!in->window)
+        in->window.reset(new char[kWindow]);
+    in->windowLength = 0;
+    const long long got = readAt(in->fd, in->window.get(), kWindow, in->position);
     if (got < 0) {
-        in->window.clear();
         in->error = errno;
         return done;
     }
-    in->window.resize(size_t(got));
+    in->windowLength = ZPOS64_T(got);
     in->windowStart = in->position;
     const uLong take = uLong(std::min<ZPOS64_T>(rest, ZPOS64_T(got)));
-    std::memcpy(out + done, in->window.data(), take);
+    std::memcpy(out + done, in->window.get(), take);
     in->position += take;
     return done + take;
 }

@@ -164,8 +164,11 @@ bool extractCurrent(unzFile unz, const unz_file_info64& info, const QString& pat
         return fail(error, QStringLiteral("无法写入临时文件：%1").arg(path));
     if (unzOpenCurrentFile(unz) != UNZ_OK)
         return fail(error, QStringLiteral("备份文件已损坏"));
-    if (buffer.empty())
-        buffer.resize(kChunk); // made on the first entry: a damaged archive fails before needing it
+    // Grown to the largest entry so far, up to a chunk: a damaged archive or a small entry never
+    // costs a whole chunk of fresh memory.
+    const auto wanted = std::size_t(std::clamp<ZPOS64_T>(info.uncompressed_size, 4096, ZPOS64_T(kChunk)));
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
     ZPOS64_T written = 0;
     for (;;) {
         const int n = unzReadCurrentFile(unz, buffer.data(), unsigned(buffer.size()));

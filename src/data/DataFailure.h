@@ -15,4 +15,7 @@ DataFailure failureOfEngineCode(int code, int systemErrno = 0);
 // The message the user sees for a failure: what happened and what to do.
 QString failureMessage(DataFailure failure);
 
+// What a count, sum or total shows in place of a figure that could not be read.
+inline QString unreadFigureText() { return QStringLiteral("数据读取失败"); }
+
 } // namespace qinghe

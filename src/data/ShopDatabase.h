@@ -24,7 +24,7 @@ struct PageLoad {
     bool failed() const { return failure != DataFailure::None; }
     QString countLabel() const
     {
-        return failed() ? QStringLiteral("数据读取失败") : QStringLiteral("共有%1条数据").arg(total);
+        return failed() ? unreadFigureText() : QStringLiteral("共有%1条数据").arg(total);
     }
 };
 

@@ -52,14 +52,16 @@ ListStatement LedgerStatements::jobStatement(const QString& jobNumber)
             {isNumber ? QVariant(number) : QVariant(jobNumber)}};
 }
 
-std::pair<double, double> LedgerStatements::totals(const ListStatement& statement)
+std::optional<std::pair<double, double>> LedgerStatements::totals(const ListStatement& statement)
 {
     // The statement is the program's own list text; only its values are bound.
     const RecordCursor sums = db_.query(QStringLiteral("select total(case when 类型=0 then 金额 end), "
                                                        "total(case when 类型=0 then 0 else 金额 end) from (") +
                                             statement.sql + QLatin1Char(')'),
                                         statement.values);
-    return {sums.value(0).toDouble(), sums.value(1).toDouble()};
+    if (sums.failed())
+        return std::nullopt;
+    return std::pair{sums.value(0).toDouble(), sums.value(1).toDouble()};
 }
 
 RecordCursor LedgerStatements::entry(qint64 rowId)
@@ -67,9 +69,12 @@ RecordCursor LedgerStatements::entry(qint64 rowId)
     return db_.query(QStringLiteral("select * from 日常收支 where 编号 = ?"), {rowId});
 }
 
-qint64 LedgerStatements::entryCount()
+std::optional<qint64> LedgerStatements::entryCount()
 {
-    return db_.query(QStringLiteral("SELECT Count(*) FROM 日常收支")).readFirstColumn().toLongLong();
+    const RecordCursor count = db_.query(QStringLiteral("SELECT Count(*) FROM 日常收支"));
+    if (count.failed())
+        return std::nullopt;
+    return count.value(0).toLongLong();
 }
 
 bool LedgerStatements::voucherExists(const QString& voucher)

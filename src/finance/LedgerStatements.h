@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 namespace qinghe {
 
 class ShopDatabase;
@@ -34,11 +37,13 @@ public:
     // The job board's selection of exactly one job, for a double-click on a settlement entry.
     static ListStatement jobStatement(const QString& jobNumber);
 
-    // Income and expense of the entries a list statement selects (an entry of no kind counts as expense).
-    std::pair<double, double> totals(const ListStatement& statement);
+    // Income and expense of the entries a list statement selects (an entry of no kind counts as
+    // expense); none when they could not be read.
+    std::optional<std::pair<double, double>> totals(const ListStatement& statement);
     // The entry with this running number (no row when it is gone).
     RecordCursor entry(qint64 rowId);
-    qint64 entryCount();
+    // None when the table could not be read.
+    std::optional<qint64> entryCount();
     bool voucherExists(const QString& voucher);
     bool insert(const LedgerEntry& entry);
     // Changes date, kind, customer, amount and note of exactly this row; false when it failed or

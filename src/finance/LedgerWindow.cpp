@@ -260,8 +260,10 @@ void LedgerWindow::fill(const ListStatement& statement)
                             entry.readText(QStringLiteral("编号"))});
         grid_->setForeground(row, kKind, grid_->text(row, kKind) == ledgerKindText(0) ? kIncomeColor : kExpenseColor);
     });
-    const auto [income, expense] = statements_.totals(statement);
-    setWindowTitle(ledgerTitle(income, expense));
+    // Totals that could not be read are not shown as nothing earned; the failure was said already.
+    const auto totals = statements_.totals(statement);
+    setWindowTitle(totals ? ledgerTitle(totals->first, totals->second)
+                          : QStringLiteral("日常收支  合计") + unreadFigureText());
 }
 
 void LedgerWindow::showEntry(int shopRow)
@@ -308,7 +310,9 @@ void LedgerWindow::startNew()
     customerCombo_->clearEditText();
     kindCombo_->setCurrentIndex(-1);
     shownRowId_ = 0;
-    voucherEdit_->setText(offeredVoucherNumber(entryDate_->date(), statements_.entryCount()));
+    // Without the count no number is offered; the one typed is still checked against the stored ones.
+    if (const std::optional<qint64> count = statements_.entryCount())
+        voucherEdit_->setText(offeredVoucherNumber(entryDate_->date(), *count));
     editor_.startAdding();
 }
 

@@ -76,7 +76,11 @@ void FollowUpWindow::load()
     if (!numberOk)
         job_ = -1;
     // A job without a record shows four empty fields: the list's first item is not a stored value.
-    const FollowUpRecord record = FollowUpStatements(program_.database()).load(job_).value_or(FollowUpRecord{});
+    const std::optional<FollowUpRecord> stored = FollowUpStatements(program_.database()).load(job_);
+    // A record that could not be read is not shown empty to be saved over; the failure was said.
+    if (!stored && program_.database().failure() != DataFailure::None)
+        saveButton_->setEnabled(false);
+    const FollowUpRecord record = stored.value_or(FollowUpRecord{});
     person_->setCurrentIndex(-1);
     person_->setEditText(record.person);
     result_->setCurrentIndex(-1);
@@ -88,6 +92,8 @@ void FollowUpWindow::load()
 
 void FollowUpWindow::save()
 {
+    if (!saveButton_->isEnabled())
+        return;
     // Blanks are no record either.
     if (person_->currentText().trimmed().isEmpty() || result_->currentText().trimmed().isEmpty() ||
         channel_->currentText().trimmed().isEmpty()) {

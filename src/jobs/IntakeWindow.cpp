@@ -225,8 +225,13 @@ void IntakeWindow::loadJob(int number)
     submit_->setText(QStringLiteral("修改"));
     jobNumber_->setText(QStringLiteral("YW-") + QString::number(number));
     const std::optional<JobRecord> job = IntakeStatements(program_.database()).loadJob(number);
-    if (!job)
-        return; // gone meanwhile: saving will say it failed
+    if (!job) {
+        // Gone meanwhile: saving will say it failed. A job that could not be read is not shown
+        // empty to be saved over; the failure was said already.
+        if (program_.database().failure() != DataFailure::None)
+            submit_->setEnabled(false);
+        return;
+    }
     jobNumber_->setText(QStringLiteral("YW-") + QString::number(job->number));
     const auto showDateTime = [](const QDateTime& value, QDateEdit* date, QLineEdit* time) {
         if (value.isValid())
@@ -263,6 +268,8 @@ void IntakeWindow::reloadModels()
 
 void IntakeWindow::onSubmit()
 {
+    if (!submit_->isEnabled())
+        return;
     if (mode_ == Mode::Register)
         registerJob();
     else if (mode_ == Mode::Modify)

@@ -24,9 +24,12 @@ QVariantList partColumns(const PartValues& part)
 
 } // namespace
 
-QString PartStockStatements::stockValueTotal()
+std::optional<QString> PartStockStatements::stockValueTotal()
 {
-    return db_.query(QStringLiteral("select sum(数量*进货价) as 合计 from 配件管理")).readText(QStringLiteral("合计"));
+    const RecordCursor sum = db_.query(QStringLiteral("select sum(数量*进货价) as 合计 from 配件管理"));
+    if (sum.failed())
+        return std::nullopt;
+    return sum.readText(QStringLiteral("合计"));
 }
 
 PageLoad PartStockStatements::firstPage()
@@ -34,13 +37,14 @@ PageLoad PartStockStatements::firstPage()
     return db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
 }
 
-double PartStockStatements::stockValueOf(const ListStatement& statement)
+std::optional<double> PartStockStatements::stockValueOf(const ListStatement& statement)
 {
     // The statement is the program's own list text; only its values are bound.
-    return db_
-        .query(QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values)
-        .value(0)
-        .toDouble();
+    const RecordCursor sum =
+        db_.query(QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values);
+    if (sum.failed())
+        return std::nullopt;
+    return sum.value(0).toDouble();
 }
 
 RecordCursor PartStockStatements::part(const QString& number)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qinghe {
 
 struct ListStatement;
@@ -31,13 +33,14 @@ public:
 
     explicit PartStockStatements(ShopDatabase& db) : db_(db) {}
 
-    // The stock value of every part (sum of quantity × purchase price); empty text for an empty stock.
-    QString stockValueTotal();
+    // The stock value of every part (sum of quantity × purchase price); empty text for an empty
+    // stock, none when it could not be read.
+    std::optional<QString> stockValueTotal();
     // The first 100 parts by number, with the count of all of them.
     PageLoad firstPage();
     // The stock value (quantity × purchase price) of the parts a list prepared by the opener (the
     // alarm list) selects.
-    double stockValueOf(const ListStatement& statement);
+    std::optional<double> stockValueOf(const ListStatement& statement);
     RecordCursor part(const QString& number);
     // Rows whose field contains the value anywhere.
     static ListStatement search(SearchField field, const QString& value);

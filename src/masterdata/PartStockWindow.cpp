@@ -160,7 +160,8 @@ void PartStockWindow::showAlarmList()
         streamGrid(*grid_, program_.database(), program_.listStatement.sql, program_.listStatement.values,
                    [this](int row, const RecordCursor& part) { fillRow(row, part, StockValue); });
     }
-    total_->setText(numberText(statements_->stockValueOf(program_.listStatement)));
+    const std::optional<double> value = statements_->stockValueOf(program_.listStatement);
+    total_->setText(value ? numberText(*value) : unreadFigureText());
 }
 
 void PartStockWindow::showNormalList()
@@ -177,7 +178,7 @@ void PartStockWindow::reloadPartList()
 {
     if (displayFilter_->currentIndex() != 0)
         return;
-    total_->setText(statements_->stockValueTotal());
+    total_->setText(statements_->stockValueTotal().value_or(unreadFigureText()));
     PageLoad page = statements_->firstPage();
     search_->countLabel()->setText(page.countLabel());
     // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.

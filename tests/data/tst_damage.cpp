@@ -5,6 +5,9 @@
 #include "data/DataFailure.h"
 #include "data/InstallationKeys.h"
 #include "data/ShopDatabase.h"
+#include "finance/LedgerWindow.h"
+#include "jobs/FollowUpWindow.h"
+#include "jobs/IntakeWindow.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
 #include "jobs/RepairWindow.h"
@@ -12,12 +15,16 @@
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
+#include "masterdata/PartStockWindow.h"
+#include "shell/HandOff.h"
 #include "shell/Program.h"
 #include "shell/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -113,6 +120,7 @@ private Q_SLOTS:
     void damagedBoardSaysSoInsteadOfAnEmptyList();
     void singleBitFlipsNeverPassForData();
     void checkLeavesADamagedFileAsFound();
+    void unreadFiguresAndRecordsAreNotShownAsEmpty();
     void keysFileMissingIsSaidAtLogin_data();
     void keysFileMissingIsSaidAtLogin();
     void fullDiskIsSaidAtLogin();
@@ -225,6 +233,48 @@ void DamageTest::checkLeavesADamagedFileAsFound()
     QVERIFY(!checkInstallation(inst.dir(), &report));
     QVERIFY2(report.contains(kDamaged), qPrintable(report));
     QCOMPARE(folderSnapshot(inst.path(QStringLiteral("data"))), before);
+}
+
+// A table that cannot be read (here: gone from the file) gives no figure and no record to edit:
+// the ledger's totals and the stock value say they could not be read instead of 0, and a job or
+// follow-up that could not be loaded cannot be saved over with the empty form.
+void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
+{
+    TestInstallation inst;
+    QVERIFY(inst.isValid());
+    auto* prompts = new ScriptedPrompts;
+    const std::unique_ptr<Program> program = openTestProgram(inst, prompts);
+    QVERIFY(program);
+    ShopDatabase& db = program->database();
+    QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修状态,回访人,回访结果,回访形式) "
+                                      "values (1,'王五',0,'李四','满意','电话')")));
+    for (const char* table : {"维修业务", "日常收支", "配件管理"})
+        QVERIFY(db.execute(QStringLiteral("alter table %1 rename to %1_不见").arg(QString::fromUtf8(table))));
+
+    {
+        LedgerWindow ledger(*program, nullptr);
+        QCOMPARE(ledger.windowTitle(), QStringLiteral("日常收支  合计数据读取失败"));
+    }
+    {
+        PartStockWindow stock(*program, nullptr);
+        QCOMPARE(child<QLineEdit>(&stock, QStringLiteral("合计"))->text(), QStringLiteral("数据读取失败"));
+    }
+    {
+        program->intakeMode = IntakeMode::ChangeJob;
+        program->handOffNumber = 1;
+        IntakeWindow intake(*program, nullptr);
+        QVERIFY(!child<QPushButton>(&intake, QStringLiteral("按钮_登记"))->isEnabled());
+    }
+    {
+        program->passedValues[0] = QStringLiteral("1");
+        FollowUpWindow followUp(*program, nullptr);
+        QVERIFY(!child<QPushButton>(&followUp, QStringLiteral("按钮1"))->isEnabled());
+    }
+    // Every failure was said, and what was stored is untouched.
+    QTRY_VERIFY(!prompts->records().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!prompts->texts().isEmpty());
+    QCOMPARE(db.query(QStringLiteral("select 回访人 from 维修业务_不见")).readFirstColumn(), QStringLiteral("李四"));
 }
 
 void DamageTest::keysFileMissingIsSaidAtLogin_data()

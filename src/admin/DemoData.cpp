@@ -77,7 +77,7 @@ bool run(ShopDatabase& db, const QString& sql, const QVariantList& values, QStri
 {
     if (db.execute(sql, values))
         return true;
-    *error = QStringLiteral("demo data: ") + db.errorText();
+    *error = QStringLiteral("写入演示数据失败：") + db.errorText();
     return false;
 }
 
@@ -280,7 +280,7 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
             return false;
     }
     if (!transaction.commit()) {
-        *error = QStringLiteral("demo data: cannot commit");
+        *error = QStringLiteral("写入演示数据失败：无法提交");
         return false;
     }
     return true;

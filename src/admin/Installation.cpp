@@ -238,10 +238,10 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
             RecordStore store(s.fields);
             file.close();
             if (!store.open(dir.absoluteFilePath(s.file), keys.store, true))
-                problems << s.file + QStringLiteral(" does not hold the expected records");
+                problems << s.file + QStringLiteral(": 不是本程序的账户或权限文件，或其内容已损坏");
         }
     }
-    *report = problems.isEmpty() ? QStringLiteral("all three data files are sound") : problems.join(QLatin1Char('\n'));
+    *report = problems.isEmpty() ? QStringLiteral("三个数据文件都完好") : problems.join(QLatin1Char('\n'));
     return problems.isEmpty();
 }
 

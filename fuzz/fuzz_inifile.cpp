@@ -55,15 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray held = bytes;
     QBuffer memory(&held);
     FUZZ_CHECK(memory.open(QIODevice::ReadOnly));
-    QString before[3][3];
-    for (int s = 0; s < 3; ++s) {
-        for (int k = 0; k < 3; ++k) {
-            FUZZ_CHECK(memory.seek(0));
-            before[s][k] = IniFile::readFrom(memory, encodings, sections[s], keys[k], QStringLiteral("\x01missing"));
-            FUZZ_CHECK(before[s][k] == QStringLiteral("\x01missing") ||
-                       before[s][k].size() < IniFile::kMaxValueBytes); // the cut holds
-        }
-    }
+    // Every key of the first section (the save below compares them), and one more section and key
+    // chosen by the last byte: each read scans the input line by line, so nine a run were too many.
+    const auto readAt = [&](int s, int k) {
+        FUZZ_CHECK(memory.seek(0));
+        const QString value = IniFile::readFrom(memory, encodings, sections[s], keys[k], QStringLiteral("\x01missing"));
+        FUZZ_CHECK(value == QStringLiteral("\x01missing") || value.size() < IniFile::kMaxValueBytes); // the cut holds
+        return value;
+    };
+    QString before[3];
+    for (int k = 0; k < 3; ++k)
+        before[k] = readAt(0, k);
+    const int other = (data[size - 1] >> 5) % 6;
+    readAt(1 + other / 3, other % 3);
     if ((data[size - 1] & 0x1f) != 0)
         return 0;
 
@@ -71,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(writeRaw(path, bytes));
     IniFile ini(path, encodings);
     // The file reads as the memory did.
-    FUZZ_CHECK(ini.read(sections[0], keys[0], QStringLiteral("\x01missing")) == before[0][0]);
+    FUZZ_CHECK(ini.read(sections[0], keys[0], QStringLiteral("\x01missing")) == before[0]);
 
     // Save a value taken from the input's tail under [s] k. A file the heuristic takes for GB18030
     // may turn into valid UTF-8 by the save; only saves that keep the file's encoding are compared.
@@ -91,6 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(ini.read(sections[2], keys[1]) == value); // names are compared without case
     // Other keys of other sections are untouched.
     for (int k = 0; k < 3; ++k)
-        FUZZ_CHECK(ini.read(sections[0], keys[k], QStringLiteral("\x01missing")) == before[0][k]);
+        FUZZ_CHECK(ini.read(sections[0], keys[k], QStringLiteral("\x01missing")) == before[k]);
     return 0;
 }

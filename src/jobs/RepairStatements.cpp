@@ -50,21 +50,25 @@ int RepairStatements::feeRowCount(qint64 job)
 
 bool RepairStatements::insertFees(qint64 job, const FeeValues& fees)
 {
-    return db_.execute(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
-                                      "values (?,?,?,?,?,?)"),
-                       {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark});
+    // A second copy of the program may have saved the first row since it was counted, or deleted the
+    // job: a second row would double the job's fees, a row without its job would never be settled.
+    return executeOne(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
+                                     "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
+                                     "and not exists (select 1 from 费用 where 业务编号=?)"),
+                      {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job});
 }
 
 bool RepairStatements::updateFees(qint64 job, const FeeValues& fees)
 {
     return db_.execute(QStringLiteral("update 费用 set 配件费用=?,维修费=?,服务费=?,合计=?,费用说明=? "
                                       "where 业务编号=?"),
-                       {fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job});
+                       {fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job}) &&
+           db_.changes() >= 1;
 }
 
 bool RepairStatements::updateCause(qint64 job, const QString& cause)
 {
-    return db_.execute(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job});
+    return executeOne(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job});
 }
 
 bool RepairStatements::executeOne(const QString& sql, const QVariantList& values)
@@ -86,7 +90,7 @@ bool RepairStatements::isCompleted(qint64 job)
 
 bool RepairStatements::updateWarranty(qint64 job, const QString& warranty)
 {
-    return db_.execute(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job});
+    return executeOne(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job});
 }
 
 bool RepairStatements::exceedsStock(qint64 part, double quantity)

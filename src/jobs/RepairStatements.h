@@ -72,12 +72,16 @@ public:
     RecordCursor fees(qint64 job);
     RecordCursor parts(qint64 job);
     int feeRowCount(qint64 job);
+    // The job's one fee row: inserted only while the job exists and has none (false otherwise),
+    // updated only where it is stored (false when no row changed).
     bool insertFees(qint64 job, const FeeValues& fees);
     bool updateFees(qint64 job, const FeeValues& fees);
+    // False as well when the job is gone.
     bool updateCause(qint64 job, const QString& cause);
     // Sets a status other than completed; false also when the stored job is completed or gone.
     bool updateStatus(qint64 job, int status);
     bool isCompleted(qint64 job);
+    // False as well when the job is gone.
     bool updateWarranty(qint64 job, const QString& warranty);
     // Whether the stock holds fewer than `quantity` of the part.
     bool exceedsStock(qint64 part, double quantity);

@@ -1,6 +1,7 @@
 // The selected job's detail: fields, parts grid, quantity and price against the stock, deleting a part,
 // saving fees and cause, status and warranty choices, the follow-up balloon and the two pickers.
 #include "jobs/RepairFixture.h"
+#include "jobs/RepairStatements.h"
 #include "kit/ModalDriver.h"
 
 using namespace qinghe;
@@ -18,6 +19,7 @@ private Q_SLOTS:
     void priceEditAndStoreFailure();
     void deletingParts();
     void savingFeesAndCause();
+    void jobChangedByAnotherCopy();
     void statusChoices();
     void warrantyChoice();
     void followUpBalloon();
@@ -328,6 +330,32 @@ void RepairDetailTest::savingFeesAndCause()
     QVERIFY(click(shop.button("超级按钮5")));
     QCOMPARE(shop.prompts->texts(), QStringList{"出错了"});
     QCOMPARE(shop.scalar(QStringLiteral("select 维修费 from 费用 where 业务编号=1")).toDouble(), 90.0);
+}
+
+// Another copy of the program saved the job's fees since this board counted them, or deleted the
+// job: the fees stay one row, and nothing is stored for a job that is gone, which is said.
+void RepairDetailTest::jobChangedByAnotherCopy()
+{
+    RepairShop shop;
+    shop.addJob(Job(1, 1));
+    shop.addJob(Job(2, 1));
+    shop.open();
+    RepairStatements statements(shop.db());
+    const FeeValues fees{0, 50, 0, 50, QStringLiteral("先存的")};
+    QVERIFY(statements.insertFees(1, fees));
+    QVERIFY(!statements.insertFees(1, fees)); // counted none, but one was saved meanwhile
+    QCOMPARE(shop.count(QStringLiteral("费用"), QStringLiteral("业务编号=1")), 1);
+
+    QVERIFY(shop.select(2));
+    QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("50")));
+    QVERIFY(typeInto(shop.edit("编_服务费"), QStringLiteral("0")));
+    QVERIFY(shop.db().execute(QStringLiteral("delete from 维修业务 where 业务编号=2")));
+    QVERIFY(click(shop.button("超级按钮5")));
+    QCOMPARE(shop.prompts->texts(), QStringList{"添加错误！"});
+    QCOMPARE(shop.count(QStringLiteral("费用"), QStringLiteral("业务编号=2")), 0);
+    shop.prompts->clear();
+    QVERIFY(pick(shop.combo("组_保修类型"), QStringLiteral("维修保修")));
+    QCOMPARE(shop.prompts->texts(), QStringList{"修改失败"});
 }
 
 void RepairDetailTest::statusChoices()

@@ -1,5 +1,7 @@
 #include "data/Gb18030.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -87,7 +89,14 @@ size_t utf8Length(unsigned char lead)
 QString fromGb18030(const QByteArray& bytes)
 {
     Converter c("UTF-8", "GB18030");
-    return QString::fromUtf8(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), [](unsigned char) { return size_t{1}; }));
+    return utf8Text(c.run(bytes, QByteArrayLiteral("\xEF\xBF\xBD"), [](unsigned char) { return size_t{1}; }));
+}
+
+QString utf8Text(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 QByteArray toGb18030(const QString& text)

@@ -12,4 +12,8 @@ namespace qinghe {
 QString fromGb18030(const QByteArray& bytes);
 QByteArray toGb18030(const QString& text);
 
+// UTF-8 as text, a leading byte-order mark kept as the character it is (QString::fromUtf8 drops
+// it): text decoded a piece at a time must not lose one at the start of a piece.
+QString utf8Text(const QByteArray& bytes);
+
 } // namespace qinghe

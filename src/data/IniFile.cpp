@@ -24,7 +24,7 @@ enum class Encoding { Gb18030, Utf8 };
 
 QString decode(const QByteArray& bytes, Encoding encoding)
 {
-    return encoding == Encoding::Utf8 ? QString::fromUtf8(bytes) : fromGb18030(bytes);
+    return encoding == Encoding::Utf8 ? utf8Text(bytes) : fromGb18030(bytes);
 }
 
 QByteArray encode(const QString& text, Encoding encoding)

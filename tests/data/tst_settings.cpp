@@ -57,6 +57,8 @@ private Q_SLOTS:
     void encodingFollowsTheFile_data();
     void encodingFollowsTheFile();
     void writeKeepsOtherLines();
+    void byteOrderMarkInsideTheFile_data();
+    void byteOrderMarkInsideTheFile();
     void writeCreatesFileAndRefusesBrokenLines();
     void longValueIsCut_data();
     void longValueIsCut();
@@ -298,6 +300,29 @@ void TestSettings::writeKeepsOtherLines()
     QCOMPARE(fromGb18030(readBytes(path)), after);
     QCOMPARE(ini.read("信息", "使用者"), QStringLiteral("新名")); // written as typed, read trimmed
     QCOMPARE(modeOf(path), mode_t(0640));
+}
+
+// A byte-order mark anywhere but at the very start is a character of its line, for reads and
+// writes alike: "\uFEFF[s]" is no section header, and a value may start with one.
+void TestSettings::byteOrderMarkInsideTheFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    const QString text = QStringLiteral("; 本店\n\uFEFF[s]\n");
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("GB18030") << toGb18030(text);
+}
+
+void TestSettings::byteOrderMarkInsideTheFile()
+{
+    QFETCH(QByteArray, before);
+    const QString path = dir_.path() + "/bom-" + QTest::currentDataTag() + ".ini";
+    writeBytes(path, before);
+    IniFile ini(path, IniFile::Encodings::Gb18030OrUtf8);
+    QCOMPARE(ini.read("s", "k", "default"), QStringLiteral("default"));
+    QVERIFY(ini.write("s", "k", "@"));
+    QCOMPARE(ini.read("s", "k", "default"), QStringLiteral("@"));
+    QVERIFY(ini.write("s", "k", QStringLiteral("\uFEFFx")));
+    QCOMPARE(ini.read("s", "k", "default"), QStringLiteral("\uFEFFx"));
 }
 
 void TestSettings::writeCreatesFileAndRefusesBrokenLines()

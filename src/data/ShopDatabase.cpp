@@ -390,7 +390,18 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
         return {};
     if (cursor.isEOF())
         return QStringLiteral("1");
-    return numberText(cursor.value(0).toDouble() + 1);
+    const double next = cursor.value(0).toDouble() + 1;
+    // Numbers need not rise with the rows (an older row may hold a larger one): a number already
+    // taken gives way to the largest plus one, so the number offered can always be stored.
+    const RecordCursor taken = query(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, key), {next});
+    if (taken.failed())
+        return {};
+    if (taken.isEOF())
+        return numberText(next);
+    const RecordCursor largest = query(QStringLiteral("select max(%1) from %2").arg(key, table));
+    if (largest.failed())
+        return {};
+    return numberText(largest.value(0).toDouble() + 1);
 }
 
 bool ShopDatabase::deleteWhere(const QString& table, const QString& condition, const QVariantList& values)

@@ -77,8 +77,8 @@ public:
     bool rollbackTransaction();
     bool inTransaction() const { return inTransaction_; }
 
-    // The key column of the row with the largest running number, plus one; "1" on an empty table,
-    // empty text when the table cannot be read.
+    // The key column of the row with the largest running number, plus one, or when that number is
+    // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
     QString nextSerial(const QString& table, const QString& key, const QString& ordering);
     bool deleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
     // Counts the matching rows and reads the first 100 of them in the given order ("order by ...").

@@ -18,7 +18,8 @@ public:
     // The number the next job gets: the newest job's number plus one ("1" for the first job).
     QString nextJobNumber();
     std::optional<JobRecord> loadJob(qint64 number);
-    // A new job, waiting (status 0).
+    // A new job, waiting (status 0); false when its number is taken (by another copy of the
+    // program since the number was shown).
     bool insertJob(const JobRecord& job);
     // Rewrites a job's intake data; its status and number stay. False unless a job was changed.
     bool updateJob(const JobRecord& job);

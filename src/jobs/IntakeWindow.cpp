@@ -337,6 +337,11 @@ void IntakeWindow::registerJob()
     JobRecord job;
     IntakeStatements statements(program_.database());
     if (!readForm(&job) || !statements.insertJob(job)) {
+        // A number taken meanwhile by another copy of the program: the next free one is shown, and
+        // the form is kept for registering again.
+        const QString next = statements.nextJobNumber();
+        if (!next.isEmpty())
+            jobNumber_->setText(QStringLiteral("YW-") + next);
         program_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
     }

@@ -301,9 +301,9 @@ bool RepairWindow::saveDetail()
     // Fees whose row cannot be counted are not written: a second fee row would double the job's fees.
     // A row saved meanwhile by another copy of the program is updated instead.
     const int feeRows = statements_.feeRowCount(job);
-    const bool saved = feeRows >= 0 && (feeRows > 0 ? statements_.updateFees(job, fees)
-                                                    : statements_.insertFees(job, fees) ||
-                                                          statements_.updateFees(job, fees));
+    const bool saved =
+        feeRows >= 0 && (feeRows > 0 ? statements_.updateFees(job, fees)
+                                     : statements_.insertFees(job, fees) || statements_.updateFees(job, fees));
     if (!saved) {
         program_.prompts().inform(this, QStringLiteral("添加错误！"));
         return false;

@@ -233,7 +233,10 @@ void CustomerWindow::saveChange()
 void CustomerWindow::saveNew()
 {
     if (!statements_->add(typedCustomer())) {
-        // What was typed stays, still adding, so the customer can be saved again.
+        // What was typed stays, still adding, so the customer can be saved again, under the next free
+        // number when another copy of the program took this one.
+        if (const QString next = statements_->nextNumber(); !next.isEmpty())
+            number_->setText(kCodePrefix + next);
         program_.prompts().inform(this, QStringLiteral("客户资料添加失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }

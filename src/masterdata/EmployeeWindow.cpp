@@ -283,7 +283,10 @@ void EmployeeWindow::saveChange()
 void EmployeeWindow::saveNew()
 {
     if (!statements_->add(typedEmployee())) {
-        // What was typed stays, still adding, so the employee can be saved again.
+        // What was typed stays, still adding, so the employee can be saved again, under the next free
+        // number when another copy of the program took this one.
+        if (const QString next = statements_->nextNumber(); !next.isEmpty())
+            number_->setText(kCodePrefix + next);
         program_.prompts().inform(this, QStringLiteral("员工资料添加失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }

@@ -40,8 +40,8 @@ PageLoad PartStockStatements::firstPage()
 std::optional<double> PartStockStatements::stockValueOf(const ListStatement& statement)
 {
     // The statement is the program's own list text; only its values are bound.
-    const RecordCursor sum =
-        db_.query(QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values);
+    const RecordCursor sum = db_.query(
+        QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values);
     if (sum.failed())
         return std::nullopt;
     return sum.value(0).toDouble();
@@ -121,9 +121,14 @@ bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
         return false;
     QVariantList values{partKey(part.number)};
     values << partColumns(part);
+    values << partKey(part.number);
+    // A number taken by another copy of the program since it was shown is refused: two parts of one
+    // number would be restocked and deducted together.
     if (!db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
-                                    "操作员) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     values))
+                                    "操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                                    "where not exists (select 1 from 配件管理 where 配件编号=?)"),
+                     values) ||
+        db_.changes() != 1)
         return false;
     if (!bookPurchase(today, part.number, double(part.quantity) * part.purchasePrice, part.operatorName))
         return false;

@@ -365,6 +365,10 @@ private Q_SLOTS:
         QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号) values (41)")));
         QCOMPARE(db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")),
                  QStringLiteral("42"));
+        // The newest is 89 and 90 is an older row's: the number offered is one that can be stored.
+        QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号) values (89)")));
+        QCOMPARE(db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")),
+                 QStringLiteral("91"));
     }
 
     void loadPageCountsAllAndReadsHundred()

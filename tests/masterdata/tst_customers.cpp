@@ -306,35 +306,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("numberTaken");
         QTest::newRow("the store refuses the insert") << false;
-        // Numbers stored out of order: the next number after the newest row is already a customer's.
-        QTest::newRow("the shown number is already stored") << true;
+        // Another copy of the program stored a customer under the number shown.
+        QTest::newRow("the shown number is taken meanwhile") << true;
     }
     void failedAddKeepsWhatWasTyped()
     {
         QFETCH(bool, numberTaken);
-        if (numberTaken) {
-            addCustomer(4, QStringLiteral("老四"));
-            addCustomer(3, QStringLiteral("老三"));
-        }
-        const int before = customerCount();
         open();
         click(button("按钮_新建"));
-        QCOMPARE(line("编_客户编号")->text(), numberTaken ? QStringLiteral("KH-4") : QStringLiteral("KH-1"));
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-1"));
         typeInto(line("编_姓名"), QStringLiteral("张三"));
         typeInto(line("编_手机"), QStringLiteral("13900000001"));
-        if (!numberTaken)
+        if (numberTaken)
+            addCustomer(1, QStringLiteral("别处"));
+        else
             db().failExecuteAfter(0);
+        const int before = customerCount();
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("客户资料添加失败！")}));
         QCOMPARE(prompts_->last().title, QStringLiteral("错误"));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(customerCount(), before);
-        QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=4")),
-                 numberTaken ? QStringLiteral("老四") : QString());
-        // Still adding, with the typed customer on screen to save again.
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=1")),
+                 numberTaken ? QStringLiteral("别处") : QString());
+        // Still adding, with the typed customer on screen to save again, under a number still free.
         QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
+        QCOMPARE(line("编_客户编号")->text(), numberTaken ? QStringLiteral("KH-2") : QStringLiteral("KH-1"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("张三"));
         QCOMPARE(line("编_手机")->text(), QStringLiteral("13900000001"));
+        prompts_->clear();
+        click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("客户资料添加成功！")}));
+        QCOMPARE(customerCount(), before + 1);
     }
 
     void changeGoesToTheShownCustomer()

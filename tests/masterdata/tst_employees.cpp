@@ -244,7 +244,7 @@ private Q_SLOTS:
                               QStringLiteral("无"), QStringLiteral("330106198001011234"), "", QStringLiteral("学徒")}));
 
         // A failed insert, and one whose number another employee took meanwhile, keep what was typed
-        // and stay adding.
+        // and stay adding, under the next free number after the second.
         typeInto(line("编_姓名"), QStringLiteral("赵六"));
         db().failExecuteAfter(0);
         prompts_->clear();
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select group_concat(姓名) from 员工管理 where 员工编号=9")),
                  QStringLiteral("钱七"));
         QCOMPARE(program_->editMode, QStringLiteral("员工添加"));
-        QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-9"));
+        QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-10"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("赵六"));
     }
 

@@ -351,6 +351,22 @@ private Q_SLOTS:
         QCOMPARE(line("编_配件编号")->text(), QStringLiteral("PJ-1"));
     }
 
+    // Another copy of the program added a part under the number shown: nothing is stored beside it,
+    // neither a second part of that number nor its expense.
+    void partNumberTakenMeanwhileIsRefused()
+    {
+        addEmployee(QStringLiteral("张三"));
+        open();
+        click(button("按钮_新建"));
+        QCOMPARE(line("编_配件编号")->text(), QStringLiteral("PJ-1"));
+        typePart(QStringLiteral("电阻"), "1K", "3", "1", "2", "1", QStringLiteral("张三"));
+        addPart(1, QStringLiteral("电容"), "100uF", 2, 3, 4);
+        click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料添加失败！")}));
+        QCOMPARE(scalar(QStringLiteral("select group_concat(名称) from 配件管理")), QStringLiteral("电容"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("0"));
+    }
+
     void editingStatesFollowTheRow()
     {
         addEmployee(QStringLiteral("张三"));

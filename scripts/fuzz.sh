@@ -5,21 +5,25 @@
 # fuzz/corpus/<target> (inputs that once broke something stay there as regression cases); what a run
 # adds goes to build-fuzz/corpus/<target>, a crashing input to build-fuzz/crashes/.
 #
-#   scripts/fuzz.sh [--short] [--runs N] [--parallel] [target ...]
+#   scripts/fuzz.sh [--short] [--runs N] [--parallel] [--jobs N] [target ...]
 #
 # --parallel runs the targets side by side instead of one after another (on a machine to spare).
+# --jobs N spreads each target's run over N worker processes (libFuzzer's fork mode); the count of
+# executions is then theirs together.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=10000000
 seconds=0
 parallel=0
+jobs=1
 targets=()
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --short) seconds=4; shift ;;
     --runs) runs="$2"; shift 2 ;;
     --parallel) parallel=1; shift ;;
+    --jobs) jobs="$2"; shift 2 ;;
     inifile | entryname | restore | template) targets+=("$1"); shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
@@ -45,12 +49,18 @@ run_target() {
     local t="$1" limit
     mkdir -p "build-fuzz/corpus/$t"
     if [[ $seconds -gt 0 ]]; then limit=(-max_total_time="$seconds"); else limit=(-runs="$runs"); fi
+    [[ $jobs -gt 1 ]] && limit+=(-fork="$jobs")
     local start=$SECONDS rc=0
     "build-fuzz/fuzz/fuzz_$t" "${limit[@]}" -print_final_stats=1 -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
         -artifact_prefix="build-fuzz/crashes/$t-" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
         >"build-fuzz/logs/$t.log" 2>&1 || rc=$?
     local executed
     executed="$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/logs/$t.log" | tail -1)"
+    # Fork mode prints no final stats: its last progress line counts the workers' executions.
+    if [[ $jobs -gt 1 ]]; then
+        executed="$(sed -n 's/^INFO: fuzzed for \([0-9]*\) iterations.*/\1/p' "build-fuzz/logs/$t.log" | tail -1)"
+        [[ -n $executed ]] || executed="$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "build-fuzz/logs/$t.log" | tail -1)"
+    fi
     if [[ $rc -eq 0 ]]; then
         echo "fuzz $t: ${executed:-0} executions in $((SECONDS - start)) s, 0 crashes"
     elif grep -q 'libFuzzer: run interrupted' "build-fuzz/logs/$t.log"; then

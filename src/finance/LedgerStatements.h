@@ -45,6 +45,7 @@ public:
     // None when the table could not be read.
     std::optional<qint64> entryCount();
     bool voucherExists(const QString& voucher);
+    // A new entry; false when its voucher is stored already.
     bool insert(const LedgerEntry& entry);
     // Changes date, kind, customer, amount and note of exactly this row; false when it failed or
     // the row is gone.

@@ -347,6 +347,9 @@ void TestLedger::newOffersNumberAndRefusesDuplicate()
     QCOMPARE(shop.prompts->texts(), QStringList({"单据名重复,请重新输入!"}));
     QCOMPARE(shop.count(), 3);
     QVERIFY(ledger.entryEnabled());
+    // Stored by another copy of the program after the check: the statement refuses it as well.
+    QVERIFY(!LedgerStatements(shop.db()).insert({offered, today, 0, QStringLiteral("王"), 5, QString()}));
+    QCOMPARE(shop.count(), 3);
 }
 
 void TestLedger::newEntryChecks_data()

@@ -268,8 +268,6 @@ void IntakeWindow::reloadModels()
 
 void IntakeWindow::onSubmit()
 {
-    if (!submit_->isEnabled())
-        return;
     if (mode_ == Mode::Register)
         registerJob();
     else if (mode_ == Mode::Modify)
@@ -336,11 +334,14 @@ void IntakeWindow::registerJob()
         return;
     JobRecord job;
     IntakeStatements statements(program_.database());
-    if (!readForm(&job) || !statements.insertJob(job)) {
+    if (!readForm(&job)) {
+        program_.prompts().inform(this, QStringLiteral("登记失败！"));
+        return;
+    }
+    if (!statements.insertJob(job)) {
         // A number taken meanwhile by another copy of the program: the next free one is shown, and
         // the form is kept for registering again.
-        const QString next = statements.nextJobNumber();
-        if (!next.isEmpty())
+        if (const QString next = statements.nextJobNumber(); !next.isEmpty())
             jobNumber_->setText(QStringLiteral("YW-") + next);
         program_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;

@@ -2,6 +2,7 @@
 
 #include "accounts/SchemeListWindow.h"
 #include "accounts/UserAdminWindow.h"
+#include "data/DataFailure.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
 #include "maintenance/InitializeWindow.h"
@@ -248,12 +249,15 @@ void MainWindow::buildPanel()
 void MainWindow::countReminders()
 {
     const ReminderCounts counts = qinghe::countReminders(program_.database(), QDate::currentDate());
-    const QString unit = QStringLiteral("条");
-    lowStock_->setText(counts.lowStock + unit);
-    waiting_->setText(counts.waiting + unit);
-    overdue_->setText(counts.overdue + unit);
-    due_->setText(counts.due + unit);
-    forCollection_->setText(counts.forCollection + unit);
+    // A count that could not be read says so rather than showing a bare "条".
+    const auto shown = [](const QString& count) {
+        return count.isEmpty() ? unreadFigureText() : count + QStringLiteral("条");
+    };
+    lowStock_->setText(shown(counts.lowStock));
+    waiting_->setText(shown(counts.waiting));
+    overdue_->setText(shown(counts.overdue));
+    due_->setText(shown(counts.due));
+    forCollection_->setText(shown(counts.forCollection));
 }
 
 void MainWindow::applySettings()

@@ -17,6 +17,7 @@
 #include "kit/Widgets.h"
 #include "masterdata/PartStockWindow.h"
 #include "shell/HandOff.h"
+#include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/ReminderCounts.h"
 #include "ui/DataGrid.h"
@@ -269,6 +270,12 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
         program->passedValues[0] = QStringLiteral("1");
         FollowUpWindow followUp(*program, nullptr);
         QVERIFY(!child<QPushButton>(&followUp, QStringLiteral("按钮1"))->isEnabled());
+    }
+    {
+        MainWindow main(*program);
+        main.countReminders();
+        for (const char* count : {"标_警戒线", "标_未完成", "标_超出", "标_到达", "标_等待"})
+            QCOMPARE(child<QLabel>(&main, QString::fromUtf8(count))->text(), QStringLiteral("数据读取失败"));
     }
     // Every failure was said, and what was stored is untouched.
     QTRY_VERIFY(!prompts->records().isEmpty());

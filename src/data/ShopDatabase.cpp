@@ -346,6 +346,11 @@ void ShopDatabase::reportFailure(DataFailure failure)
 }
 
 qint64 ShopDatabase::lastInsertRowId() const { return isOpen() ? sqlite3_last_insert_rowid(file_.handle()) : 0; }
+bool ShopDatabase::executeOne(const QString& sql, const QVariantList& values)
+{
+    return execute(sql, values) && changes() == 1;
+}
+
 int ShopDatabase::changes() const { return isOpen() ? sqlite3_changes(file_.handle()) : 0; }
 
 bool ShopDatabase::beginTransaction()

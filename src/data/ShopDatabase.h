@@ -61,6 +61,9 @@ public:
     // A failing statement gives a cursor without rows that is failed(); the failure handler hears it.
     RecordCursor query(const QString& sql, const QVariantList& values = {});
     bool execute(const QString& sql, const QVariantList& values = {});
+    // A write that must change exactly one row: false when it failed or changed none (the row is gone,
+    // or a guard in the statement refused it).
+    bool executeOne(const QString& sql, const QVariantList& values = {});
     // The rows a list statement "select * from <table> …" selects, in its order, a slice at a time;
     // null (after logging why) when the statement fails to start or is not of that form.
     std::unique_ptr<RowStream> streamRows(const QString& sql, const QVariantList& values = {});

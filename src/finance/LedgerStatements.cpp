@@ -88,20 +88,18 @@ bool LedgerStatements::voucherExists(const QString& voucher)
 bool LedgerStatements::insert(const LedgerEntry& entry)
 {
     // The voucher was checked when typed; another copy of the program may have stored it since.
-    return db_.execute(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
-                                      "select ?, ?, ?, ?, ?, ? "
-                                      "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
-                       {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note,
-                        entry.voucher}) &&
-           db_.changes() == 1;
+    return db_.executeOne(
+        QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
+                       "select ?, ?, ?, ?, ?, ? "
+                       "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
+        {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher});
 }
 
 bool LedgerStatements::update(qint64 rowId, const LedgerEntry& entry)
 {
-    return db_.execute(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? "
-                                      "where 编号 = ?"),
-                       {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId}) &&
-           db_.changes() == 1;
+    return db_.executeOne(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? "
+                                         "where 编号 = ?"),
+                          {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId});
 }
 
 bool LedgerStatements::remove(qint64 rowId)

@@ -52,10 +52,10 @@ bool RepairStatements::insertFees(qint64 job, const FeeValues& fees)
 {
     // A second copy of the program may have saved the first row since it was counted, or deleted the
     // job: a second row would double the job's fees, a row without its job would never be settled.
-    return executeOne(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
-                                     "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
-                                     "and not exists (select 1 from 费用 where 业务编号=?)"),
-                      {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job});
+    return db_.executeOne(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
+                                         "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
+                                         "and not exists (select 1 from 费用 where 业务编号=?)"),
+                          {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job});
 }
 
 bool RepairStatements::updateFees(qint64 job, const FeeValues& fees)
@@ -68,19 +68,14 @@ bool RepairStatements::updateFees(qint64 job, const FeeValues& fees)
 
 bool RepairStatements::updateCause(qint64 job, const QString& cause)
 {
-    return executeOne(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job});
-}
-
-bool RepairStatements::executeOne(const QString& sql, const QVariantList& values)
-{
-    return db_.execute(sql, values) && db_.changes() == 1;
+    return db_.executeOne(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job});
 }
 
 bool RepairStatements::updateStatus(qint64 job, int status)
 {
     // A job completed meanwhile keeps its status: only a settlement ever sets or leaves 4.
-    return executeOne(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
-                      {status, job});
+    return db_.executeOne(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
+                          {status, job});
 }
 
 bool RepairStatements::isCompleted(qint64 job)
@@ -90,7 +85,7 @@ bool RepairStatements::isCompleted(qint64 job)
 
 bool RepairStatements::updateWarranty(qint64 job, const QString& warranty)
 {
-    return executeOne(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job});
+    return db_.executeOne(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job});
 }
 
 bool RepairStatements::exceedsStock(qint64 part, double quantity)
@@ -126,12 +121,12 @@ bool RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, 
 {
     // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
     // lists were loaded would otherwise leave a line that no settlement can take from the stock.
-    return executeOne(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
-                                     "select ?,?,?,?,0,?,0,? "
-                                     "where exists (select 1 from 维修业务 where 业务编号=?) "
-                                     "and exists (select 1 from 配件管理 where 配件编号=?) "
-                                     "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
-                      {job, part, name, model, salePrice, purchasePrice, job, part, job, part});
+    return db_.executeOne(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
+                                         "select ?,?,?,?,0,?,0,? "
+                                         "where exists (select 1 from 维修业务 where 业务编号=?) "
+                                         "and exists (select 1 from 配件管理 where 配件编号=?) "
+                                         "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
+                          {job, part, name, model, salePrice, purchasePrice, job, part, job, part});
 }
 
 bool RepairStatements::deletePart(qint64 job, qint64 part)
@@ -150,7 +145,7 @@ std::optional<JobParties> RepairStatements::jobParties(qint64 job)
 
 bool RepairStatements::completeJob(qint64 job, const QDateTime& when)
 {
-    return executeOne(
+    return db_.executeOne(
         QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
         {when, job});
 }
@@ -181,12 +176,12 @@ bool RepairStatements::insertIncome(const IncomeEntry& entry)
 
 bool RepairStatements::takeFromStock(qint64 part, qint64 quantity)
 {
-    return executeOne(QStringLiteral("update 配件管理 set 数量=数量-? where 配件编号=?"), {quantity, part});
+    return db_.executeOne(QStringLiteral("update 配件管理 set 数量=数量-? where 配件编号=?"), {quantity, part});
 }
 
 bool RepairStatements::markDeducted(qint64 line)
 {
-    return executeOne(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and ifnull(扣除,0)<>1"), {line});
+    return db_.executeOne(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and ifnull(扣除,0)<>1"), {line});
 }
 
 bool RepairStatements::deleteJob(qint64 job)

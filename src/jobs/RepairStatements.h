@@ -110,8 +110,6 @@ public:
     bool deleteParts(qint64 job);
 
 private:
-    // Runs a write that must change exactly one row.
-    bool executeOne(const QString& sql, const QVariantList& values);
     ShopDatabase& db_;
 };
 

@@ -77,11 +77,11 @@ bool CustomerStatements::add(const CustomerRecord& customer)
     const QVariant number = numberKey(customer.number);
     QVariantList values{number};
     values << contactColumns(customer) << number;
-    return db_.execute(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
-                                      "select ?, ?, ?, ?, ?, ?, ?, ? "
-                                      "where not exists (select 1 from 客户管理 where 客户编号=?)"),
-                       values) &&
-           db_.changes() == 1;
+    return db_.executeOne(
+        QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
+                       "select ?, ?, ?, ?, ?, ?, ?, ? "
+                       "where not exists (select 1 from 客户管理 where 客户编号=?)"),
+        values);
 }
 
 bool CustomerStatements::update(const CustomerRecord& customer)

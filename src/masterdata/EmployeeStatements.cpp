@@ -84,11 +84,11 @@ bool EmployeeStatements::add(const EmployeeRecord& employee)
     const QVariant number = numberKey(employee.number);
     QVariantList values{number};
     values << personColumns(employee) << number;
-    return db_.execute(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
-                                      "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                                      "where not exists (select 1 from 员工管理 where 员工编号=?)"),
-                       values) &&
-           db_.changes() == 1;
+    return db_.executeOne(
+        QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
+                       "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                       "where not exists (select 1 from 员工管理 where 员工编号=?)"),
+        values);
 }
 
 bool EmployeeStatements::update(const EmployeeRecord& employee)

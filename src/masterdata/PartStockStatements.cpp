@@ -124,11 +124,10 @@ bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
     values << partKey(part.number);
     // A number taken by another copy of the program since it was shown is refused: two parts of one
     // number would be restocked and deducted together.
-    if (!db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
-                                    "操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                                    "where not exists (select 1 from 配件管理 where 配件编号=?)"),
-                     values) ||
-        db_.changes() != 1)
+    if (!db_.executeOne(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
+                                       "操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                                       "where not exists (select 1 from 配件管理 where 配件编号=?)"),
+                        values))
         return false;
     if (!bookPurchase(today, part.number, double(part.quantity) * part.purchasePrice, part.operatorName))
         return false;

@@ -29,7 +29,8 @@ struct CellLook {
 };
 
 // Fills the background, draws the chosen border sides and the text inside the padding. A text that
-// does not fit is elided, or drawn in a smaller font (down to 60 %) and then clipped to the cell.
-void paintCell(QPainter& painter, const QRectF& cell, const QString& text, const CellLook& look);
+// does not fit is elided, or drawn in a smaller font (down to 60 %), then wrapped anywhere within the
+// cell's height and, when even that is too long, ended with "…". False when the text is not shown whole.
+bool paintCell(QPainter& painter, const QRectF& cell, const QString& text, const CellLook& look);
 
 } // namespace qinghe

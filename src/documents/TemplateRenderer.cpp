@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <numeric>
 
 namespace qinghe {
@@ -38,11 +41,53 @@ CellLook lookOf(const TemplateCell& cell, double dotsPerMm, double scale)
     return look;
 }
 
+// A cut cell's whole text for the lines after the grid, named by the caption printed left of it
+// when the cell carries none of its own.
+QString wholeText(const ReportTemplate& document, const TemplateCell& cell)
+{
+    if (!cell.prefix.isEmpty())
+        return cell.printedText();
+    for (const TemplateCell& other : document.cells())
+        if (other.row == cell.row && other.column + other.columnSpan == cell.column && !other.text.isEmpty()) {
+            QString caption = other.printedText().trimmed();
+            while (caption.endsWith(QLatin1Char(':')) || caption.endsWith(QChar(0xFF1A)))
+                caption.chop(1);
+            return caption + QChar(0xFF1A) + cell.printedText();
+        }
+    return cell.printedText();
+}
+
+// Below the last page's grid when there is room, else at the top of a page of its own.
+bool paintCutTexts(QPainter& painter, QPagedPaintDevice* device, const QStringList& texts, const QFont& font,
+                   double gridBottomDots, double dotsPerMm)
+{
+    const QRectF page(0, 0, device->width(), device->height());
+    const double gap = 3 * dotsPerMm;
+    const int flags = int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere);
+    const QString note = kCutTextsHeading + QLatin1Char('\n') + texts.join(QLatin1Char('\n'));
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double needed = painter.boundingRect(page, flags, note).height();
+    double top = gridBottomDots + gap;
+    if (top + needed > page.bottom()) {
+        if (!device->newPage())
+            return false;
+        top = 0;
+    }
+    painter.drawText(QRectF(page.left(), top, page.width(), page.bottom() - top), flags, note);
+    return true;
+}
+
 } // namespace
 
 TemplatePlacement placeTemplate(const ReportTemplate& document)
 {
-    const QRectF area = document.printSettings().pageLayout().paintRect(QPageLayout::Millimeter);
+    return placeTemplate(document, document.printSettings().pageLayout());
+}
+
+TemplatePlacement placeTemplate(const ReportTemplate& document, const QPageLayout& layout)
+{
+    const QRectF area = layout.paintRect(QPageLayout::Millimeter);
     const std::vector<int>& widths = document.columnWidths();
     const double gridWidth = std::accumulate(widths.begin(), widths.end(), 0) / 10.0;
 
@@ -87,11 +132,11 @@ TemplatePlacement placeTemplate(const ReportTemplate& document)
     return placement;
 }
 
-bool paintTemplate(const ReportTemplate& document, QPagedPaintDevice* device)
+bool paintTemplate(const ReportTemplate& document, QPagedPaintDevice* device, PageSetup setup)
 {
-    if (!device || !device->setPageLayout(document.printSettings().pageLayout()))
+    if (!device || (setup == PageSetup::FromTemplate && !device->setPageLayout(document.printSettings().pageLayout())))
         return false;
-    const TemplatePlacement placement = placeTemplate(document);
+    const TemplatePlacement placement = placeTemplate(document, device->pageLayout());
     QPainter painter;
     if (!painter.begin(device))
         return false;
@@ -99,18 +144,35 @@ bool paintTemplate(const ReportTemplate& document, QPagedPaintDevice* device)
     const double dotsPerMm = device->logicalDpiX() / 25.4;
     const QPointF origin = device->pageLayout().paintRect(QPageLayout::Millimeter).topLeft();
     const std::vector<TemplateCell>& cells = document.cells();
+    QStringList cutTexts;
+    QFont cutFont;
+    double gridBottom = 0;
     for (int page = 0; page < placement.pages; ++page) {
         if (page > 0 && !device->newPage())
             return false;
+        gridBottom = 0;
         for (const PlacedCell& placed : placement.cells) {
             if (placed.page != page)
                 continue;
             const QRectF rect = placed.rect.translated(-origin);
             const QRectF dots(rect.left() * dotsPerMm, rect.top() * dotsPerMm, rect.width() * dotsPerMm,
                               rect.height() * dotsPerMm);
+            gridBottom = std::max(gridBottom, dots.bottom());
             const TemplateCell& cell = cells[placed.cell];
-            paintCell(painter, dots, cell.printedText(), lookOf(cell, dotsPerMm, placement.scale));
+            const CellLook look = lookOf(cell, dotsPerMm, placement.scale);
+            if (!paintCell(painter, dots, cell.printedText(), look)) {
+                if (cutTexts.isEmpty())
+                    cutFont = look.font;
+                cutTexts << wholeText(document, cell);
+            }
         }
+    }
+    if (!cutTexts.isEmpty()) {
+        cutFont.setBold(false);
+        cutFont.setItalic(false);
+        cutFont.setPointSizeF(std::max(9.0 * placement.scale, 7.0));
+        if (!paintCutTexts(painter, device, cutTexts, cutFont, gridBottom, dotsPerMm))
+            return false;
     }
     return painter.end();
 }

@@ -17,7 +17,8 @@ const std::vector<ClearingGroup>& clearingGroups()
         {QStringLiteral("基础"),
          QStringLiteral("基础信息"),
          {QStringLiteral("附件"), QStringLiteral("故障"), QStringLiteral("品牌"), QStringLiteral("外观"),
-          QStringLiteral("职务"), QStringLiteral("进货商")}},
+          QStringLiteral("职务"), QStringLiteral("进货商")},
+         {QStringLiteral("update 员工管理 set 职务=-1")}},
         {QStringLiteral("配件"), QStringLiteral("配件信息"), {QStringLiteral("配件"), QStringLiteral("型号")}},
         {QStringLiteral("家电"), QStringLiteral("家电信息"), {QStringLiteral("家电"), QStringLiteral("家电型号")}},
     };
@@ -31,6 +32,9 @@ bool emptyGroup(ShopDatabase& db, const ClearingGroup& group)
         return false;
     for (const QString& table : group.tables)
         if (!db.execute(QStringLiteral("delete from ") + table))
+            return false;
+    for (const QString& statement : group.thenRun)
+        if (!db.execute(statement))
             return false;
     return transaction.commit();
 }

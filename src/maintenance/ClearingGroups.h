@@ -14,6 +14,9 @@ struct ClearingGroup {
     QString box;     // the check box's objectName
     QString caption; // its caption before any mark
     QStringList tables;
+    // Fixed statements run in the same transaction after the tables are emptied, for rows elsewhere
+    // that point into them (an employee's title is a position in the 职务 list).
+    QStringList thenRun = {};
 };
 
 // The eight groups in the order they are emptied, the jobs first. Table names are fixed here and

@@ -127,10 +127,30 @@ void CustomerWindow::reloadList()
     // Item 1 lists the women (性别 0), item 2 the men (性别 1).
     PageLoad page = statements_->firstPage(displayFilter_->currentIndex() - 1);
     search_->countLabel()->setText(page.countLabel());
-    // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
-    const QSignalBlocker quiet(grid_);
-    program_.database().pageRowCount = refillGrid(
-        *grid_, page.rows, [this](int row, const RecordCursor& customer) { fillRow(row, customer); }, 100);
+    {
+        // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
+        const QSignalBlocker quiet(grid_);
+        program_.database().pageRowCount = refillGrid(
+            *grid_, page.rows, [this](int row, const RecordCursor& customer) { fillRow(row, customer); }, 100);
+    }
+    followReload();
+}
+
+// After the list is filled anew the form shows the row of its record, or nothing: never a record no
+// row holds, which 修改 and 保存 would then pass over. An add in progress is left alone; a change
+// keeps what was typed when its record is still listed.
+void CustomerWindow::followReload()
+{
+    if (editor_->state() == RecordEditor::State::Adding || number_->text().isEmpty())
+        return;
+    const int row = grid_->findShopRow(Code, number_->text());
+    if (row == grid_->noRow()) {
+        editor_->browse();
+        currentRowChanged(grid_->noRow());
+        return;
+    }
+    const QSignalBlocker keepTyped(editor_->state() == RecordEditor::State::Changing ? grid_ : nullptr);
+    grid_->setCurrentShopRow(row);
 }
 
 void CustomerWindow::fillRow(int shopRow, const RecordCursor& rows)
@@ -272,11 +292,14 @@ void CustomerWindow::searchClicked()
     const QString pattern =
         field == Field::Number ? customerNumberPattern(search_->textBox()->text()) : containsPattern(*value);
     const ListStatement statement = CustomerStatements::search(field, pattern);
-    const QSignalBlocker quiet(grid_);
-    streamGrid(
-        *grid_, program_.database(), statement.sql, statement.values,
-        [this](int row, const RecordCursor& customer) { fillRow(row, customer); },
-        [this](qint64 found) { search_->showFound(int(found)); });
+    {
+        const QSignalBlocker quiet(grid_);
+        streamGrid(
+            *grid_, program_.database(), statement.sql, statement.values,
+            [this](int row, const RecordCursor& customer) { fillRow(row, customer); },
+            [this](qint64 found) { search_->showFound(int(found)); });
+    }
+    followReload();
 }
 
 void CustomerWindow::pickCustomer()

@@ -29,6 +29,7 @@ public:
 private:
     void buildControls();
     void reloadList();
+    void followReload();
     void fillRow(int shopRow, const RecordCursor& rows);
     void clearContactBoxes();
     CustomerRecord typedCustomer() const;

@@ -164,10 +164,30 @@ void EmployeeWindow::reloadList()
 
 void EmployeeWindow::fillGrid(const ListStatement& statement)
 {
-    // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
-    const QSignalBlocker quiet(grid_);
-    streamGrid(*grid_, program_.database(), statement.sql, statement.values,
-               [this](int row, const RecordCursor& employee) { fillRow(row, employee); });
+    {
+        // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
+        const QSignalBlocker quiet(grid_);
+        streamGrid(*grid_, program_.database(), statement.sql, statement.values,
+                   [this](int row, const RecordCursor& employee) { fillRow(row, employee); });
+    }
+    followReload();
+}
+
+// After the list is filled anew the form shows the row of its record, or nothing: never a record no
+// row holds, which 修改 and 保存 would then pass over. An add in progress is left alone; a change
+// keeps what was typed when its record is still listed.
+void EmployeeWindow::followReload()
+{
+    if (editor_->state() == RecordEditor::State::Adding || number_->text().isEmpty())
+        return;
+    const int row = grid_->findShopRow(Code, number_->text());
+    if (row == grid_->noRow()) {
+        editor_->browse();
+        currentRowChanged(grid_->noRow());
+        return;
+    }
+    const QSignalBlocker keepTyped(editor_->state() == RecordEditor::State::Changing ? grid_ : nullptr);
+    grid_->setCurrentShopRow(row);
 }
 
 void EmployeeWindow::fillRow(int shopRow, const RecordCursor& rows)

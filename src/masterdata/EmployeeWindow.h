@@ -30,6 +30,7 @@ public:
 private:
     void buildControls();
     void reloadList();
+    void followReload();
     void fillGrid(const ListStatement& statement);
     void fillRow(int shopRow, const RecordCursor& rows);
     void clearForm(bool withNumber);

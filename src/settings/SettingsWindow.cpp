@@ -67,6 +67,41 @@ SettingsWindow::SettingsWindow(Program& program, QWidget* parent) : QDialog(pare
     layout->addLayout(bottom);
 
     load();
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) {
+        const int left = std::exchange(currentPage_, page);
+        leavePage(left);
+    });
+}
+
+QStringList SettingsWindow::pageValues(int page) const
+{
+    if (page == 1)
+        return {showPrices_->isChecked() ? QStringLiteral("真") : QStringLiteral("假")};
+    QStringList values;
+    for (const QLineEdit* box :
+         {softwareName_, shopName_, phone_, address_, loginPicture_, windowPicture_, backgroundPicture_})
+        values << box->text();
+    return values;
+}
+
+void SettingsWindow::leavePage(int page)
+{
+    // The edits stay in the page's boxes when the user declines; closing asks about them again.
+    if (!pageEdited(page) ||
+        !program_.prompts().ask(this, tabs_->tabText(page) + QStringLiteral("的修改还没有保存，现在保存吗？"),
+                                QStringLiteral("信息："), Prompts::Icon::Question))
+        return;
+    if (!(page == 0 ? saveInfo() : saveOther()))
+        tabs_->setCurrentIndex(page);
+}
+
+void SettingsWindow::reject()
+{
+    if ((pageEdited(0) || pageEdited(1)) &&
+        !program_.prompts().ask(this, QStringLiteral("有修改还没有保存，确定放弃这些修改并关闭吗？"),
+                                QStringLiteral("信息："), Prompts::Icon::Question))
+        return;
+    QDialog::reject();
 }
 
 QWidget* SettingsWindow::buildInfoPage()
@@ -157,6 +192,8 @@ void SettingsWindow::load()
     backgroundPicture_->setText(settings.backgroundPicture());
     // The switch as this sign-in uses it, not as the file may have been edited since.
     (program_.showPurchasePrice ? showPrices_ : hidePrices_)->setChecked(true);
+    markSaved(0);
+    markSaved(1);
 }
 
 void SettingsWindow::choosePicture(QLineEdit* box)
@@ -175,12 +212,12 @@ void SettingsWindow::fillDefaults()
         box->clear();
 }
 
-void SettingsWindow::saveInfo()
+bool SettingsWindow::saveInfo()
 {
     if (softwareName_->text().trimmed().isEmpty()) {
         program_.prompts().inform(this, QStringLiteral("请输入软件名称！"));
         softwareName_->setFocus();
-        return;
+        return false;
     }
     const std::pair<QString, QLineEdit*> boxes[] = {{QStringLiteral("软件名称"), softwareName_},
                                                     {QStringLiteral("使用者"), shopName_},
@@ -196,22 +233,25 @@ void SettingsWindow::saveInfo()
             program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n内容太长：") + key,
                                       QStringLiteral("信息："), Prompts::Icon::Error);
             box->setFocus();
-            return;
+            return false;
         }
         entries.push_back({key, value});
     }
     // The seven keys in one rewrite of the file, each as typed: all of them are saved or none.
     SoftSettings settings(program_.programDir());
-    const bool saved = settings.setValues(SoftSettings::infoSection(), entries);
-    if (!saved) {
+    const bool written = settings.setValues(SoftSettings::infoSection(), entries);
+    if (!written) {
         program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n") + settings.file().errorText(),
                                   QStringLiteral("信息："), Prompts::Icon::Error);
-        return;
+        return false;
     }
+    markSaved(0);
     program_.prompts().inform(this, QStringLiteral("软件信息保存成功"));
+    Q_EMIT saved();
+    return true;
 }
 
-void SettingsWindow::saveOther()
+bool SettingsWindow::saveOther()
 {
     const bool show = showPrices_->isChecked();
     SoftSettings settings(program_.programDir());
@@ -219,10 +259,12 @@ void SettingsWindow::saveOther()
                            show ? QStringLiteral("真") : QStringLiteral("假"))) {
         program_.prompts().inform(this, QStringLiteral("其他信息保存失败！\n") + settings.file().errorText(),
                                   QStringLiteral("信息："), Prompts::Icon::Error);
-        return;
+        return false;
     }
+    markSaved(1);
     program_.prompts().inform(this, QStringLiteral("其他信息保存成功!"));
     program_.showPurchasePrice = show;
+    return true;
 }
 
 } // namespace qinghe

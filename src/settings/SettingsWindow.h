@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QLineEdit;
 class QPushButton;
@@ -23,14 +24,27 @@ public:
     // The file choice of the three "更换" buttons, in Qt's form.
     static inline const QString kPictureFilter = QStringLiteral("图片文件 (*.jpg *.bmp *.png *.gif)");
 
+Q_SIGNALS:
+    // soft.ini was written: whoever shows its values reads them again.
+    void saved();
+
+public Q_SLOTS:
+    // Closing with edits not yet saved asks first.
+    void reject() override;
+
 private:
     QWidget* buildInfoPage();
     QWidget* buildOtherPage();
     void load();
     void choosePicture(QLineEdit* box);
     void fillDefaults();
-    void saveInfo();
-    void saveOther();
+    bool saveInfo();
+    bool saveOther();
+    // What the page shows, to tell edits from what the file holds.
+    QStringList pageValues(int page) const;
+    bool pageEdited(int page) const { return pageValues(page) != savedValues_[page]; }
+    void markSaved(int page) { savedValues_[page] = pageValues(page); }
+    void leavePage(int page);
 
     Program& program_;
     QTabWidget* tabs_ = nullptr;
@@ -44,6 +58,8 @@ private:
     QRadioButton* showPrices_ = nullptr;
     QRadioButton* hidePrices_ = nullptr;
     QPushButton* closeButton_ = nullptr;
+    QStringList savedValues_[2];
+    int currentPage_ = 0;
 };
 
 } // namespace qinghe

@@ -87,6 +87,7 @@ void MainWindow::buildMenu()
             closing_ = true;
             close();
         }
+        recountAfterWindow();
     });
     connect(backupAction_, &QAction::triggered, this, [this] {
         const DisabledDuring running{backupAction_, restoreAction_};
@@ -102,6 +103,7 @@ void MainWindow::buildMenu()
             closing_ = true;
             close();
         }
+        recountAfterWindow();
     });
     connect(logAction_, &QAction::triggered, this, [this] { showBackupLog(program_, this); });
 }
@@ -208,8 +210,13 @@ void MainWindow::buildPanel()
     outer->addWidget(picture_, 0, Qt::AlignHCenter);
     outer->addLayout(columns, 1);
 
+    // Every window opened from here may change what the reminders count (a job settled, a part
+    // restocked, a table emptied), so they are counted again once it closes.
     const auto onClick = [this](const char* name, auto slot) {
-        connect(panel_->findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this, slot);
+        connect(panel_->findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this, [this, slot] {
+            slot();
+            recountAfterWindow();
+        });
     };
     onClick("超级按钮1", [this] { countReminders(); });
     onClick("按钮_软件设置", [this] { openSettings(); });
@@ -239,11 +246,22 @@ void MainWindow::buildPanel()
     onClick("按钮_用户管理", [this] { program_.open<UserAdminWindow>(this); });
     onClick("按钮_注销登录", [this] { logOff(); });
     onClick("按钮_退出系统", [this] { closeRequest(); });
-    connect(lowStock_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::LowStock); });
-    connect(waiting_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::Waiting); });
-    connect(overdue_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::Overdue); });
-    connect(due_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::Due); });
-    connect(forCollection_, &ClickLabel::pressed, this, [this] { openReminderList(Reminder::ForCollection); });
+    const std::pair<ClickLabel*, Reminder> lists[] = {{lowStock_, Reminder::LowStock},
+                                                      {waiting_, Reminder::Waiting},
+                                                      {overdue_, Reminder::Overdue},
+                                                      {due_, Reminder::Due},
+                                                      {forCollection_, Reminder::ForCollection}};
+    for (const auto& [label, reminder] : lists)
+        connect(label, &ClickLabel::pressed, this, [this, reminder = reminder] {
+            openReminderList(reminder);
+            recountAfterWindow();
+        });
+}
+
+void MainWindow::recountAfterWindow()
+{
+    if (!closing_ && program_.database().isOpen())
+        countReminders();
 }
 
 void MainWindow::countReminders()
@@ -262,21 +280,19 @@ void MainWindow::countReminders()
 
 void MainWindow::applySettings()
 {
+    // Also run again after 软件设置 saves, so everything here follows the file as it is now.
     const SoftSettings settings(program_.programDir());
-    setWindowTitle(windowTitle() + QStringLiteral("Q3"));
+    setWindowTitle(QStringLiteral("青禾家电维修管理系统Q3"));
     program_.shopInfo = {settings.shopName(), settings.phone(), settings.address()};
     shopName_->setText(program_.shopInfo.shopName);
     shopPhone_->setText(program_.shopInfo.phone);
     shopAddress_->setText(program_.shopInfo.address);
     const QPixmap windowPicture = pictureFromFile(settings.windowPicture());
-    if (!windowPicture.isNull())
-        picture_->setPixmap(windowPicture);
+    picture_->setPixmap(windowPicture.isNull() ? builtInWindowPicture() : windowPicture);
     background_ = pictureFromFile(settings.backgroundPicture());
-    if (!background_.isNull()) {
-        QPalette palette = central_->palette();
-        palette.setBrush(QPalette::Window, QBrush(background_));
-        central_->setPalette(palette);
-    }
+    QPalette palette = central_->palette();
+    palette.setBrush(QPalette::Window, background_.isNull() ? QPalette().brush(QPalette::Window) : QBrush(background_));
+    central_->setPalette(palette);
     program_.showPurchasePrice = settings.showPurchasePrice();
 }
 
@@ -319,7 +335,9 @@ void MainWindow::openSettings()
         program_.prompts().inform(this, QStringLiteral("您并非超级用户！没有权限。"));
         return;
     }
-    program_.open<SettingsWindow>(this);
+    program_.open<SettingsWindow>(this, [this](SettingsWindow& window) {
+        connect(&window, &SettingsWindow::saved, this, &MainWindow::applySettings);
+    });
 }
 
 void MainWindow::logOff()

@@ -25,7 +25,7 @@ public:
     bool databaseOpened() const { return databaseOpened_; }
 
     void countReminders();
-    // Dresses the window from soft.ini and sets the purchase-price switch.
+    // Dresses the window from soft.ini and sets the purchase-price switch; again after each save.
     void applySettings();
     void setDateText(const QString& text);
     // Disables what the scheme forbids; flags[n] is flag n, true = forbidden.
@@ -46,6 +46,8 @@ private:
     void buildPanel();
     void openReminderList(Reminder reminder);
     void openSettings();
+    // The reminders counted again after a window opened from here closes.
+    void recountAfterWindow();
     void centrePanel();
 
     Program& program_;

@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace qinghe {
 
@@ -69,6 +72,19 @@ QLineEdit* numberBox(const QString& objectName, NumberKind kind, QWidget* parent
         box->setMaxLength(maxLength);
     box->setValidator(numberValidator(kind, box));
     return box;
+}
+
+void fitAvailableScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    // The frame is not known before the window is shown: allow for a title bar and borders.
+    constexpr int kFrameWidth = 16;
+    constexpr int kFrameHeight = 40;
+    const QRect free = screen->availableGeometry();
+    window->resize(std::min(window->width(), free.width() - kFrameWidth),
+                   std::min(window->height(), free.height() - kFrameHeight));
 }
 
 } // namespace qinghe

@@ -44,4 +44,8 @@ QValidator* numberValidator(NumberKind kind, QObject* parent);
 // A text box that takes numbers of that kind; maxLength 0 keeps the default.
 QLineEdit* numberBox(const QString& objectName, NumberKind kind, QWidget* parent, int maxLength = 0);
 
+// Shrinks a window not yet shown so that it, with its title bar and frame, fits the free area of
+// its screen (a 1366×768 laptop with a panel leaves about 720 pixels).
+void fitAvailableScreen(QWidget* window);
+
 } // namespace qinghe

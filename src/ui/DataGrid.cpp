@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -50,6 +51,9 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control, as in the rest of a form; the arrows move between rows. (An
+    // open cell editor still moves to the next cell on Tab.)
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setSortingEnabled(false);
 
@@ -453,6 +457,27 @@ void DataGrid::setCurrentCell(int shopRow, int column)
     const QModelIndex index = model_->index(toModelRow(shopRow), column);
     setCurrentIndex(index);
     scrollTo(index);
+}
+
+int DataGrid::findShopRow(int column, const QString& text, int maxRows) const
+{
+    const int rows = std::min(dataRowCount(), maxRows);
+    for (int row = 0; row < rows; ++row)
+        if (model_->text(row, column) == text)
+            return toShopRow(row);
+    return noRow();
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event)
+{
+    // Focus arriving (Tab, a window opening) never chooses a row: Qt's view makes the first row
+    // current without showing it selected, and a window would take that for the user's choice (an
+    // add in progress cancelled, 删除 on a row nobody picked).
+    const bool hadCurrent = currentIndex().isValid();
+    const QSignalBlocker quiet(selectionModel());
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->clearCurrentIndex();
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

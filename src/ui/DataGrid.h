@@ -110,6 +110,9 @@ public:
     bool hasCurrentDataRow() const { return currentShopRow() != noRow(); }
     // A data row selects it (keeping the current column); anything else clears the selection.
     void setCurrentShopRow(int shopRow);
+    // The first data row whose cell in `column` reads `text`, among the first `maxRows` rows (a long
+    // streamed list is not read to its end for it); noRow() when none.
+    int findShopRow(int column, const QString& text, int maxRows = 1000) const;
     void setCurrentCell(int shopRow, int column);
 
     // Where a list of any length comes from: the keys of its rows in order, a slice at a time, and
@@ -164,6 +167,7 @@ Q_SIGNALS:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void pdfHoldsTheJobInItsCells_data();
     void pdfHoldsTheJobInItsCells();
     void unfinishedJobWithoutFees();
+    void longTextIsNeverCutSilently_data();
+    void longTextIsNeverCutSilently();
     void settingsAtPrintingBesideSignIn();
     void templateProblemsNameTheFile_data();
     void templateProblemsNameTheFile();
@@ -338,8 +340,62 @@ void DocumentsTest::pdfHoldsTheJobInItsCells()
         QCOMPARE(cellText(20, 1), kSignedIn.address);
         break;
     }
-    // The fixed texts stay: the title prints above the values.
+    // The fixed texts stay: the title prints above the values; nothing was cut, so nothing follows.
     QVERIFY(!textInside(words, 0, QRectF(0, 0, 210, 40)).isEmpty());
+    QVERIFY(!textInside(words, words.last().page, QRectF(0, 0, 1000, 1000)).contains(withoutSpaces(kCutTextsHeading)));
+}
+
+// A text too long for its cell shrinks, then wraps within the cell; what still does not fit ends with
+// "…" in the cell and is printed whole after the grid, so the customer signs for all of it.
+void DocumentsTest::longTextIsNeverCutSilently_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("column"); // of 维修业务
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("cellColumn");
+    QTest::addColumn<bool>("cut"); // true: too long even wrapped
+    QString fault = QStringLiteral("开机后压缩机启动约十分钟即自动停机，室内机显示E5故障代码，");
+    while (fault.size() < 143)
+        fault += QStringLiteral("断电重启后可以短暂恢复但不久又再次出现同样的问题，");
+    fault.truncate(143);
+    QTest::newRow("a 143-character fault on the voucher")
+        << int(DocumentKind::PickupVoucher) << "报修故障" << fault << 9 << 4 << true;
+    QTest::newRow("a long e-mail on the dispatch order")
+        << int(DocumentKind::DispatchOrder) << "电子邮件"
+        << "zhou.jiuyuan@jinsejiayuan-xiaoqu.example.com" << 6 << 2 << false;
+}
+
+void DocumentsTest::longTextIsNeverCutSilently()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(int, row);
+    QFETCH(int, cellColumn);
+    QFETCH(bool, cut);
+    DocumentShop shop;
+    shop.addJob(8, false);
+    QVERIFY(shop.db.execute(QStringLiteral("update 维修业务 set %1=? where 业务编号=8").arg(column), {value}));
+    const std::optional<ReportTemplate> document = shop.prepare(DocumentKind(kind), 8);
+    QVERIFY(document);
+    const QList<PdfWord> words = pdfWords(templatePdf(*document));
+    QVERIFY(!words.isEmpty());
+    const QString inCell = pdfCellText(*document, words, row, cellColumn);
+    QString everything;
+    for (int page = 0; page <= words.last().page; ++page)
+        everything += textInside(words, page, QRectF(0, 0, 1000, 1000));
+    const QString heading = withoutSpaces(kCutTextsHeading);
+    if (!cut) {
+        QCOMPARE(inCell, withoutSpaces(value));
+        QVERIFY(!everything.contains(heading));
+        return;
+    }
+    QVERIFY2(inCell.endsWith(QChar(0x2026)), qPrintable(inCell));
+    QVERIFY2(inCell.size() > 40 && withoutSpaces(value).startsWith(inCell.chopped(1)), qPrintable(inCell));
+    const qsizetype after = everything.indexOf(heading);
+    QVERIFY2(after >= 0, qPrintable(everything));
+    QVERIFY2(everything.indexOf(withoutSpaces(value), after) > after, qPrintable(everything));
 }
 
 void DocumentsTest::unfinishedJobWithoutFees()

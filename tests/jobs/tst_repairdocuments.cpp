@@ -12,6 +12,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QTemporaryDir>
 
 using namespace qinghe;
 using namespace qinghe::testkit;
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void eachButtonPreviewsItsDocument();
     void voucherTakesSettingsNowAndShopOfSignIn();
     void missingTemplateIsNamed();
+    void previewKeepsItsPageSetUpAndFitsTheScreen();
 };
 
 void RepairDocumentsTest::noSelectedJobNoPreview()
@@ -172,6 +175,52 @@ void RepairDocumentsTest::missingTemplateIsNamed()
     QCOMPARE(shop.prompts->texts(), QStringList{QStringLiteral("找不到打印模板文件：") +
                                                 QDir::toNativeSeparators(shop.inst.path(QStringLiteral("pg.grd")))});
     QVERIFY2(driver.done(), qPrintable(driver.report()));
+}
+
+// The user's choice of 横向 (or any page set-up) holds through every repaint of the preview and for
+// the print itself; the preview with its frame fits the screen's free area.
+void RepairDocumentsTest::previewKeepsItsPageSetUpAndFitsTheScreen()
+{
+    RepairShop shop;
+    shop.addJob(Job(4, 1));
+    shop.open();
+    QVERIFY(shop.select(4));
+    QRect frame;
+    QRect screenFree;
+    QList<QPageLayout::Orientation> seen;
+    ModalDriver driver;
+    driver.whenModal(
+        QStringLiteral("PrintPreview"),
+        [&](QWidget* window) {
+            auto* dialog = qobject_cast<QPrintPreviewDialog*>(window);
+            auto* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+            if (!preview) {
+                window->close();
+                return driver.fail(QStringLiteral("no print preview"));
+            }
+            frame = dialog->frameGeometry();
+            screenFree = dialog->screen()->availableGeometry();
+            preview->setLandscapeOrientation(); // repaints the preview
+            seen << dialog->printer()->pageLayout().orientation();
+            preview->updatePreview();
+            seen << dialog->printer()->pageLayout().orientation();
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            QTemporaryDir dir;
+            dialog->printer()->setOutputFileName(dir.filePath(QStringLiteral("landscape.pdf")));
+            preview->print();
+            seen << dialog->printer()->pageLayout().orientation();
+            dialog->reject();
+        },
+        15000);
+    QVERIFY(click(shop.button(QStringLiteral("按钮1"))));
+    QVERIFY2(driver.done(), qPrintable(driver.report()));
+    QCOMPARE(seen, QList<QPageLayout::Orientation>(3, QPageLayout::Landscape));
+    QVERIFY2(frame.height() <= screenFree.height() && frame.width() <= screenFree.width(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screenFree.width())
+                            .arg(screenFree.height())));
 }
 
 QTEST_MAIN(RepairDocumentsTest)

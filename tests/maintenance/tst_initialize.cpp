@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +183,22 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList{kQuestion});
     }
 
+    // An employee's title is a position in the 职务 list: once the list is emptied no employee may
+    // keep one, or the titles entered later would be handed out to the wrong people.
+    void emptyingTheTitlesLeavesEmployeesWithoutOne()
+    {
+        const QString titled = QStringLiteral("select count(*) from 员工管理 where 职务<>-1");
+        QVERIFY(db().query(titled).value(0).toLongLong() > 0);
+        const qint64 employees = counts()[QStringLiteral("员工管理")];
+        box(QStringLiteral("基础"))->setChecked(true);
+        QVERIFY(click(button("初始化")));
+
+        QCOMPARE(db().query(titled).value(0).toLongLong(), 0);
+        QCOMPARE(counts()[QStringLiteral("员工管理")], employees);
+        QVERIFY(db().execute(QStringLiteral("insert into 职务 (职务) values ('店长')")));
+        QCOMPARE(db().query(QStringLiteral("select count(*) from 员工管理 where 职务=0")).value(0).toLongLong(), 0);
+    }
+
     void marksAccumulateAndTheRadioButtonsSetEveryBox()
     {
         auto* all = child<QRadioButton>(window_.get(), QStringLiteral("单选框1"));
@@ -222,6 +239,8 @@ private Q_SLOTS:
                                 << "收入管理" << 0;
         QTest::newRow("basic lists") << "基础"
                                      << "基础信息" << 4;
+        QTest::newRow("basic lists, employees' titles") << "基础"
+                                                        << "基础信息" << 6;
         QTest::newRow("part catalogue") << "配件"
                                         << "配件信息" << 1;
     }
@@ -295,6 +314,31 @@ private Q_SLOTS:
         QVERIFY(other.exec(QStringLiteral("COMMIT")));
         other.close();
         QCOMPARE(counts()[QStringLiteral("品牌")], 0);
+    }
+
+    // The reminders of the main window count what is left once the window closes, not what was there.
+    void emptyingFromTheMenuRecountsTheReminders()
+    {
+        window_.reset();
+        QPointer<MainWindow> main = new MainWindow(*program_);
+        QVERIFY(showActive(main));
+        main->countReminders();
+        const QStringList counted{QStringLiteral("标_警戒线"), QStringLiteral("标_未完成"), QStringLiteral("标_等待")};
+        for (const QString& name : counted)
+            QVERIFY2(child<QLabel>(main, name)->text() != QStringLiteral("0条"), qPrintable(name));
+
+        ModalDriver driver;
+        driver.whenModal(QStringLiteral("InitializeWindow"), [&](QWidget* window) {
+            child<QCheckBox>(window, QStringLiteral("业务管理"))->setChecked(true);
+            child<QCheckBox>(window, QStringLiteral("配件管理"))->setChecked(true);
+            click(child<QPushButton>(window, QStringLiteral("初始化")));
+            click(child<QPushButton>(window, QStringLiteral("按钮2")));
+        });
+        main->findChild<QAction*>(QStringLiteral("系统初始化"))->trigger();
+        QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
+        for (const QString& name : counted)
+            QCOMPARE(child<QLabel>(main, name)->text(), QStringLiteral("0条"));
+        delete main.data();
     }
 
     // The menu item opens the window; a database that does not open again after the compaction

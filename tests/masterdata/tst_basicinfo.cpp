@@ -172,6 +172,25 @@ private Q_SLOTS:
         QCOMPARE(content()->text(), QString());
     }
 
+    // Focus arriving in the list (Tab, or the window's first focus) chooses no entry: 删除 then asks
+    // for one and deletes nothing; only an entry shown selected is deleted.
+    void focusInTheListChoosesNothing()
+    {
+        open(1);
+        const QStringList before = allWords();
+        entries()->setFocus(Qt::TabFocusReason);
+        QVERIFY(waitFor([this] { return entries()->hasFocus(); }));
+        QVERIFY(!entries()->hasCurrentDataRow());
+        QVERIFY(entries()->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(click(button("按钮_删除")));
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("请选择要删除的数据!")});
+        QCOMPARE(allWords(), before);
+
+        QTest::keyClick(entries(), Qt::Key_Down); // the arrow picks a row, and shows it
+        QVERIFY(entries()->hasCurrentDataRow());
+        QCOMPARE(entries()->selectionModel()->selectedRows().size(), 1);
+    }
+
     void addStoresTheTextOrRefusesIt_data()
     {
         QTest::addColumn<int>("category");

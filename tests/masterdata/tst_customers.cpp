@@ -9,6 +9,7 @@
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,6 +391,85 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select 电话 from 客户管理 where 客户编号=1")), QStringLiteral("111"));
         QCOMPARE(program_->editMode, QString());
         QCOMPARE(labelText("标签_操作"), QString());
+    }
+
+    // A round of Tab from the last box (through the search bar, the grid and the buttons) never picks
+    // a row: what is being typed stays, while adding and while changing alike.
+    void tabRoundKeepsWhatIsTyped()
+    {
+        addCustomer(1, QStringLiteral("张三"), 0, "111");
+        addCustomer(2, QStringLiteral("李四"), 1, "222");
+        open();
+        const auto tabRound = [this] {
+            line("编_备注")->setFocus();
+            bool visitedGrid = false;
+            for (int press = 0; press < 30; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                visitedGrid = visitedGrid || QApplication::focusWidget() == grid();
+                if (QApplication::focusWidget() == line("编_备注"))
+                    break;
+            }
+            QVERIFY(visitedGrid);
+        };
+        click(button("按钮_新建"));
+        typeInto(line("编_姓名"), QStringLiteral("王五"));
+        tabRound();
+        QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
+        QCOMPARE(line("编_姓名")->text(), QStringLiteral("王五"));
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-3"));
+        QVERIFY(!grid()->hasCurrentDataRow());
+
+        click(button("按钮_新建"));
+        selectRow(2);
+        click(button("按钮_修改"));
+        typeInto(line("编_电话"), QStringLiteral("0571-9"));
+        tabRound();
+        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-2"));
+        QCOMPARE(line("编_电话")->text(), QStringLiteral("0571-9"));
+        QCOMPARE(grid()->currentShopRow(), 2);
+    }
+
+    // After a save, a filter or a search the form shows the row of its customer, or nothing; 修改 and
+    // 保存 then act on what is shown.
+    void afterAReloadTheFormShowsItsRowOrNothing()
+    {
+        addCustomer(1, QStringLiteral("张三"), 0, "0571-11112222");
+        addCustomer(2, QStringLiteral("李四"), 1, "222");
+        open();
+        selectRow(1);
+        click(button("按钮_修改"));
+        typeInto(line("编_电话"), QStringLiteral("0571-33334444"));
+        click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("客户资料修改成功！")});
+        QCOMPARE(grid()->currentShopRow(), 1);
+        click(button("按钮_修改"));
+        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
+        typeInto(line("编_电话"), QStringLiteral("0571-55556666"));
+        click(button("按钮_保存"));
+        QCOMPARE(scalar(QStringLiteral("select 电话 from 客户管理 where 客户编号=1")), QStringLiteral("0571-55556666"));
+
+        // A filter without the customer empties the form and ends the change.
+        click(button("按钮_修改"));
+        QVERIFY(pick(combo("组合框_客户显示"), QStringLiteral("性别为\"男\"")));
+        QCOMPARE(line("编_客户编号")->text(), QString());
+        QCOMPARE(line("编_电话")->text(), QString());
+        QCOMPARE(program_->editMode, QString());
+        QVERIFY(!grid()->hasCurrentDataRow());
+
+        // A search that lists the customer being changed keeps what was typed, on its row.
+        selectRow(1);
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-2"));
+        click(button("按钮_修改"));
+        typeInto(line("编_电话"), QStringLiteral("0571-7"));
+        typeInto(line("编_客户查找"), QStringLiteral("李"));
+        QVERIFY(pick(combo("组_客户查找"), QStringLiteral("姓名")));
+        click(button("按_客户查找"));
+        QCOMPARE(grid()->currentShopRow(), grid()->findShopRow(0, QStringLiteral("KH-2")));
+        QVERIFY(grid()->hasCurrentDataRow());
+        QCOMPARE(line("编_电话")->text(), QStringLiteral("0571-7"));
+        click(button("按钮_保存"));
+        QCOMPARE(scalar(QStringLiteral("select 电话 from 客户管理 where 客户编号=2")), QStringLiteral("0571-7"));
     }
 
     void changeOfANumberNotStoredFails()

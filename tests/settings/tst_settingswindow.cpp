@@ -211,15 +211,48 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList{"请输入软件名称！"});
         QCOMPARE(QApplication::focusWidget(), box("编_软件名称"));
 
-        // 默认 fills the boxes only; Esc closes the window without a question and saves nothing.
+        // 默认 fills the boxes only; Esc asks before dropping them, then closes and saves nothing.
         QVERIFY(click(button("按钮2")));
         QCOMPARE(infoBoxTexts(), (QStringList{kDefaultName, "", "", "", "", "", ""}));
         QVERIFY(radio("进货价1")->isChecked());
         QTest::keyClick(box("编_联系电话"), Qt::Key_Escape);
         QVERIFY(!window_->isVisible());
         QCOMPARE(window_->result(), int(QDialog::Rejected));
-        QCOMPARE(prompts_->texts().size(), 1);
+        QCOMPARE(prompts_->texts(), (QStringList{"请输入软件名称！", "有修改还没有保存，确定放弃这些修改并关闭吗？"}));
         QCOMPARE(fileBytes(softIni()), content);
+    }
+
+    // Edits are never dropped without a question: leaving their page offers to save them, and
+    // closing offers to stay; an answer of no leaves them in the boxes and the file as it was.
+    void unsavedEditsAskBeforeTheyAreLeft()
+    {
+        const QByteArray content = toGb18030("[信息]\r\n软件名称=青禾修理\r\n电话=123\r\n");
+        writeBytes(softIni(), content);
+        open();
+        QTest::keyClick(window_.get(), Qt::Key_Escape); // nothing edited: closes at once
+        QVERIFY(!window_->isVisible());
+        QVERIFY(prompts_->records().isEmpty());
+
+        open();
+        typeInto(box("编_联系电话"), QStringLiteral("456"));
+        prompts_->queueAnswer(false);
+        showPage(1);
+        QCOMPARE(prompts_->texts(), QStringList{"软件信息的修改还没有保存，现在保存吗？"});
+        QCOMPARE(fileBytes(softIni()), content);
+        showPage(0); // the other page holds no edits: no question
+        QCOMPARE(box("编_联系电话")->text(), QStringLiteral("456"));
+        prompts_->queueAnswer(false);
+        QTest::keyClick(box("编_联系电话"), Qt::Key_Escape);
+        QVERIFY(window_->isVisible());
+        QCOMPARE(prompts_->records().size(), 2);
+
+        prompts_->queueAnswer(true);
+        showPage(1);
+        QCOMPARE(prompts_->texts().mid(2), (QStringList{"软件信息的修改还没有保存，现在保存吗？", "软件信息保存成功"}));
+        QCOMPARE(SoftSettings(inst_->dir()).phone(), QStringLiteral("456"));
+        QTest::keyClick(radio("进货价1"), Qt::Key_Escape);
+        QVERIFY(!window_->isVisible());
+        QCOMPARE(prompts_->records().size(), 4);
     }
 
     void utf8FileStaysUtf8()
@@ -252,16 +285,20 @@ private Q_SLOTS:
         const QStringList entries = entriesOf(inst_->dir());
         open();
         typeInto(box("编_联系电话"), QStringLiteral("456"));
+        prompts_->queueAnswer(false); // leaving a page with edits asks; not now
         showPage(1);
         QVERIFY(click(radio("进货价1")));
         {
             const FailingWrites failing;
+            prompts_->queueAnswer(false);
             showPage(0);
             QVERIFY(click(button("按钮1")));
+            prompts_->queueAnswer(false);
             showPage(1);
             QVERIFY(click(button("按钮5")));
         }
-        const QList<PromptRecord> said = prompts_->records();
+        QList<PromptRecord> said = prompts_->records();
+        said.removeIf([](const PromptRecord& record) { return record.kind == PromptRecord::Kind::Ask; });
         QCOMPARE(said.size(), 2);
         QVERIFY2(said[0].text.startsWith(QStringLiteral("软件信息保存失败！\n")), qPrintable(said[0].text));
         QVERIFY2(said[1].text.startsWith(QStringLiteral("其他信息保存失败！\n")), qPrintable(said[1].text));
@@ -306,6 +343,7 @@ private Q_SLOTS:
         QStringList filters;
         QString chosen;
         MessageRecord infoSaved, otherSaved;
+        QString phoneShown;
         driver.whenModal(QStringLiteral("SettingsWindow"), [&](QWidget* w) {
             driver.whenModal([&](QWidget* d) {
                 auto* dialog = qobject_cast<QFileDialog*>(d);
@@ -322,8 +360,11 @@ private Q_SLOTS:
             });
             click(child<QPushButton>(w, QStringLiteral("按钮4")));
             chosen = child<QLineEdit>(w, QStringLiteral("编_登录图片"))->text();
+            typeInto(child<QLineEdit>(w, QStringLiteral("编_联系电话")), QStringLiteral("0571-7654 3210"));
             driver.whenMessage(QMessageBox::Ok, &infoSaved);
             click(child<QPushButton>(w, QStringLiteral("按钮1")));
+            // The main window behind shows the saved telephone at once.
+            phoneShown = child<QLabel>(main, QStringLiteral("标_联系"))->text();
             child<QTabWidget>(w, QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
             click(child<QRadioButton>(w, QStringLiteral("进货价1")));
             driver.whenMessage(QMessageBox::Ok, &otherSaved);
@@ -335,6 +376,7 @@ private Q_SLOTS:
         QVERIFY2(driver.done(), qPrintable(driver.report()));
         QCOMPARE(filters, QStringList{"图片文件 (*.jpg *.bmp *.png *.gif)"});
         QCOMPARE(chosen, picture);
+        QCOMPARE(phoneShown, QStringLiteral("0571-7654 3210"));
         QCOMPARE(infoSaved.text, QStringLiteral("软件信息保存成功"));
         QCOMPARE(otherSaved.text, QStringLiteral("其他信息保存成功!"));
         QCOMPARE(otherSaved.title, QStringLiteral("信息："));

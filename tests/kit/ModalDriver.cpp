@@ -112,11 +112,11 @@ void ModalDriver::closeModal(QWidget* widget)
 
 void ModalDriver::poll()
 {
+    handled_.removeIf([](const QPointer<QWidget>& window) { return !window || !window->isVisible(); });
     QWidget* modal = QApplication::activeModalWidget();
-    // The window just answered may stay the active modal until its exec() returns.
-    if (modal && modal == handled_ && modal->isVisible())
-        modal = nullptr;
-    if (modal && !modal->isVisible())
+    // A window answered before stays the active modal until its exec() returns, and becomes it again
+    // when a box opened over it closes, before the next box of the same work appears.
+    if (modal && (handled_.contains(modal) || !modal->isVisible()))
         modal = nullptr;
 
     if (steps_.empty()) {
@@ -130,7 +130,7 @@ void ModalDriver::poll()
         } else if (nowMs() - unexpectedSinceMs_ >= unexpectedGraceMs_) {
             fail(QStringLiteral("unexpected modal window: %1").arg(describe(modal)));
             unexpected_ = nullptr;
-            handled_ = modal;
+            handled_.append(modal);
             closeModal(modal);
         }
         return;
@@ -157,7 +157,7 @@ void ModalDriver::poll()
     Step current = std::move(step);
     steps_.pop_front();
     unexpected_ = nullptr;
-    handled_ = modal;
+    handled_.append(modal);
     if (!current.objectName.isEmpty() && modal->objectName() != current.objectName) {
         fail(QStringLiteral("expected modal window \"%1\", got %2").arg(current.objectName, describe(modal)));
         closeModal(modal);

@@ -27,7 +27,7 @@ struct MessageRecord {
 // It polls QApplication::activeModalWidget(), so it works while a nested exec() runs. A step whose
 // window never comes fails after its timeout (and drops the steps behind it) instead of hanging;
 // a modal window that appears with no step waiting for it is closed after a grace period and counted
-// as a failure too. Check QVERIFY2(driver.done(), qPrintable(driver.report())) at the end.
+// as a failure too. A window once handed to a step is not handed to another while it stays open. Check QVERIFY2(driver.done(), qPrintable(driver.report())) at the end.
 class ModalDriver : public QObject {
     Q_OBJECT
 public:
@@ -79,7 +79,9 @@ private:
     QStringList failures_;
     QList<MessageRecord> messages_;
     QTimer timer_;
-    QPointer<QWidget> handled_;    // the last window given to an action, until it goes away
+    // Windows given to an action, while they stay open: a step waits for a window that appears after
+    // them, never for one of them becoming the active modal again as a box above it closes.
+    QList<QPointer<QWidget>> handled_;
     QPointer<QWidget> unexpected_; // an unscripted window being timed
     qint64 unexpectedSinceMs_ = 0;
     int unexpectedGraceMs_ = 3000;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,7 @@ private:
     QLineEdit* loginPicture_ = nullptr;
     QLineEdit* windowPicture_ = nullptr;
     QLineEdit* backgroundPicture_ = nullptr;
+    QHash<QString, QString> loaded_; // the seven values as read from the file, by key
     QRadioButton* showPrices_ = nullptr;
     QRadioButton* hidePrices_ = nullptr;
     QPushButton* closeButton_ = nullptr;

@@ -170,13 +170,8 @@ void intakeStream(ShopDatabase& db, std::mt19937_64& random)
 
 // Accounts and schemes added to the two record stores, each its own committed write: what a
 // backup after the kill must carry of user.cdb and QX.cdb.
-void accountsStream(const QString& shopDir, std::mt19937_64& random)
+void accountsStream(RecordStore& users, RecordStore& schemes, std::mt19937_64& random)
 {
-    const QString key = InstallationKeys::load(shopDir).value_or(InstallationKeys{}).store;
-    RecordStore users(UserStore::fields());
-    RecordStore schemes(PermissionStore::fields());
-    if (!users.open(shopDir + u'/' + UserStore::kFile, key) || !schemes.open(shopDir + u'/' + PermissionStore::kFile, key))
-        ::_exit(4);
     for (int i = 0; i < kStreamLength; ++i) {
         if (random() % 2 == 0) {
             const QString name = QStringLiteral("kt-user-%1").arg(i);
@@ -204,6 +199,15 @@ int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
     ShopDatabase db;
     if (!db.open(shopDir + QStringLiteral("/data/db.cdb"), databaseKey(shopDir)))
         return 2;
+    // The stores are opened before "ready", so that the kills fall among the writes.
+    RecordStore users(UserStore::fields());
+    RecordStore schemes(PermissionStore::fields());
+    if (kind == QLatin1String("accounts")) {
+        const QString key = InstallationKeys::load(shopDir).value_or(InstallationKeys{}).store;
+        if (!users.open(shopDir + u'/' + UserStore::kFile, key) ||
+            !schemes.open(shopDir + u'/' + PermissionStore::kFile, key))
+            return 2;
+    }
     std::mt19937_64 random(seed);
     say(QStringLiteral("ready"));
     if (kind == QLatin1String("settle"))
@@ -215,7 +219,7 @@ int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
     else if (kind == QLatin1String("intake"))
         intakeStream(db, random);
     else if (kind == QLatin1String("accounts"))
-        accountsStream(shopDir, random);
+        accountsStream(users, schemes, random);
     else
         return 2;
     say(QStringLiteral("done"));

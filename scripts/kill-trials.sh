@@ -3,10 +3,13 @@
 # streams real writes into a copy of a demo shop and is killed (kill -9) at a random moment; the
 # reopened shop must pass integrity_check, hold every write the child reported committed (and at
 # most the one it was doing), complete a job exactly when it has one income row and its parts
-# deducted, and keep every part's stock equal to what the writes made of it. The tests run 50 of
-# each; this runs N (default 1000) and prints the tally.
+# deducted, and keep every part's stock equal to what the writes made of it. The accounts kind writes
+# the two record stores instead. With --backup, `qinghe-admin backup` runs after each kill and the
+# archive, restored into a fresh copy, must hold every committed write. The tests run 50 of each;
+# this runs N (default 1000) and prints the tally.
 #
-#   scripts/kill-trials.sh [--trials N] [--seed S] [--tool PATH] [--work DIR] [settle|restock|ledger|intake ...]
+#   scripts/kill-trials.sh [--trials N] [--seed S] [--tool PATH] [--work DIR] [--backup [--admin PATH]]
+#                          [settle|restock|ledger|intake|accounts ...]
 #
 # A failing trial prints its seed and leaves its shop in the work folder (by default one under
 # /dev/shm: a kill leaves the page cache as it is, so memory serves the trials as well as a disk).
@@ -18,9 +21,10 @@ args=()
 while [[ $# -gt 0 ]]; do
     case "$1" in
     --trials) trials="$2"; shift 2 ;;
-    --seed | --work) args+=("$1" "$2"); shift 2 ;;
+    --seed | --work | --admin) args+=("$1" "$2"); shift 2 ;;
+    --backup) args+=("$1"); shift ;;
     --tool) tool="$2"; shift 2 ;;
-    settle | restock | ledger | intake) args+=("$1"); shift ;;
+    settle | restock | ledger | intake | accounts) args+=("$1"); shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done

@@ -10,16 +10,43 @@
 #include "data/SafeFile.h"
 #include "data/ShopDatabase.h"
 #include "data/SoftSettings.h"
+#include "data/SwapJournal.h"
 #include "data/UserStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qinghe {
 
 namespace {
+
+// Holds the shop folder itself (not data/, which the installation lock holds) while a shop is made in
+// it, waiting for whoever holds it now; released by the kernel should the creation be killed.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 bool fillStores(const QString& folder, const InstallationOptions& options, const QString& storeKey, QString* error)
 {
@@ -82,13 +109,25 @@ QStringList printTemplateNames()
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error)
 {
     QDir dir(programDir);
-    if (dir.exists(QStringLiteral("data"))) {
+    const auto alreadyThere = [&] {
         *error = QStringLiteral("%1 中已经有店铺的数据（data 文件夹已存在），没有做任何改动")
                      .arg(QDir::toNativeSeparators(dir.absolutePath()));
         return false;
-    }
+    };
+    if (dir.exists(QStringLiteral("data")))
+        return alreadyThere();
     if (!dir.mkpath(QStringLiteral("."))) {
         *error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(programDir));
+        return false;
+    }
+    // Two creations of one shop at once: the second waits for the first, then finds its shop there.
+    FolderLock creating(dir.absolutePath());
+    if (dir.exists(QStringLiteral("data")))
+        return alreadyThere();
+    // The shop's folder is the owner's alone, whatever the umask: whoever may write it may replace
+    // or remove anything in it (the data, the backups, a swap plan that others would then follow).
+    if (::chmod(QFile::encodeName(dir.absolutePath()).constData(), 0700) != 0) {
+        *error = QStringLiteral("无法把文件夹 %1 设为只有本人可以访问").arg(QDir::toNativeSeparators(programDir));
         return false;
     }
     const QString staging = dir.absoluteFilePath(QStringLiteral(".data-new"));
@@ -169,8 +208,17 @@ namespace {
 QStringList openToOthers(const QString& programDir)
 {
     const QDir dir(programDir);
-    QStringList paths{InstallationKeys::fileName(), QStringLiteral("data"), QStringLiteral("beifen"),
-                      keptBeforeRestoreFolder(), QDir(programDir).relativeFilePath(backupLogPath(programDir))};
+    QStringList paths{QStringLiteral("."),
+                      InstallationKeys::fileName(),
+                      SoftSettings::fileName(),
+                      QStringLiteral("beifen.ini"),
+                      QStringLiteral("server.ini"),
+                      SwapJournal::planFile(),
+                      QStringLiteral("data"),
+                      QStringLiteral("beifen"),
+                      keptBeforeRestoreFolder(),
+                      QDir(programDir).relativeFilePath(backupLogPath(programDir))};
+    paths << dir.entryList({QStringLiteral("*.grd")}, QDir::Files | QDir::Hidden);
     for (const QString& folder : {QStringLiteral("data"), QStringLiteral("beifen"), keptBeforeRestoreFolder()}) {
         for (const QString& name : QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden))
             paths << folder + QLatin1Char('/') + name;
@@ -180,8 +228,11 @@ QStringList openToOthers(const QString& programDir)
         struct stat st {};
         if (::lstat(QFile::encodeName(dir.filePath(path)).constData(), &st) != 0 || !(st.st_mode & 077))
             continue;
+        const QString shown = path == QLatin1String(".")
+                                  ? QStringLiteral("店铺文件夹 %1").arg(QDir::toNativeSeparators(dir.absolutePath()))
+                                  : path;
         warnings << QStringLiteral("其他用户可以访问 %1（权限 %2），应改为 %3")
-                        .arg(path, QString::number(st.st_mode & 07777, 8),
+                        .arg(shown, QString::number(st.st_mode & 07777, 8),
                              S_ISDIR(st.st_mode) ? QStringLiteral("700") : QStringLiteral("600"));
     }
     return warnings;

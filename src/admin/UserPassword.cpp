@@ -17,8 +17,12 @@ SetPasswordOutcome setUserPassword(const QString& programDir, const QString& use
     const std::optional<InstallationKeys> keys = InstallationKeys::load(programDir, error);
     if (!keys)
         return SetPasswordOutcome::Failed;
+    // The message names the cause found (a full disk, a damaged file), not only the file.
+    const auto because = [](DataFailure failure) {
+        return failure == DataFailure::None ? QString() : QStringLiteral("：") + failureMessage(failure);
+    };
     if (!users.open(path, keys->store)) {
-        *error = QStringLiteral("无法打开账户文件: ") + path;
+        *error = QStringLiteral("无法打开账户文件 %1%2").arg(path, because(users.openFailure()));
         return SetPasswordOutcome::Failed;
     }
     users.firstRecord();
@@ -29,7 +33,7 @@ SetPasswordOutcome setUserPassword(const QString& programDir, const QString& use
     const QString hashed = PasswordHash::hash(password);
     if (hashed.isEmpty() ||
         !users.modifyRecord({users.readField(UserStore::kName), hashed, users.readField(UserStore::kScheme)})) {
-        *error = QStringLiteral("无法写入账户文件: ") + path;
+        *error = QStringLiteral("无法写入账户文件 %1%2，密码没有改变").arg(path, because(users.writeFailure()));
         return SetPasswordOutcome::Failed;
     }
     return SetPasswordOutcome::Set;

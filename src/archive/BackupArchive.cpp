@@ -323,23 +323,21 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
         if (!targetCanonical.isEmpty() && QFileInfo(root.filePath(name)).canonicalFilePath() == targetCanonical)
             return fail(error, QStringLiteral("备份文件不能写在数据文件上：%1").arg(archivePath));
     }
-    const QString temp = createTemporaryFileFor(target);
-    if (temp.isEmpty())
-        return fail(error, QStringLiteral("无法创建备份文件：%1").arg(archivePath));
     std::vector<SourceFile> files;
     for (const QString& name : archivedDataFiles()) {
         if (QFileInfo(root.filePath(name)).isFile())
             files.push_back({root.filePath(name), name});
+        // A log not folded into its file holds committed writes the file lacks: archiving the file
+        // alone would lose them (see foldWriteAheadLogs).
+        if (QFileInfo(root.filePath(name) + QStringLiteral("-wal")).size() > 0)
+            return fail(error, QStringLiteral("%1 还有未并入文件的数据，不能只备份文件本身：%2").arg(name, dataDir));
     }
-    if (files.empty() || files.front().entry != archivedDataFiles().front()) {
-        QFile::remove(temp);
+    if (files.empty() || files.front().entry != archivedDataFiles().front())
         return fail(error, QStringLiteral("数据目录中没有数据库文件 db.cdb：%1").arg(dataDir));
-    }
-    // The shop's data is the owner's alone, whatever the umask.
-    if (::chmod(native(temp).constData(), 0600) != 0) {
-        QFile::remove(temp);
-        return fail(error, QStringLiteral("无法设置备份文件的权限：%1").arg(archivePath));
-    }
+    // Nameless until complete: a backup killed half-way leaves no large file behind, wherever it wrote.
+    UnnamedFile temp(target);
+    if (!temp.create(error))
+        return fail(error, QStringLiteral("无法创建备份文件：%1").arg(archivePath));
 
     // The files are closed and the installation held: their sizes are the work to do.
     qint64 total = 0;
@@ -347,10 +345,8 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
         total += QFileInfo(file.path).size();
     ProgressMeter meter(progress, total);
     meter.reach(0);
-    if (!writeArchive(temp, files, meter, error) || !commitTemporaryFile(temp, target, error)) {
-        QFile::remove(temp);
+    if (!writeArchive(temp.writePath(), files, meter, error) || !temp.commit(error))
         return false;
-    }
     meter.finish();
     return true;
 }

@@ -59,12 +59,12 @@ QByteArray backupLogLine(const QDateTime& when, bool success)
 }
 
 bool prependBackupLogLine(const QString& programDir, const QDateTime& when, bool success, const QByteArray& previous,
-                          QString* error, QFile::Permissions perms)
+                          QString* error)
 {
     const QByteArray line = backupLogLine(when, success);
     if (line.isEmpty())
         return fail(error, QStringLiteral("无法转换备份日志的编码"));
-    return writeFileAtomically(backupLogPath(programDir), line + previous, perms, error);
+    return writeFileAtomically(backupLogPath(programDir), line + previous, {}, error);
 }
 
 } // namespace qinghe

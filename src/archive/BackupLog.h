@@ -20,9 +20,9 @@ QByteArray readBackupLog(const QString& programDir, bool* ok = nullptr);
 QByteArray backupLogLine(const QDateTime& when, bool success);
 
 // Rewrites the log as the new line followed by previous (read before the backup ran), through a
-// temporary file and a rename, so the log is never half-written.
-// perms empty: a present log keeps its permissions.
+// temporary file and a rename, so the log is never half-written. It tells when the shop's data was
+// backed up: the owner's alone, like every file written through SafeFile.
 bool prependBackupLogLine(const QString& programDir, const QDateTime& when, bool success, const QByteArray& previous,
-                          QString* error = nullptr, QFile::Permissions perms = {});
+                          QString* error = nullptr);
 
 } // namespace qinghe

@@ -2,6 +2,7 @@
 
 #include "data/InstallationKeys.h"
 #include "data/Progress.h"
+#include "data/SwapJournal.h"
 
 #include <QString>
 
@@ -26,6 +27,6 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
                          RestoreFailure* failure, const ProgressSink& progress = {});
 
 // The folder beside data/ that keeps what the last restore replaced.
-inline QString keptBeforeRestoreFolder() { return QStringLiteral("data.before-restore"); }
+inline QString keptBeforeRestoreFolder() { return SwapJournal::keptFolder(); }
 
 } // namespace qinghe

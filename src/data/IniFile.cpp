@@ -241,6 +241,15 @@ QString trimBlanks(QStringView text)
     return text.mid(b, e - b).toString();
 }
 
+// The value as it goes on its line so that reading gives back exactly that text: a value the read
+// would change (blanks at either end, or a pair of quotes around it) is put in one more pair of
+// quotes, which the read removes, as the profile functions always did.
+QString storedForm(const QString& value, bool alwaysQuoted)
+{
+    const bool quoted = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"');
+    return alwaysQuoted || quoted || trimBlanks(value) != value ? u'"' + value + u'"' : value;
+}
+
 struct Parsed {
     enum Kind { Other, Section, Key } kind = Other;
     QString name;
@@ -332,7 +341,7 @@ Opened openSettingsFile(QFile* file, const QString& path, QString* reason = null
 bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
 
 bool rewriteFile(const QString& path, QFile& source, const QByteArray& bom, const std::vector<Line>& lines,
-                 QFile::Permissions perms, QString* error)
+                 QString* error)
 {
     // Through a temporary file and a rename, as writeFileAtomically does; the bytes of a line too long
     // to have been kept are copied from the present file, so a huge value costs no memory.
@@ -346,9 +355,7 @@ bool rewriteFile(const QString& path, QFile& source, const QByteArray& bom, cons
         QFile::remove(tempPath);
         return false;
     };
-    // The mode is set while the file is still empty, so a secret is never readable by others.
-    if (perms && !temp.setPermissions(perms))
-        return fail(QStringLiteral("无法设置文件权限"));
+    // The temporary file is the owner's alone (see createTemporaryFileFor), and so is the file it becomes.
     if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(bom) != bom.size())
         return fail(QStringLiteral("无法写入文件"));
     QByteArray chunk;
@@ -527,7 +534,7 @@ bool IniFile::writeKeys(const QString& section, const std::vector<Entry>& entrie
             if (sameName(p.name, name)) {
                 // Keep the name as the file spells it and the line's own break.
                 const QByteArray end = lines[i].end;
-                lines[i] = makeLine(p.name + u'=' + value);
+                lines[i] = makeLine(p.name + u'=' + storedForm(value, alwaysQuoted_));
                 lines[i].end = end.isEmpty() ? lineEnd : end;
                 replaced = true;
                 break;
@@ -537,10 +544,10 @@ bool IniFile::writeKeys(const QString& section, const std::vector<Entry>& entrie
         if (replaced)
             continue;
         terminate(lastKey);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), makeLine(name + u'=' + value));
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1), makeLine(name + u'=' + storedForm(value, alwaysQuoted_)));
     }
 
-    return rewriteFile(path_, file, bom, lines, perms_, &error_);
+    return rewriteFile(path_, file, bom, lines, &error_);
 }
 
 } // namespace qinghe

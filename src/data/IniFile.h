@@ -12,7 +12,8 @@ namespace qinghe {
 // An initialization file as the profile functions read and write it: [section] and key=value lines,
 // names compared case-insensitively, values cut at 10239 bytes. On disk it is GB18030 (GBK files
 // read unchanged; any character survives a write), and every write rewrites the file through a
-// temporary file and a rename; lines a write does not change keep their bytes.
+// temporary file and a rename; lines a write does not change keep their bytes. Settings name the shop
+// and where its files are: a written file is the owner's alone (0600), whatever the umask.
 class IniFile {
 public:
     static constexpr int kMaxValueBytes = 10240; // including the terminating zero of the old API
@@ -32,14 +33,14 @@ public:
                             const QString& defaultValue = {});
     // Writes one key, creating the file and section when missing.
     bool write(const QString& section, const QString& key, const QString& value);
-    // Writes several keys of one section in a single rewrite of the file: all of them or none.
+    // Writes several keys of one section in a single rewrite of the file: all of them or none. Each
+    // value reads back exactly as given, blanks and quotes at its ends included.
     // A value, key or section name that would break the line format (a line break, "=" in a key,
     // "]" in a section) is refused and nothing is written.
     bool writeKeys(const QString& section, const std::vector<Entry>& entries);
 
-    // Permissions given to the file on every write; empty (the default) keeps those of the present
-    // file, or the usual ones for a new file.
-    void setFilePermissions(QFile::Permissions perms) { perms_ = perms; }
+    // Every value written in quotes, not only those that need them (keys.ini has always been so).
+    void setAlwaysQuoted(bool always) { alwaysQuoted_ = always; }
 
     // Why the last write failed.
     QString errorText() const { return error_; }
@@ -49,7 +50,7 @@ public:
 private:
     QString path_;
     Encodings encodings_;
-    QFile::Permissions perms_;
+    bool alwaysQuoted_ = false;
     QString error_;
 };
 

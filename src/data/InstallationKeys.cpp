@@ -12,9 +12,6 @@ namespace {
 
 QString section() { return QStringLiteral("keys"); }
 
-// Written in quotes, which a read removes again, so blanks or quotes at either end of a password survive.
-QString quoted(const QString& value) { return u'"' + value + u'"'; }
-
 QString randomKey()
 {
     if (sodium_init() < 0)
@@ -64,9 +61,10 @@ bool InstallationKeys::save(const QString& programDir) const { return saveFile(p
 bool InstallationKeys::saveFile(const QString& keysFile, QString* error) const
 {
     IniFile file(keysFile);
-    file.setFilePermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const bool ok = file.writeKeys(
-        section(), {{QStringLiteral("database"), quoted(database)}, {QStringLiteral("store"), quoted(store)}});
+    // In quotes, which a read removes again, so blanks or quotes at either end of a password survive.
+    file.setAlwaysQuoted(true);
+    const bool ok =
+        file.writeKeys(section(), {{QStringLiteral("database"), database}, {QStringLiteral("store"), store}});
     if (!ok && error)
         *error = file.errorText();
     return ok;

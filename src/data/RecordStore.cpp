@@ -127,13 +127,23 @@ QVariant storedValue(sqlite3_stmt* stmt, int column, RecordStore::FieldType type
                                       sqlite3_column_bytes(stmt, column)));
 }
 
-// Runs body inside one transaction; rolls back unless body and the commit both succeed.
-template <typename Body> bool inTransaction(SqlCipherFile& file, Body body)
+// Runs body inside one transaction; rolls back unless body and the commit both succeed. *failure gets
+// why it failed, taken before the rollback answers for the engine's last error.
+template <typename Body> bool inTransaction(SqlCipherFile& file, DataFailure* failure, Body body)
 {
-    if (!file.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    *failure = DataFailure::None;
+    if (!file.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *failure = file.failure();
         return false;
-    if (body() && file.exec(QStringLiteral("COMMIT")))
+    }
+    if (!body())
+        *failure = file.engineFailure();
+    else if (file.exec(QStringLiteral("COMMIT")))
         return true;
+    else
+        *failure = file.failure();
+    if (*failure == DataFailure::None)
+        *failure = DataFailure::Other;
     file.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
@@ -306,7 +316,7 @@ bool RecordStore::addRecord(const QVariantList& values)
     for (size_t i = 0; i < fields_.size(); ++i)
         marks << QStringLiteral("?");
     qint64 rowId = 0;
-    const bool ok = inTransaction(*file_, [&] {
+    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
         Statement insert(file_->handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                               .arg(quoted(kTable), columnList(fields_), marks.join(", ")));
         if (!insert.ok() || !insert.bindAll(stored) || !insert.run())
@@ -334,7 +344,7 @@ bool RecordStore::modifyRecord(const QVariantList& values)
         sets << quoted(fields_[i].name) + QStringLiteral(" = ?");
     }
     Record& record = records_[size_t(current_)];
-    const bool ok = inTransaction(*file_, [&] {
+    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
         Statement update(file_->handle(),
                          QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(kTable), sets.join(", ")));
         if (!update.ok() || !update.bindAll(stored) || !update.bind(int(stored.size()) + 1, QVariant(record.rowId)) ||
@@ -378,7 +388,7 @@ bool RecordStore::purgeDeleted()
             doomed.push_back(record.rowId);
     if (doomed.empty())
         return true;
-    const bool ok = inTransaction(*file_, [&] {
+    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
         Statement remove(file_->handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(kTable)));
         if (!remove.ok())
             return false;

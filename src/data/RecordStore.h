@@ -65,6 +65,8 @@ public:
     bool deleteRecord();                                            // marks the current record
     bool deleteRecords(const QString& field, const QString& value); // marks every equal record
     bool purgeDeleted();
+    // Why the last write that reached the file failed (a full disk, damage, …).
+    DataFailure writeFailure() const { return writeFailure_; }
 
 private:
     struct Record {
@@ -78,6 +80,7 @@ private:
     std::vector<Record> records_; // store order
     int current_ = 0;
     DataFailure openFailure_ = DataFailure::None;
+    DataFailure writeFailure_ = DataFailure::None;
 };
 
 // The open stores by alias and the program-wide current store.
@@ -106,6 +109,7 @@ private:
     QMap<QString, std::shared_ptr<RecordStore>> stores_;
     QString current_;
     DataFailure openFailure_ = DataFailure::None;
+    DataFailure writeFailure_ = DataFailure::None;
 };
 
 } // namespace qinghe

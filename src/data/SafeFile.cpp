@@ -2,7 +2,9 @@
 
 #include "data/CrashPoint.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -10,9 +12,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qinghe {
 namespace {
+
+// What every file written here gets unless a caller says otherwise: the owner's alone.
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 void setError(QString* error, const QString& what, const QString& path, int err)
 {
@@ -83,16 +89,17 @@ bool syncFolder(const QString& folder, QString* error)
 
 QString createTemporaryFileFor(const QString& finalPath, QString* error)
 {
-    struct stat existing {};
-    const bool replaces = ::stat(QFile::encodeName(finalPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = temporaryPathFor(finalPath);
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
         if (fd >= 0) {
-            if (replaces)
-                (void)::fchmod(fd, existing.st_mode & 07777);
+            // The umask can only take bits away; the mode is set again in case the file system adds any.
+            const bool privateMode = ::fchmod(fd, kOwnerOnly) == 0;
             ::close(fd);
-            return name;
+            if (privateMode)
+                return name;
+            ::unlink(QFile::encodeName(name).constData());
+            break;
         }
         if (errno != EEXIST)
             break;
@@ -123,22 +130,12 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Pe
         return false;
     }
 
-    // With no explicit or present mode, let the kernel apply the umask to 0666 as for any new file.
-    bool setMode = true;
-    mode_t mode = 0;
-    if (perms)
-        mode = modeOf(perms);
-    else if (exists)
-        mode = present.st_mode & 07777;
-    else
-        setMode = false;
-
+    const mode_t mode = perms ? modeOf(perms) : kOwnerOnly;
     QString tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         tempPath = temporaryPathFor(path);
-        fd = ::open(QFile::encodeName(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    setMode ? S_IRUSR | S_IWUSR : 0666);
+        fd = ::open(QFile::encodeName(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -157,7 +154,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Pe
     };
     if (!writeAll(fd, bytes))
         return fail(QStringLiteral("无法写入文件"));
-    if (setMode && ::fchmod(fd, mode) != 0)
+    if (::fchmod(fd, mode) != 0)
         return fail(QStringLiteral("无法设置文件权限"));
     if (::fsync(fd) != 0)
         return fail(QStringLiteral("无法写入文件"));
@@ -191,6 +188,76 @@ bool commitTemporaryFile(const QString& tempPath, const QString& finalPath, QStr
     if (::rename(temp.constData(), QFile::encodeName(finalPath).constData()) != 0)
         return fail(QStringLiteral("无法替换文件"), errno);
     return syncFolderOf(finalPath, error);
+}
+
+int removeTemporaryFilesOf(const QString& finalPath)
+{
+    const QFileInfo info(finalPath);
+    const QRegularExpression ours(QStringLiteral("^\\.") + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("\\.tmp-[0-9a-f]{16}$"));
+    const QDir folder(info.absolutePath());
+    int removed = 0;
+    for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden)) {
+        if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
+UnnamedFile::~UnnamedFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!named_.isEmpty())
+        ::unlink(QFile::encodeName(named_).constData());
+}
+
+bool UnnamedFile::create(QString* error)
+{
+    // A run killed between naming its file and the rename left it under the temporary name.
+    removeTemporaryFilesOf(finalPath_);
+    const QString folder = QFileInfo(finalPath_).absolutePath();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, kOwnerOnly);
+    if (fd_ >= 0 && ::fchmod(fd_, kOwnerOnly) == 0) {
+        // The open file is reached again through /proc for writers that take a path.
+        writePath_ = QStringLiteral("/proc/self/fd/%1").arg(fd_);
+        if (QFileInfo::exists(writePath_))
+            return true;
+    }
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    named_ = createTemporaryFileFor(finalPath_, error);
+    writePath_ = named_;
+    return !named_.isEmpty();
+}
+
+bool UnnamedFile::commit(QString* error)
+{
+    if (fd_ < 0) {
+        const QString named = std::exchange(named_, QString());
+        return commitTemporaryFile(named, finalPath_, error);
+    }
+    if (::fsync(fd_) != 0) {
+        setError(error, QStringLiteral("无法写入文件"), finalPath_, errno);
+        return false;
+    }
+    // The name is given under a temporary name first: linkat cannot replace the target.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString named = temporaryPathFor(finalPath_);
+        if (::linkat(fd_, "", AT_FDCWD, QFile::encodeName(named).constData(), AT_EMPTY_PATH) != 0 &&
+            ::linkat(AT_FDCWD, QFile::encodeName(writePath_).constData(), AT_FDCWD,
+                     QFile::encodeName(named).constData(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                continue;
+            setError(error, QStringLiteral("无法创建文件"), finalPath_, errno);
+            return false;
+        }
+        ::close(std::exchange(fd_, -1));
+        return commitTemporaryFile(named, finalPath_, error);
+    }
+    setError(error, QStringLiteral("无法创建文件"), finalPath_, EEXIST);
+    return false;
 }
 
 } // namespace qinghe

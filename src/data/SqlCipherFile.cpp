@@ -93,8 +93,10 @@ bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode,
     if (const int rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         rc != SQLITE_OK) {
         const DataFailure kind = failureOfEngineCode(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
-        return fail(QStringLiteral("cannot read %1 (wrong key or damaged file)").arg(path),
-                    kind == DataFailure::Other ? DataFailure::Damaged : kind);
+        // A full disk or an I/O error says nothing of the key: only a page that does not read is one.
+        if (kind == DataFailure::DiskFull || kind == DataFailure::Io)
+            return fail(QStringLiteral("cannot read %1").arg(path), kind);
+        return fail(QStringLiteral("cannot read %1 (wrong key or damaged file)").arg(path), DataFailure::Damaged);
     }
     if (mode == OpenMode::ReadOnly) {
         sqlite3_busy_timeout(db_, 2000);

@@ -64,6 +64,75 @@ bool isSafeRelative(const QString& path)
     return true;
 }
 
+// What a swap of each kind may touch: the three data files with their companions, keys.ini for a
+// rekey, the swap's own folders, and the kept copy of the last restore. A plan naming anything else
+// (the shop folder, data/ as a whole, beifen/) was not written by a swap and is never followed.
+const QStringList kDataFiles = {QStringLiteral("data/db.cdb"), QStringLiteral("data/user.cdb"),
+                                QStringLiteral("data/QX.cdb")};
+const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
+QStringList swappableTargets(const QString& kind)
+{
+    if (kind == QLatin1String("rekey"))
+        return kDataFiles + QStringList{QStringLiteral("keys.ini")};
+    if (kind == QLatin1String("restore"))
+        return kDataFiles;
+    return {};
+}
+
+QString baseName(const QString& path) { return path.section(u'/', -1); }
+
+bool mayRename(const QStringList& targets, const Rename& r)
+{
+    // A replaced file (or its companion) leaves for the old folder under its own name.
+    for (const QString& target : targets) {
+        for (const QString& suffix : QStringList{QString()} + kCompanions) {
+            if (r.from == target + suffix && r.to == SwapJournal::oldFolder() + u'/' + baseName(target) + suffix &&
+                (suffix.isEmpty() || target.startsWith(QLatin1String("data/"))))
+                return true;
+        }
+        // A prepared file comes in from the new folder.
+        if (r.to == target && r.from == SwapJournal::newFolder() + u'/' + baseName(target))
+            return true;
+    }
+    return false;
+}
+
+// Why the plan must not be followed, or empty text when a swap of its kind may have written it.
+QString untrustedPlanReason(const Plan& plan)
+{
+    const QStringList targets = swappableTargets(plan.kind);
+    if (targets.isEmpty())
+        return QStringLiteral("未知的替换种类“%1”").arg(plan.kind);
+    const QString kept = SwapJournal::keptFolder();
+    if (!plan.keep.isEmpty() && !(plan.kind == QLatin1String("restore") && plan.keep == kept))
+        return QStringLiteral("要保留到不该用的位置：%1").arg(plan.keep);
+    for (const QString& folder : plan.discard) {
+        if (!(plan.kind == QLatin1String("rekey") && folder == kept))
+            return QStringLiteral("要删除不该删除的 %1").arg(folder);
+    }
+    for (const Rename& r : plan.renames) {
+        if (!mayRename(targets, r))
+            return QStringLiteral("要移动不该移动的 %1").arg(r.from);
+    }
+    return {};
+}
+
+// A plan is followed only when this user wrote it: a plain file of ours that nobody else may change.
+QString untrustedPlanFileReason(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("无法读取");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("不是普通文件");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("不属于当前用户");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("其他用户可以修改它（权限 %1）").arg(QString::number(st.st_mode & 07777, 8));
+    return {};
+}
+
 QByteArray planText(const Plan& plan)
 {
     QByteArray text = kHeader + '\n';
@@ -285,6 +354,12 @@ bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* erro
     plan.kind = swap.kind;
     plan.keep = swap.keep;
     plan.discard = swap.discardAtEnd;
+    for (const QString& folder : swap.discardAtEnd + QStringList{swap.keep}) {
+        if (!folder.isEmpty() && !isSafeRelative(folder)) {
+            abandon(dir);
+            return fail(error, QStringLiteral("替换计划中的路径无效：%1").arg(folder));
+        }
+    }
     QStringList names;
     for (const QString& target : swap.targets) {
         const QString name = QFileInfo(target).fileName();
@@ -301,6 +376,11 @@ bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* erro
                 plan.renames.push_back({target + suffix, oldFolder() + u'/' + name + suffix});
         }
         plan.renames.push_back({prepared, target});
+    }
+    // Recovery follows only what a swap of this kind may do: a plan it would refuse is never written.
+    if (const QString reason = untrustedPlanReason(plan); !reason.isEmpty()) {
+        abandon(dir);
+        return fail(error, QStringLiteral("替换计划不合规则：") + reason);
     }
     QDir(dir + u'/' + oldFolder()).removeRecursively();
     if (!makePrivateFolder(dir + u'/' + oldFolder(), error) || !syncFolder(dir, error)) {
@@ -334,12 +414,20 @@ SwapJournal::Recovery SwapJournal::recover(const QString& installDir, QString* e
         QDir(dir + u'/' + oldFolder()).removeRecursively();
         return Recovery::NothingPending;
     }
+    // Another user who could write here may have planted a plan: follow none that this user did not
+    // write or that names what no swap touches, and delete nothing on its word.
+    QString distrust = untrustedPlanFileReason(planFile.fileName());
     Plan plan;
-    if (!planFile.open(QIODevice::ReadOnly) || !parsePlan(planFile.readAll(), &plan)) {
-        fail(error, QStringLiteral("无法读取替换计划 %1").arg(planFile.fileName()));
+    if (distrust.isEmpty() && (!planFile.open(QIODevice::ReadOnly) || !parsePlan(planFile.read(1 << 20), &plan)))
+        distrust = QStringLiteral("无法读取或格式不对");
+    planFile.close();
+    if (distrust.isEmpty())
+        distrust = untrustedPlanReason(plan);
+    if (!distrust.isEmpty()) {
+        fail(error, QStringLiteral("替换计划 %1 不可信（%2），没有照它做任何改动。请确认数据无误后删除这个文件")
+                        .arg(QDir::toNativeSeparators(planFile.fileName()), distrust));
         return Recovery::Failed;
     }
-    planFile.close();
     const bool rollBack = plan.rollBack;
     const bool finishing = plan.finishing;
     Swapper swapper(dir, std::move(plan));

@@ -22,6 +22,8 @@ public:
     static QString newFolder() { return QStringLiteral(".swap-new"); }
     static QString oldFolder() { return QStringLiteral(".swap-old"); }
     static QString planFile() { return QStringLiteral("swap.plan"); }
+    // The folder beside data/ that keeps what the last restore replaced.
+    static QString keptFolder() { return QStringLiteral("data.before-restore"); }
 
     // Starts a swap: an empty newFolder() (mode 0700) to prepare the new files in. Call after recover().
     static bool begin(const QString& installDir, QString* error);
@@ -40,7 +42,10 @@ public:
     static bool run(const QString& installDir, const Swap& swap, QString* error);
 
     enum class Recovery { NothingPending, Finished, RolledBack, Failed };
-    // Finishes or rolls back a swap that was cut off; removes what a swap left before its plan.
+    // Finishes or rolls back a swap that was cut off; removes what a swap left before its plan. A plan
+    // is followed only when this user wrote it (a plain file of theirs that no one else may change)
+    // and it names only what a swap of its kind touches; any other is refused (Failed, *error says
+    // why) and nothing is moved or deleted.
     static Recovery recover(const QString& installDir, QString* error);
 };
 

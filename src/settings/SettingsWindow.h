@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QHash>
 
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,7 @@ private:
     QLineEdit* loginPicture_ = nullptr;
     QLineEdit* windowPicture_ = nullptr;
     QLineEdit* backgroundPicture_ = nullptr;
+    QHash<QString, QString> loaded_; // the seven values as read from the file, by key
     QRadioButton* showPrices_ = nullptr;
     QRadioButton* hidePrices_ = nullptr;
     QPushButton* closeButton_ = nullptr;

@@ -68,6 +68,10 @@ bool menuBackup(Program& program, QWidget* parent)
         program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
     if (chosen.isEmpty())
         return reopenAll(program);
+    if (const QString problem = backupTargetProblem(program.programDir(), chosen); !problem.isEmpty()) {
+        program.prompts().inform(parent, problem, QStringLiteral("备份失败"), Prompts::Icon::Warning);
+        return reopenAll(program);
+    }
     QString error;
     bool archived = false;
     {

@@ -1,9 +1,12 @@
 #include "ui/GridPrinter.h"
 
+#include "data/SafeFile.h"
+
 #include "documents/CellPainter.h"
 #include "ui/DataGrid.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -129,12 +132,16 @@ void printGrid(const DataGrid& grid, QPrinter* printer, const QString& title) { 
 
 bool writeGridPdf(const DataGrid& grid, const QString& path, const QString& title)
 {
+    // A list of the shop's records: written owner-only and whole, like every file the program writes.
+    UnnamedFile file(QFileInfo(path).absoluteFilePath());
+    if (!file.create())
+        return false;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
+    printer.setOutputFileName(file.writePath());
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(title);
-    return paintGrid(grid, &printer, title) && QFile(path).size() > 0;
+    return paintGrid(grid, &printer, title) && QFileInfo(file.writePath()).size() > 0 && file.commit();
 }
 
 void previewGrid(const DataGrid& grid, const QString& title, QWidget* parent)

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void byteOrderMarkInsideTheFile_data();
     void byteOrderMarkInsideTheFile();
     void writeCreatesFileAndRefusesBrokenLines();
+    void valuesReadBackAsTyped_data();
+    void valuesReadBackAsTyped();
     void longValueIsCut_data();
     void longValueIsCut();
     void hugeLineIsCutAndKept_data();
@@ -287,7 +289,7 @@ void TestSettings::writeKeepsOtherLines()
 
     const QString after = "; 本店设置\n"
                           "[信息]\n"
-                          "使用者= 新名 \n" // the line keeps its own break
+                          "使用者=\" 新名 \"\n" // quoted to keep its blanks; the line keeps its own break
                           "; 电话在下面\n"
                           "电话=123\n"
                           "地址=西街\r\n"
@@ -298,8 +300,8 @@ void TestSettings::writeKeepsOtherLines()
                           "[dizhi]\r\n"
                           "mulu=/x/BACK.bfd\r\n";
     QCOMPARE(fromGb18030(readBytes(path)), after);
-    QCOMPARE(ini.read("信息", "使用者"), QStringLiteral("新名")); // written as typed, read trimmed
-    QCOMPARE(modeOf(path), mode_t(0640));
+    QCOMPARE(ini.read("信息", "使用者"), QStringLiteral(" 新名 ")); // read back as typed
+    QCOMPARE(modeOf(path), mode_t(0600)); // the shop's settings are the owner's alone
 }
 
 // A byte-order mark anywhere but at the very start is a character of its line, for reads and
@@ -343,6 +345,38 @@ void TestSettings::writeCreatesFileAndRefusesBrokenLines()
     // All or nothing: one bad entry stops the good one too.
     QVERIFY(!ini.writeKeys("信息", {{"地址", "东街"}, {"电话", "a\nb"}}));
     QCOMPARE(readBytes(path), before);
+}
+
+// Blanks and quotes at a value's ends survive a write and a read; a value that needs nothing keeps
+// the plain form older files hold.
+void TestSettings::valuesReadBackAsTyped_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << QStringLiteral("城西路88号") << toGb18030("k=城西路88号");
+    QTest::newRow("blanks") << QStringLiteral("  空格  ") << toGb18030("k=\"  空格  \"");
+    QTest::newRow("a tab") << QStringLiteral("\tx") << QByteArray("k=\"\tx\"");
+    QTest::newRow("quoted") << QStringLiteral("\"引号\"") << toGb18030("k=\"\"引号\"\"");
+    QTest::newRow("one quote") << QStringLiteral("\"半") << toGb18030("k=\"半");
+    QTest::newRow("only blanks") << QStringLiteral("   ") << QByteArray("k=\"   \"");
+    QTest::newRow("inner quotes") << QStringLiteral("a \"b\" c") << QByteArray("k=a \"b\" c");
+}
+
+void TestSettings::valuesReadBackAsTyped()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+    for (const auto encodings : {IniFile::Encodings::Gb18030, IniFile::Encodings::Gb18030OrUtf8}) {
+        const QString path = dir_.path() + "/typed.ini";
+        QFile::remove(path);
+        IniFile ini(path, encodings);
+        QVERIFY(ini.write("信息", "k", value));
+        QCOMPARE(ini.read("信息", "k"), value);
+        QVERIFY(readBytes(path).contains("\r\n" + line + "\r\n"));
+        // Written again unchanged, it stays the same.
+        QVERIFY(ini.write("信息", "k", ini.read("信息", "k")));
+        QCOMPARE(ini.read("信息", "k"), value);
+    }
 }
 
 void TestSettings::longValueIsCut_data()
@@ -457,6 +491,9 @@ void TestSettings::installationKeys()
     k.store = "s;t[o]re";
     QVERIFY(k.save(programDir));
     QCOMPARE(modeOf(path), mode_t(0600));
+    // In quotes, as keys.ini has always held them.
+    QVERIFY(readBytes(path).contains(toGb18030("\ndatabase=\" \"密钥 x=1\" \"\r\n")));
+    QVERIFY(readBytes(path).contains(toGb18030("\nstore=\"s;t[o]re\"\r\n")));
     const InstallationKeys back = InstallationKeys::load(programDir).value();
     QCOMPARE(back.database, k.database);
     QCOMPARE(back.store, k.store);
@@ -473,17 +510,21 @@ void TestSettings::atomicWrite()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + "/备份日志.TXT";
 
-    // New file: the usual mode under the umask; present file keeps its mode; explicit mode wins.
-    const mode_t mask = ::umask(022);
+    // Whatever the umask and the replaced file's mode, what is written is the owner's alone; an
+    // explicit mode wins.
+    const mode_t mask = ::umask(0);
     QString error;
     QVERIFY(writeFileAtomically(path, "one", {}, &error));
-    QCOMPARE(modeOf(path), mode_t(0644));
-    ::chmod(QFile::encodeName(path).constData(), 0640);
+    QCOMPARE(modeOf(path), mode_t(0600));
+    ::chmod(QFile::encodeName(path).constData(), 0666);
     QVERIFY(writeFileAtomically(path, "two"));
     QCOMPARE(readBytes(path), QByteArray("two"));
-    QCOMPARE(modeOf(path), mode_t(0640));
-    QVERIFY(writeFileAtomically(path, "three", QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(modeOf(path), mode_t(0600));
+    QVERIFY(writeFileAtomically(path, "three", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QCOMPARE(modeOf(path), mode_t(0640));
+    const QString ownerOnly = createTemporaryFileFor(path);
+    QCOMPARE(modeOf(ownerOnly), mode_t(0600));
+    QVERIFY(QFile::remove(ownerOnly));
     ::umask(mask);
     QCOMPARE(entriesOf(folder), QStringList{"备份日志.TXT"});
 

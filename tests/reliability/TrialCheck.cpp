@@ -2,7 +2,11 @@
 
 #include "TrialShop.h"
 
+#include "data/InstallationKeys.h"
 #include "data/SqlCipherFile.h"
+#include "data/UserStore.h"
+
+#include <tuple>
 
 namespace qinghe::killtrial {
 
@@ -109,6 +113,28 @@ std::optional<ShopState> readShopState(const QString& dir, const QString& kind, 
         for (const QStringList& job : *intake)
             state[QStringLiteral("job ") + job[0]] = job[1] + QStringLiteral(" row(s): ") + job[2];
     }
+    if (kind == QLatin1String("accounts")) {
+        const QString storeKey = InstallationKeys::load(dir).value_or(InstallationKeys{}).store;
+        for (const auto& [what, path, column] :
+             {std::tuple{QStringLiteral("user"), UserStore::kFile, UserStore::kName},
+              std::tuple{QStringLiteral("scheme"), PermissionStore::kFile, PermissionStore::fields().front().name}}) {
+            SqlCipherFile store;
+            if (!store.open(dir + u'/' + path, storeKey) || !store.integrityCheck(&report)) {
+                *error = QStringLiteral("%1 does not open or is damaged: %2 %3").arg(path, store.errorText(), report);
+                return std::nullopt;
+            }
+            const QString table = store.scalar(QStringLiteral("select name from sqlite_master where type='table'"));
+            const auto names = selectRows(store, QStringLiteral("select \"%1\", count(*) from \"%2\" where \"%1\" "
+                                                               "like 'kt-%' group by 1")
+                                                     .arg(column, table));
+            if (!names) {
+                *error = QStringLiteral("cannot list %1: %2").arg(path, store.errorText());
+                return std::nullopt;
+            }
+            for (const QStringList& row : *names)
+                state[what + u' ' + row[0]] = row[1] + QStringLiteral(" record(s)");
+        }
+    }
     return state;
 }
 
@@ -159,6 +185,13 @@ bool applyWrite(ShopState& state, const QString& write, QString* error)
         state[key] = QStringLiteral("1 row(s): %1 %2 %3 0")
                          .arg(QString::fromLatin1(hexUpper(w[3])), QString::fromLatin1(hexUpper(w[4])),
                               QString::fromLatin1(hexUpper(w[5])));
+        return true;
+    }
+    if (w[0] == QLatin1String("account") && w.size() == 3) {
+        const QString key = w[1] + u' ' + w[2];
+        if (state.count(key))
+            return fail(error, QStringLiteral("%1 added twice").arg(key));
+        state[key] = QStringLiteral("1 record(s)");
         return true;
     }
     return fail(error, QStringLiteral("cannot read the write: ") + write);

@@ -2,7 +2,10 @@
 
 #include "TrialShop.h"
 
+#include "data/InstallationKeys.h"
+#include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/UserStore.h"
 #include "finance/LedgerStatements.h"
 #include "jobs/IntakeStatements.h"
 #include "jobs/JobSettlement.h"
@@ -165,6 +168,26 @@ void intakeStream(ShopDatabase& db, std::mt19937_64& random)
     }
 }
 
+// Accounts and schemes added to the two record stores, each its own committed write: what a
+// backup after the kill must carry of user.cdb and QX.cdb.
+void accountsStream(RecordStore& users, RecordStore& schemes, std::mt19937_64& random)
+{
+    for (int i = 0; i < kStreamLength; ++i) {
+        if (random() % 2 == 0) {
+            const QString name = QStringLiteral("kt-user-%1").arg(i);
+            perform(QStringLiteral("account user ") + name, [&] {
+                return users.addRecord({name, QStringLiteral("plain-%1").arg(i), PermissionStore::kSuperScheme});
+            });
+        } else {
+            const QString name = QStringLiteral("kt-scheme-%1").arg(i);
+            QVariantList record{name};
+            for (int flag = 0; flag < PermissionStore::kFlagCount; ++flag)
+                record << bool(random() % 2);
+            perform(QStringLiteral("account scheme ") + name, [&] { return schemes.addRecord(record); });
+        }
+    }
+}
+
 } // namespace
 
 int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
@@ -176,6 +199,15 @@ int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
     ShopDatabase db;
     if (!db.open(shopDir + QStringLiteral("/data/db.cdb"), databaseKey(shopDir)))
         return 2;
+    // The stores are opened before "ready", so that the kills fall among the writes.
+    RecordStore users(UserStore::fields());
+    RecordStore schemes(PermissionStore::fields());
+    if (kind == QLatin1String("accounts")) {
+        const QString key = InstallationKeys::load(shopDir).value_or(InstallationKeys{}).store;
+        if (!users.open(shopDir + u'/' + UserStore::kFile, key) ||
+            !schemes.open(shopDir + u'/' + PermissionStore::kFile, key))
+            return 2;
+    }
     std::mt19937_64 random(seed);
     say(QStringLiteral("ready"));
     if (kind == QLatin1String("settle"))
@@ -186,6 +218,8 @@ int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
         ledgerStream(db, random);
     else if (kind == QLatin1String("intake"))
         intakeStream(db, random);
+    else if (kind == QLatin1String("accounts"))
+        accountsStream(users, schemes, random);
     else
         return 2;
     say(QStringLiteral("done"));

@@ -4,7 +4,12 @@
 // done: integrity_check ok, a job completed exactly when it has one income row and its parts
 // deducted, and every part's stock what the writes made of it.
 //
-//   qinghe-killtrial [--trials N] [--seed S] [--work DIR] [settle|restock|ledger|intake ...]
+// The accounts kind adds accounts and schemes to the two record stores instead of the database.
+// With --backup, `qinghe-admin backup` runs on the shop after the kill, the archive is restored into a
+// fresh copy of the shop, and that copy is what must hold every committed write.
+//
+//   qinghe-killtrial [--trials N] [--seed S] [--work DIR] [--backup [--admin PATH]]
+//                    [settle|restock|ledger|intake|accounts ...]
 //
 // N trials of each kind (default 50). Seeded: a failing trial prints its seed and keeps its shop.
 #include "TrialCheck.h"
@@ -16,6 +21,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -76,9 +82,23 @@ struct TrialResult {
     qint64 streamMs = 0; // from "ready" to "done", when it got there
 };
 
+// Runs the admin tool; empty text when it succeeded, else what it said.
+QString runAdmin(const QString& admin, const QStringList& args)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(admin, args);
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return QStringLiteral("qinghe-admin %1 failed: %2").arg(args.join(u' '), QString::fromUtf8(tool.readAll()));
+    return {};
+}
+
 class Trials {
 public:
-    Trials(QString work, QString base) : work_(std::move(work)), base_(std::move(base)) {}
+    Trials(QString work, QString base, QString admin)
+        : work_(std::move(work)), base_(std::move(base)), admin_(std::move(admin))
+    {
+    }
 
     // One trial: a fresh copy of the shop, the child started with `seed`, killed killAfterMs after
     // it is ready (never, for a negative value: then it runs to the end), the shop reopened and checked.
@@ -133,7 +153,24 @@ public:
         }
 
         QString error;
-        const std::optional<ShopState> now = readShopState(shop, kind, &error);
+        QString looked = shop;
+        if (!admin_.isEmpty()) {
+            // The backup a shop makes after the crash, restored where nothing else could fill a gap.
+            const QString archive = work_ + QStringLiteral("/after-kill.bfd");
+            looked = work_ + QStringLiteral("/restored");
+            QFile::remove(archive);
+            QDir(looked).removeRecursively();
+            if (!QDir().mkpath(looked) || !copyTree(base_, looked)) {
+                result.problem = QStringLiteral("cannot copy the shop");
+                return result;
+            }
+            result.problem = runAdmin(admin_, {QStringLiteral("backup"), shop, archive});
+            if (result.problem.isEmpty())
+                result.problem = runAdmin(admin_, {QStringLiteral("restore"), looked, archive});
+            if (!result.problem.isEmpty())
+                return result;
+        }
+        const std::optional<ShopState> now = readShopState(looked, kind, &error);
         if (!now) {
             result.problem = error;
             return result;
@@ -178,9 +215,10 @@ private:
 
     QString work_;
     QString base_;
+    QString admin_; // with --backup: the admin tool that backs up and restores
 };
 
-int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString& workOption)
+int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString& workOption, const QString& admin)
 {
     QTemporaryDir temporary(
         (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
@@ -194,9 +232,13 @@ int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString&
         complain(QStringLiteral("kill-trials: cannot make the shop: ") + error);
         return 2;
     }
-    print(QStringLiteral("kill-trials: seed %1, %2 trials of each kind, in %3").arg(seed).arg(trials).arg(work));
+    print(QStringLiteral("kill-trials: seed %1, %2 trials of each kind%3, in %4")
+              .arg(seed)
+              .arg(trials)
+              .arg(admin.isEmpty() ? QString() : QStringLiteral(", each checked through a backup and a restore"))
+              .arg(work));
 
-    Trials runner(work, base);
+    Trials runner(work, base, admin);
     int failures = 0;
     QElapsedTimer total;
     total.start();
@@ -268,6 +310,8 @@ int main(int argc, char** argv)
     quint64 seed = quint64(QDateTime::currentMSecsSinceEpoch());
     QString work;
     QStringList kinds;
+    bool backup = false;
+    QString admin = QStringLiteral(QINGHE_ADMIN_TOOL);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--trials") && i + 1 < args.size())
@@ -276,6 +320,10 @@ int main(int argc, char** argv)
             seed = args[++i].toULongLong();
         else if (a == QLatin1String("--work") && i + 1 < args.size())
             work = QDir(args[++i]).absolutePath();
+        else if (a == QLatin1String("--backup"))
+            backup = true;
+        else if (a == QLatin1String("--admin") && i + 1 < args.size())
+            admin = QFileInfo(args[++i]).absoluteFilePath();
         else if (kKinds.contains(a))
             kinds << a;
         else {
@@ -283,5 +331,5 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    return runTrials(kinds.isEmpty() ? kKinds : kinds, trials, seed, work);
+    return runTrials(kinds.isEmpty() ? kKinds : kinds, trials, seed, work, backup ? admin : QString());
 }

@@ -191,11 +191,53 @@ private Q_SLOTS:
         QVERIFY(click(button("按钮1")));
         QCOMPARE(prompts_->texts(), QStringList{"软件信息保存成功"});
         QCOMPARE(prompts_->last().title, QStringLiteral("信息："));
-        // A new file: GB18030, the seven keys in order, each value as typed.
-        QCOMPARE(fileBytes(softIni()), toGb18030("[信息]\r\n软件名称=  青禾 \r\n使用者=青禾维修\r\n电话=0571-1234\r\n"
+        // A new file: GB18030, the seven keys in order, each value as typed (in quotes where a read
+        // would otherwise trim it).
+        QCOMPARE(fileBytes(softIni()), toGb18030("[信息]\r\n软件名称=\"  青禾 \"\r\n使用者=青禾维修\r\n电话=0571-1234\r\n"
                                                  "地址=东街 8号\r\n登录图片=/图/登录.png\r\n窗口图片=/旧/窗口.png\r\n"
                                                  "背景图片=/图/背景.gif\r\n"));
         QVERIFY(program_->showPurchasePrice); // the other page's switch is not this page's business
+        QCOMPARE(SoftSettings(inst_->dir()).softwareName(), QStringLiteral("  青禾 "));
+    }
+
+    // Blanks and quotes typed at a value's ends come back as typed, in the window and in the file.
+    void blanksAndQuotesReadBackAsTyped()
+    {
+        open();
+        typeInto(box("编_使用者"), QStringLiteral("  空格  "));
+        typeInto(box("编_地址"), QStringLiteral("\"引号\""));
+        QVERIFY(click(button("按钮1")));
+        QCOMPARE(prompts_->texts(), QStringList{"软件信息保存成功"});
+        const SoftSettings settings(inst_->dir());
+        QCOMPARE(settings.shopName(), QStringLiteral("  空格  "));
+        QCOMPARE(settings.address(), QStringLiteral("\"引号\""));
+        window_.reset();
+        open();
+        QCOMPARE(box("编_使用者")->text(), QStringLiteral("  空格  "));
+        QCOMPARE(box("编_地址")->text(), QStringLiteral("\"引号\""));
+    }
+
+    // A 使用者 longer than a read hands out (edited into the file by hand) does not stop a save of the
+    // address: the address is saved, and the long line stays in the file as it was, uncut.
+    void aLongShopNameLeftAloneDoesNotStopTheSave()
+    {
+        const QByteArray longLine = toGb18030(QStringLiteral("使用者=") + QString(QStringLiteral("长")).repeated(6000));
+        writeBytes(softIni(), toGb18030("[信息]\r\n软件名称=青禾修理\r\n") + longLine + toGb18030("\r\n地址=旧址\r\n"));
+        open();
+        typeInto(box("编_地址"), QStringLiteral("新址"));
+        QVERIFY(click(button("按钮1")));
+        QCOMPARE(prompts_->texts(), QStringList{"软件信息保存成功"});
+        QCOMPARE(SoftSettings(inst_->dir()).address(), QStringLiteral("新址"));
+        QVERIFY(fileBytes(softIni()).contains("\r\n" + longLine + "\r\n"));
+
+        // Typed by the owner, a name too long for the file is refused by name and nothing is saved.
+        prompts_->clear();
+        const QByteArray before = fileBytes(softIni());
+        typeInto(box("编_使用者"), QString(QStringLiteral("新")).repeated(4000));
+        typeInto(box("编_地址"), QStringLiteral("又一址"));
+        QVERIFY(click(button("按钮1")));
+        QCOMPARE(prompts_->texts(), QStringList{"软件信息保存失败！\n内容太长：使用者"});
+        QCOMPARE(fileBytes(softIni()), before);
     }
 
     void refusedAndUnsavedLeaveTheFile()

@@ -481,6 +481,28 @@ private Q_SLOTS:
         QVERIFY(driver_->waitUntilIdle());
     }
 
+    // Chosen in the save dialog, a file the shop itself uses is refused with the reason, stays as it
+    // was, and no log line is written; the shop goes on.
+    void menuBackupRefusesTheShopsOwnFiles()
+    {
+        auto* prompts = new ScriptedPrompts;
+        startProgram();
+        program_->setPrompts(std::unique_ptr<Prompts>(prompts));
+        signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
+        for (const char* own : {"keys.ini", "data/user.cdb", "qj.grd"}) {
+            const QString path = inst_->path(QString::fromUtf8(own));
+            const QByteArray before = fileBytes(path);
+            prompts->queueFile(path);
+            mainWindow()->findChild<QAction*>(QStringLiteral("数据备份"))->trigger();
+            QVERIFY2(prompts->last().text.contains(QStringLiteral("不能把备份写在本店自己使用的文件上")),
+                     qPrintable(prompts->last().text));
+            QCOMPARE(prompts->last().title, QStringLiteral("备份失败"));
+            QCOMPARE(fileBytes(path), before);
+            QVERIFY(program_->database().isOpen() && program_->stores().isOpen(UserStore::kAlias));
+        }
+        QVERIFY(!QFile::exists(inst_->path(QStringLiteral("备份日志.TXT"))));
+    }
+
     void restoreIsAllOrNothing()
     {
         auto* prompts = new ScriptedPrompts;

@@ -143,18 +143,6 @@ QString howLimited(QWidget* box, const QString& typed, const QString& shown)
 
 QString asTyped(const QString& text) { return text; }
 QString trimmed(const QString& text) { return text.trimmed(); }
-// soft.ini hands a value out as the profile functions did: outer blanks and one pair of enclosing quotes gone.
-QString profileValue(const QString& text)
-{
-    QString value = text;
-    while (!value.isEmpty() && (value.front() == u' ' || value.front() == u'\t'))
-        value.remove(0, 1);
-    while (!value.isEmpty() && (value.back() == u' ' || value.back() == u'\t'))
-        value.chop(1);
-    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
 
 } // namespace
 
@@ -526,20 +514,21 @@ const std::vector<EditCase>& editCases()
         edit("schemes", "编辑框1", kSchemeSaved, openSchemeEditor, "图形按钮1",
              storeField(PermissionStore::kAlias, PermissionStore::kScheme), trimmed),
 
+        // soft.ini gives back what was typed, blanks and quotes at the ends included.
         edit("settings", "编_软件名称", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::softwareName),
-             profileValue),
+             asTyped),
         edit("settings", "编_使用者", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::shopName),
-             profileValue),
+             asTyped),
         edit("settings", "编_联系电话", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::phone),
-             profileValue),
+             asTyped),
         edit("settings", "编_地址", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::address),
-             profileValue),
+             asTyped),
         edit("settings", "编_登录图片", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::loginPicture),
-             profileValue),
+             asTyped),
         edit("settings", "编_窗口图片", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::windowPicture),
-             profileValue),
+             asTyped),
         edit("settings", "编_背景", kSettingsSaved, openSettings, "按钮1", setting(&SoftSettings::backgroundPicture),
-             profileValue),
+             asTyped),
 
         // Signing in stores nothing: a hostile name or password must be refused by a message.
         edit("login", "编辑框_密码", kNeverSaves, openLogin, "按钮_登陆", [](Shop&) { return QStringList{}; }),

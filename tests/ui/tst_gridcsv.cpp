@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace qinghe;
 using namespace qinghe::testkit;
 
@@ -71,10 +73,14 @@ private Q_SLOTS:
         for (const QStringList& row : rows)
             grid.setRow(grid.appendRow(), row);
 
+        // Customers' data: the owner's alone, whatever the umask.
         const QString file = path(QStringLiteral("grid.csv"));
         QString error;
+        const mode_t mask = ::umask(0);
         QCOMPARE(writeGridCsv(grid, file, &error), 3);
+        ::umask(mask);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
         const QByteArray bytes = csvBytes(file);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));

@@ -3,10 +3,13 @@
 #include "ui/DataGrid.h"
 #include "ui/GridPrinter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace qinghe;
 using namespace qinghe::testkit;
@@ -46,7 +49,12 @@ int printedPages(int rows, const QTemporaryDir& dir, QByteArray* head = nullptr)
     DataGrid grid;
     fillGrid(grid, rows);
     const QString path = dir.filePath(QStringLiteral("grid-%1.pdf").arg(rows));
-    if (!writeGridPdf(grid, path, QStringLiteral("日常收支  收入合计:0元 开支合计:0元 纯利润:0")))
+    // A list of the shop's records: the owner's alone, whatever the umask, and no file but the PDF.
+    const mode_t mask = ::umask(0);
+    const bool written = writeGridPdf(grid, path, QStringLiteral("日常收支  收入合计:0元 开支合计:0元 纯利润:0"));
+    ::umask(mask);
+    if (!written || QFile::permissions(path) != (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser) ||
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp-")).size() != 0)
         return -1;
     return pdfPages(path, head);
 }

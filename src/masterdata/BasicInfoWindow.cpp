@@ -211,16 +211,18 @@ void BasicInfoWindow::pickEntry(int shopRow)
     if (!entries_->isDataRow(shopRow))
         return;
     const QString text = entries_->text(shopRow, 0);
-    // The category rows are the hand-off numbers the pickers open this window with.
+    // The category rows are the hand-off numbers the pickers open this window with. A pick goes to
+    // the window that opened this one, never to another open further down (the job detail under an
+    // intake form opened from it).
     switch (categories_->currentShopRow()) {
     case HandOffNumber::FaultsCategory:
-        if (IntakeWindow* intake = program_.intakeWindow()) {
+        if (auto* intake = qobject_cast<IntakeWindow*>(parentWidget())) {
             intake->receiveFault(text);
             accept();
         }
         return;
     case HandOffNumber::CausesCategory:
-        if (RepairWindow* repair = program_.repairWindow()) {
+        if (auto* repair = qobject_cast<RepairWindow*>(parentWidget())) {
             repair->receiveCause(text);
             accept();
         }

@@ -304,8 +304,9 @@ void CustomerWindow::searchClicked()
 
 void CustomerWindow::pickCustomer()
 {
-    // Only the intake form takes a customer; opened from the main window a double-click does nothing.
-    IntakeWindow* intake = program_.intakeWindow();
+    // Only the intake form that opened this window takes a customer; opened from the main window a
+    // double-click does nothing.
+    auto* intake = qobject_cast<IntakeWindow*>(parentWidget());
     if (!intake || !grid_->hasCurrentDataRow())
         return;
     const int row = grid_->currentShopRow();

@@ -66,7 +66,7 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
 
     // The alarm reminder asks for its list; the repair window's part pick always gets the normal list,
     // whatever list the repair window itself was opened with.
-    if (program_.listMode == ListMode::AlarmList && !program_.openWindow<PartPickTarget>())
+    if (program_.listMode == ListMode::AlarmList && !dynamic_cast<PartPickTarget*>(parent))
         showAlarmList();
     else
         showNormalList();
@@ -409,7 +409,8 @@ void PartStockWindow::pickPart()
 {
     if (!grid_->hasCurrentDataRow() || grid_->currentColumn() < 0)
         return;
-    PartPickTarget* target = program_.openWindow<PartPickTarget>();
+    // The part goes to the job detail that opened this window, or nowhere.
+    auto* target = dynamic_cast<PartPickTarget*>(parentWidget());
     if (!target || !target->hasSelectedJob())
         return;
     const int row = grid_->currentShopRow();

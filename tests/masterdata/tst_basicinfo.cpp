@@ -424,6 +424,49 @@ private Q_SLOTS:
         QCOMPARE(cause, QStringLiteral("电机坏"));
     }
 
+    // Board → a job's intake form → 按_故障选择: a cause picked there has no window that asked for it.
+    // It must not land in the job detail under the intake form (whose next save would store it).
+    void pickGoesOnlyToTheWindowThatAsked()
+    {
+        RepairShop shop;
+        shop.addJob(Job(1, 1));
+        QVERIFY(shop.db().execute(QStringLiteral("insert into 故障 (类型, 名称) values ('故障', '不转'), "
+                                                 "('原因', '皮带断'), ('原因', '电机坏')")));
+        ModalDriver driver;
+        bool openAfterCausePick = false;
+        QString faultInIntake;
+        QString causeInDetail = QStringLiteral("(not read)");
+        driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
+            auto* board = child<DataGrid>(repair, QStringLiteral("检修表格"));
+            chooseText(board, QStringLiteral("YW-1"));
+            driver.whenModal(QStringLiteral("IntakeWindow"), [&, repair](QWidget* intake) {
+                auto* fault = child<QLineEdit>(intake, QStringLiteral("组_故障"));
+                const QString before = fault->text();
+                driver.whenModal(QStringLiteral("BasicInfoWindow"), [&, repair, intake, fault, before](QWidget* basic) {
+                    auto* categories = child<DataGrid>(basic, QStringLiteral("基本表格"));
+                    auto* entries = child<DataGrid>(basic, QStringLiteral("基本表格1"));
+                    chooseRow(categories, 6);
+                    doubleClickText(entries, QStringLiteral("电机坏"));
+                    openAfterCausePick = basic->isVisible();
+                    faultInIntake = fault->text() == before ? QStringLiteral("unchanged") : fault->text();
+                    causeInDetail = child<QLineEdit>(repair, QStringLiteral("编_故障原因"))->text();
+                    static_cast<QDialog*>(basic)->reject();
+                    later(intake, [intake] { static_cast<QDialog*>(intake)->reject(); });
+                });
+                later(intake, [intake] { click(child<QPushButton>(intake, QStringLiteral("按_故障选择"))); });
+            });
+            later(repair, [repair, board] {
+                doubleClickText(board, QStringLiteral("YW-1"));
+                later(repair, [repair] { repair->close(); });
+            });
+        });
+        shop.program->openRepairWindow(nullptr);
+        QVERIFY2(driver.waitUntilIdle(20000) && driver.done(), qPrintable(driver.report()));
+        QVERIFY(openAfterCausePick);
+        QCOMPARE(faultInIntake, QStringLiteral("unchanged"));
+        QCOMPARE(causeInDetail, QString());
+    }
+
     void mainWindowOpensOnBrandsAndItsWordsReachTheIntakeForm()
     {
         program_->handOffNumber = 0;

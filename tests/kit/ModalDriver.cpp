@@ -112,9 +112,12 @@ void ModalDriver::closeModal(QWidget* widget)
 
 void ModalDriver::poll()
 {
+    ++polls_;
     QWidget* modal = QApplication::activeModalWidget();
     // The window just answered may stay the active modal until its exec() returns.
     if (modal && modal == handled_ && modal->isVisible())
+        modal = nullptr;
+    if (modal && busy_.contains(modal))
         modal = nullptr;
     if (modal && !modal->isVisible())
         modal = nullptr;
@@ -171,9 +174,12 @@ void ModalDriver::poll()
         this,
         [this, target, action = std::move(current.action)] {
             --inFlight_;
-            if (target)
+            if (target) {
+                busy_.append(target);
                 action(target);
-            else
+                busy_.removeAll(target);
+                busy_.removeAll(nullptr);
+            } else
                 fail(QStringLiteral("the modal window closed before it could be answered"));
         },
         Qt::QueuedConnection);

@@ -172,7 +172,7 @@ private Q_SLOTS:
             });
             click(child<QPushButton>(w, QStringLiteral("按_故障选择")));
             QVERIFY2(picker.waitUntilIdle() && picker.done(), qPrintable(picker.report()));
-            QCOMPARE(child<QComboBox>(w, QStringLiteral("组_故障"))->currentText(), QStringLiteral("不开机"));
+            QCOMPARE(child<QLineEdit>(w, QStringLiteral("组_故障"))->text(), QStringLiteral("不开机"));
         });
         QCOMPARE(prompts_->texts(), QStringList{"您没有【基础信息】权限，在这里只能选择，不能增加、修改或删除。"});
         QCOMPARE(db().query(QStringLiteral("select count(*) from 客户管理")).value(0).toInt(), 1);

@@ -194,8 +194,7 @@ void SchemeEditWindow::save()
 {
     const SchemeRecord scheme{name_->text(), flags()};
     SchemeStatements statements = schemeStatements(program_);
-    const SchemeStatements::Result result =
-        modifying_ ? statements.modify(loadedKey_, scheme) : statements.add(scheme);
+    const SchemeStatements::Result result = modifying_ ? statements.modify(loadedKey_, scheme) : statements.add(scheme);
     Prompts& prompts = program_.prompts();
     switch (result) {
     case SchemeStatements::Result::EmptyName:

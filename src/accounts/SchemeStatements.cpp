@@ -69,14 +69,16 @@ SchemeStatements::SchemeStatements(StoreRegistry& stores, std::function<bool()> 
 
 RecordStore* SchemeStatements::schemes() const { return stores_.store(PermissionStore::kAlias); }
 
-bool SchemeStatements::actorIsSuperUser() const
+bool holdsSuperScheme(StoreRegistry& stores, const QString& account)
 {
-    RecordStore* users = stores_.store(UserStore::kAlias);
+    RecordStore* users = stores.store(UserStore::kAlias);
     if (!users)
         return false;
-    const qsizetype at = users->texts(UserStore::kName).indexOf(actor_);
+    const qsizetype at = users->texts(UserStore::kName).indexOf(account);
     return at >= 0 && users->texts(UserStore::kScheme).at(at) == PermissionStore::kSuperScheme;
 }
+
+bool SchemeStatements::actorIsSuperUser() const { return holdsSuperScheme(stores_, actor_); }
 
 QStringList SchemeStatements::names() const
 {

@@ -36,6 +36,9 @@ bool grantsManagement(const SchemeRecord& scheme);
 // scheme has grants nothing.
 bool managesTheShop(StoreRegistry& stores, const QString& scheme);
 
+// Whether the account of this name (the first of it, as sign-in finds it) holds 超级用户 now.
+bool holdsSuperScheme(StoreRegistry& stores, const QString& account);
+
 // The scheme windows' work on QX.cdb, and on user.cdb where renaming a scheme carries its accounts.
 // Names are stored trimmed; a new name counts as taken when another scheme's name reads the same once
 // both are trimmed, since lookups by name take the first of a name.

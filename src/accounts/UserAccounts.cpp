@@ -73,21 +73,9 @@ bool UserAccounts::isLastSuperUser(const QString& scheme)
     return store && scheme == PermissionStore::kSuperScheme && superUserCount(*store) <= 1;
 }
 
-bool UserAccounts::actorIsSuperUser()
-{
-    RecordStore* store = users();
-    if (!store)
-        return false;
-    // Lookups take the first account of a name, as sign-in does.
-    const QStringList names = store->texts(UserStore::kName);
-    const qsizetype at = names.indexOf(actor_);
-    return at >= 0 && store->texts(UserStore::kScheme).at(at) == PermissionStore::kSuperScheme;
-}
+bool UserAccounts::actorIsSuperUser() { return holdsSuperScheme(stores_, actor_); }
 
-bool UserAccounts::isManagingScheme(const QString& scheme)
-{
-    return managesTheShop(stores_, scheme);
-}
+bool UserAccounts::isManagingScheme(const QString& scheme) { return managesTheShop(stores_, scheme); }
 
 UserAccounts::Outcome UserAccounts::registerAccount(const QString& name, const QString& password, const QString& scheme)
 {

@@ -2,9 +2,9 @@
 
 #include "ui/Controls.h"
 
+#include "data/UserStore.h"
 #include "jobs/IntakeWindow.h"
 #include "jobs/RepairWindow.h"
-#include "data/UserStore.h"
 #include "masterdata/BasicInfoStatements.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"

@@ -630,8 +630,8 @@ void SchemesTest::legacySchemesOfOneNameAreEditable()
         save(editor);
         QCOMPARE(prompts_->texts(), QStringList{"修改成功"});
     });
-    QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("临时", {1}),
-                                           schemeText("临时", {3, 5})}));
+    QCOMPARE(storedSchemes(),
+             QStringList({schemeText("超级用户", {}), schemeText("临时", {1}), schemeText("临时", {3, 5})}));
     listBox()->setCurrentRow(1);
     inEditor("按钮_修改方案", [&](QWidget* editor) { QCOMPARE(states(editor), statesOf({1})); });
 }
@@ -646,8 +646,8 @@ void SchemesTest::heldSchemeIsDeletedOnlyWhenAsked()
     choose(QStringLiteral("收银"));
     prompts_->queueAnswer(false);
     QVERIFY(clickList("按钮_删除"));
-    const QString question =
-        QStringLiteral("有 2 个账户正在使用【收银】，删除后这些账户将不能使用任何功能，直到给它们另选权限。确定要删除吗？");
+    const QString question = QStringLiteral(
+        "有 2 个账户正在使用【收银】，删除后这些账户将不能使用任何功能，直到给它们另选权限。确定要删除吗？");
     QCOMPARE(prompts_->texts(), QStringList{question});
     QCOMPARE(prompts_->last().icon, Prompts::Icon::Question);
     QCOMPARE(storedSchemes().size(), 2);
@@ -670,7 +670,8 @@ void SchemesTest::heldSchemeIsDeletedOnlyWhenAsked()
     click(child<QPushButton>(login, QStringLiteral("按钮_登陆")));
     QVERIFY(waitFor([] { return visibleTopLevel(QStringLiteral("MainWindow")) != nullptr; }));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(told.text, QStringLiteral("您的权限方案【收银】已被删除，所有功能都不能使用。请联系管理员为您重新分配权限。"));
+    QCOMPARE(told.text,
+             QStringLiteral("您的权限方案【收银】已被删除，所有功能都不能使用。请联系管理员为您重新分配权限。"));
     QCOMPARE(told.icon, QMessageBox::Warning);
     for (int flag = 1; flag <= PermissionStore::kFlagCount; ++flag)
         QVERIFY(program_->permissionFlags[size_t(flag)]);

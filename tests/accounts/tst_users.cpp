@@ -51,6 +51,15 @@ class UsersTest : public QObject {
     ModalDriver* driver_ = nullptr;
     std::unique_ptr<UserAdminWindow> window_;
 
+    // 人事: allows 用户管理 and nothing else.
+    void addManagerScheme()
+    {
+        QVariantList manager{QStringLiteral("人事")};
+        for (int flag = 1; flag <= 15; ++flag)
+            manager << (flag != 4);
+        addStored(PermissionStore::kFile, PermissionStore::fields(), manager);
+    }
+
     // The account a scripted operation ("modify 小王 …") acts on.
     static QString w0name(const QString& what) { return what.section(QLatin1Char(' '), 1, 1); }
 
@@ -362,7 +371,8 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::verify(QStringLiteral("again"), storedPassword(QStringLiteral("小张"))));
         // Both password boxes left empty: the scheme changes, the password stays.
         QVERIFY(selectAccount(QStringLiteral("小张")));
-        QVERIFY(!inEditor("按钮_修改", [&](QWidget* editor) { fill(editor, QStringLiteral("小张"), QString(), kClerk); }));
+        QVERIFY(
+            !inEditor("按钮_修改", [&](QWidget* editor) { fill(editor, QStringLiteral("小张"), QString(), kClerk); }));
         QCOMPARE(prompts_->texts(), QStringList());
         QCOMPARE(stored(), QList<QStringList>({account("admin", kSuper), account(QStringLiteral("小张"), kClerk)}));
         QVERIFY(PasswordHash::verify(QStringLiteral("again"), storedPassword(QStringLiteral("小张"))));
@@ -575,9 +585,10 @@ private Q_SLOTS:
         QTest::newRow("64 Chinese characters") << chinese64 << chinese64 << "";
         QTest::newRow("65 characters") << QString(65, QLatin1Char('x')) << QString(65, QLatin1Char('x'))
                                        << "密码不能超过64个字符！";
-        QTest::newRow("typo in the second box") << long24 << long24.chopped(1) + QLatin1Char('y')
-                                                << "两次输入的密码不一致，请重新输入!";
-        QTest::newRow("second box empty") << long24 << "" << "两次输入的密码不一致，请重新输入!";
+        QTest::newRow("typo in the second box")
+            << long24 << long24.chopped(1) + QLatin1Char('y') << "两次输入的密码不一致，请重新输入!";
+        QTest::newRow("second box empty") << long24 << ""
+                                          << "两次输入的密码不一致，请重新输入!";
     }
     void passwordRule()
     {
@@ -630,10 +641,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, what);
         QFETCH(int, outcome);
-        QVariantList manager{QStringLiteral("人事")};
-        for (int flag = 1; flag <= 15; ++flag)
-            manager << (flag != 4);
-        addStored(PermissionStore::kFile, PermissionStore::fields(), manager);
+        addManagerScheme();
         for (const auto& [name, scheme] : {std::pair{"老板", kSuper}, std::pair{"经理", QStringLiteral("人事")},
                                            std::pair{"主管", QStringLiteral("人事")}, std::pair{"小王", kClerk}})
             addAccount(QString::fromUtf8(name), QStringLiteral("old"), scheme);
@@ -663,17 +671,13 @@ private Q_SLOTS:
     // Through the editor: the manager's attempt on admin's password is refused with a message.
     void managerCannotResetAdminsPassword()
     {
-        QVariantList manager{QStringLiteral("人事")};
-        for (int flag = 1; flag <= 15; ++flag)
-            manager << (flag != 4);
-        addStored(PermissionStore::kFile, PermissionStore::fields(), manager);
+        addManagerScheme();
         addAccount(QStringLiteral("经理"), QStringLiteral("pw"), QStringLiteral("人事"));
         const QString before = storedPassword(QStringLiteral("admin"));
         open(QStringLiteral("经理"), QStringLiteral("人事"));
         QVERIFY(selectAccount(QStringLiteral("admin")));
         QVERIFY(inEditor("按钮_修改", [](QWidget* editor) { fill(editor, {}, QStringLiteral("taken-over"), {}); }));
-        QCOMPARE(prompts_->texts(),
-                 QStringList{"只有超级用户才能分配或修改带有用户管理、权限管理权限的账户！"});
+        QCOMPARE(prompts_->texts(), QStringList{"只有超级用户才能分配或修改带有用户管理、权限管理权限的账户！"});
         QCOMPARE(storedPassword(QStringLiteral("admin")), before);
     }
 
@@ -713,7 +717,6 @@ private Q_SLOTS:
         QCOMPARE(said.text, QStringLiteral("数据库文件已损坏，请从备份恢复！"));
         QCOMPARE(said.title, QStringLiteral("错误信息"));
     }
-
 };
 
 QTEST_MAIN(UsersTest)

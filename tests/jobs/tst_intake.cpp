@@ -3,14 +3,14 @@
 #include "data/TextForms.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeWindow.h"
-#include "masterdata/BasicInfoStatements.h"
-#include "shell/HandOff.h"
-#include "ui/DataGrid.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
+#include "masterdata/BasicInfoStatements.h"
+#include "shell/HandOff.h"
 #include "shell/Program.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -81,7 +81,7 @@ private:
     QStringList failures_;
     QList<MessageRecord> messages_;
     QTimer timer_;
-    QPointer<QWidget> handled_;    // the last window given to an action, until it goes away
+    QPointer<QWidget> handled_; // the last window given to an action, until it goes away
     // Windows whose actions are running now: an action that opens boxes one after another leaves its
     // window the active modal between them, and that window is not the next step's to take.
     QList<QPointer<QWidget>> busy_;

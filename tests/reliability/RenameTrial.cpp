@@ -75,7 +75,8 @@ int renameStream(const QString& dir, std::mt19937_64& random, void (*say)(const 
     if (!openStores(dir, stores, &error))
         return 2;
     // The admin renames: a super user may rename any scheme.
-    SchemeStatements statements(stores, [] { return false; }, QStringLiteral("admin"));
+    SchemeStatements statements(
+        stores, [] { return false; }, QStringLiteral("admin"));
     say(QStringLiteral("ready"));
     for (int i = 0; i < kStreamLength; ++i) {
         const std::vector<SchemeEntry> entries = statements.entries();

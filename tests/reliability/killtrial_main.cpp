@@ -225,9 +225,8 @@ int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString&
             const quint64 trialSeed = seed + quint64(t) + 1;
             std::mt19937_64 random(trialSeed ^ 0x9e3779b97f4a7c15ULL);
             // Every other rename trial ends the child just before one of its steps instead of killing it.
-            const int exitBeforeStep = kind == kRenameKind && t % 2 == 1
-                                           ? 1 + int(random() % quint64(kStreamLength * kStepsPerRename))
-                                           : 0;
+            const int exitBeforeStep =
+                kind == kRenameKind && t % 2 == 1 ? 1 + int(random() % quint64(kStreamLength * kStepsPerRename)) : 0;
             const TrialResult result =
                 runner.run(kind, trialSeed, qint64(random() % quint64(span)), *start, exitBeforeStep);
             if (!result.passed) {

@@ -8,8 +8,13 @@
 # archive, restored into a fresh copy, must hold every committed write. The tests run 50 of each;
 # this runs N (default 1000) and prints the tally.
 #
+# rename: the child renames permission schemes held by accounts (QX.cdb and user.cdb in turn); every
+# other trial ends it just before one of its steps (QINGHE_EXIT_BEFORE_STEP) instead of at a random
+# moment. After what the next start does, every account must hold a scheme that exists, no two
+# schemes may share a name, and every rename reported committed must be there.
+#
 #   scripts/kill-trials.sh [--trials N] [--seed S] [--tool PATH] [--work DIR] [--backup [--admin PATH]]
-#                          [settle|restock|ledger|intake|accounts ...]
+#                          [settle|restock|ledger|intake|accounts|rename ...]
 #
 # A failing trial prints its seed and leaves its shop in the work folder (by default one under
 # /dev/shm: a kill leaves the page cache as it is, so memory serves the trials as well as a disk).
@@ -24,7 +29,7 @@ while [[ $# -gt 0 ]]; do
     --seed | --work | --admin) args+=("$1" "$2"); shift 2 ;;
     --backup) args+=("$1"); shift ;;
     --tool) tool="$2"; shift 2 ;;
-    settle | restock | ledger | intake | accounts) args+=("$1"); shift ;;
+    settle | restock | ledger | intake | accounts | rename) args+=("$1"); shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done

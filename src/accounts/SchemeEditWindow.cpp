@@ -140,9 +140,9 @@ void SchemeEditWindow::load()
         return;
     modifying_ = true;
     setWindowTitle(QStringLiteral("修改方案"));
-    loadedName_ = program_.passedValues[0];
-    name_->setText(loadedName_);
-    if (const std::optional<SchemeRecord> scheme = schemeStatements(program_).load(loadedName_)) {
+    loadedKey_ = program_.passedValues[1].toLongLong();
+    name_->setText(program_.passedValues[0]);
+    if (const std::optional<SchemeRecord> scheme = schemeStatements(program_).load(loadedKey_)) {
         DataGrid::Fill fill(*grid_);
         for (int row = 0; row < PermissionStore::kFlagCount; ++row)
             setState(row, scheme->forbidden[size_t(row)], false);
@@ -194,8 +194,7 @@ void SchemeEditWindow::save()
 {
     const SchemeRecord scheme{name_->text(), flags()};
     SchemeStatements statements = schemeStatements(program_);
-    const SchemeStatements::Result result =
-        modifying_ ? statements.modify(loadedName_, scheme) : statements.add(scheme);
+    const SchemeStatements::Result result = modifying_ ? statements.modify(loadedKey_, scheme) : statements.add(scheme);
     Prompts& prompts = program_.prompts();
     switch (result) {
     case SchemeStatements::Result::EmptyName:
@@ -205,6 +204,9 @@ void SchemeEditWindow::save()
     case SchemeStatements::Result::NameTaken:
         prompts.inform(this, QStringLiteral("该名称已被使用！"));
         name_->setFocus();
+        return;
+    case SchemeStatements::Result::NotAllowed:
+        prompts.inform(this, kManagingSchemeRefused);
         return;
     case SchemeStatements::Result::Vanished:
         prompts.inform(this, QStringLiteral("该权限方案已不存在，不能修改！"));
@@ -219,10 +221,8 @@ void SchemeEditWindow::save()
         break;
     }
     Q_EMIT schemesChanged();
-    if (modifying_) {
-        loadedName_ = scheme.name.trimmed();
-        name_->setText(loadedName_);
-    }
+    if (modifying_)
+        name_->setText(scheme.name.trimmed());
     prompts.inform(this, modifying_ ? QStringLiteral("修改成功") : QStringLiteral("增加成功！"));
 }
 

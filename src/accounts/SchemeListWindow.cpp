@@ -14,13 +14,19 @@
 
 namespace qinghe {
 
+const QString kManagingSchemeRefused =
+    QStringLiteral("只有超级用户才能增加、修改或删除允许【用户管理】或【权限管理】的权限方案！");
+
 SchemeStatements schemeStatements(Program& program)
 {
-    return SchemeStatements(program.stores(), [&program] {
-        const std::optional<InstallationKeys> keys = program.keys();
-        return keys &&
-               program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias, keys->store);
-    });
+    return SchemeStatements(
+        program.stores(),
+        [&program] {
+            const std::optional<InstallationKeys> keys = program.keys();
+            return keys && program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias,
+                                                      keys->store);
+        },
+        program.loginContext.userName);
 }
 
 SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
@@ -58,15 +64,19 @@ SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(
 void SchemeListWindow::fillList()
 {
     list_->clear();
-    list_->addItems(schemeStatements(program_).names());
+    // Each entry carries its record's key: two legacy schemes of one name are two entries.
+    for (const SchemeEntry& entry : schemeStatements(program_).entries()) {
+        auto* item = new QListWidgetItem(entry.name, list_);
+        item->setData(Qt::UserRole, entry.key);
+    }
 }
 
-std::optional<QString> SchemeListWindow::chosen() const
+std::optional<SchemeEntry> SchemeListWindow::chosen() const
 {
     const QList<QListWidgetItem*> items = list_->selectedItems();
     if (items.isEmpty())
         return std::nullopt;
-    return items.first()->text();
+    return SchemeEntry{items.first()->data(Qt::UserRole).toLongLong(), items.first()->text()};
 }
 
 void SchemeListWindow::addScheme()
@@ -79,17 +89,17 @@ void SchemeListWindow::addScheme()
 
 void SchemeListWindow::modifyScheme()
 {
-    const std::optional<QString> name = chosen();
-    if (!name) {
+    const std::optional<SchemeEntry> entry = chosen();
+    if (!entry) {
         program_.prompts().inform(this, QStringLiteral("请选择一个要修改的记录!"));
         return;
     }
-    if (isSuperScheme(*name)) {
+    if (isSuperScheme(entry->name)) {
         program_.prompts().inform(this, QStringLiteral("系统默认权限，不能修改！"));
         return;
     }
     program_.editMode = QStringLiteral("修改方案");
-    program_.passedValues[0] = *name;
+    program_.passedValues = {entry->name, QString::number(entry->key)};
     program_.open<SchemeEditWindow>(this, [this](SchemeEditWindow& editor) {
         connect(&editor, &SchemeEditWindow::schemesChanged, this, &SchemeListWindow::fillList);
     });
@@ -97,18 +107,34 @@ void SchemeListWindow::modifyScheme()
 
 void SchemeListWindow::deleteScheme()
 {
-    const std::optional<QString> name = chosen();
-    if (!name) {
+    const std::optional<SchemeEntry> entry = chosen();
+    if (!entry) {
         program_.prompts().inform(this, QStringLiteral("请选择一个要删除的项目!"));
         return;
     }
+    const QString* name = &entry->name;
     if (isSuperScheme(*name)) {
         program_.prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
         return;
     }
-    if (!askToDeleteRecord(program_.prompts(), this, *name))
+    SchemeStatements statements = schemeStatements(program_);
+    if (!statements.mayRemove(*name)) {
+        program_.prompts().inform(this, kManagingSchemeRefused);
         return;
-    if (!schemeStatements(program_).remove(*name)) {
+    }
+    // Accounts holding the scheme would lose every right: the question says how many.
+    if (const int holders = statements.holders(*name); holders > 0) {
+        if (!program_.prompts().ask(this,
+                                    QStringLiteral("有 %1 个账户正在使用【%2】，删除后这些账户将不能使用任何功能，"
+                                                   "直到给它们另选权限。确定要删除吗？")
+                                        .arg(holders)
+                                        .arg(*name),
+                                    QStringLiteral("信息："), Prompts::Icon::Question))
+            return;
+    } else if (!askToDeleteRecord(program_.prompts(), this, *name)) {
+        return;
+    }
+    if (!statements.remove(*name)) {
         program_.prompts().inform(this, QStringLiteral("记录删除失败!"));
         return;
     }

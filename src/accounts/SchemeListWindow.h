@@ -16,6 +16,8 @@ class Program;
 // The scheme statements on the program's stores, reopening QX.cdb with the installation's key when a
 // failed purge has to drop its marks.
 SchemeStatements schemeStatements(Program& program);
+// What an actor without 超级用户 is told when a scheme write would hand out management rights.
+extern const QString kManagingSchemeRefused;
 
 // 权限分类: the permission schemes in store order, with add, modify and delete. The editor it opens
 // tells it when a save changed the store, and the list is filled again.
@@ -30,8 +32,8 @@ private:
     void addScheme();
     void modifyScheme();
     void deleteScheme();
-    // The chosen scheme's name as listed; nothing when no item is chosen.
-    std::optional<QString> chosen() const;
+    // The chosen scheme as listed; nothing when no item is chosen.
+    std::optional<SchemeEntry> chosen() const;
 
     Program& program_;
     QListWidget* list_ = nullptr;

@@ -25,7 +25,7 @@ const QString kLastSuperUser = QStringLiteral("至少要保留一个超级用户
 } // namespace
 
 UserAdminWindow::UserAdminWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), accounts_(program.stores())
+    : QDialog(parent), program_(program), accounts_(program.stores(), program.loginContext.userName)
 {
     setObjectName(QStringLiteral("UserAdminWindow"));
     setWindowTitle(QStringLiteral("用户管理"));
@@ -110,15 +110,23 @@ void UserAdminWindow::deleteClicked()
         prompts.inform(this, kLastSuperUser);
         return;
     }
+    // The session would go on under a name that no longer exists.
+    if (name == program_.loginContext.userName) {
+        prompts.inform(this, UserAccounts::refusal(UserAccounts::Outcome::SignedIn));
+        return;
+    }
     if (!askToDeleteRecord(prompts, this, name))
         return;
-    switch (accounts_.deleteAccount(name)) {
+    const UserAccounts::Outcome outcome = accounts_.deleteAccount(name);
+    switch (outcome) {
     case UserAccounts::Outcome::Done:
         fillList();
         prompts.inform(this, QStringLiteral("删除成功！"));
         return;
     case UserAccounts::Outcome::ProtectedAdmin:
-        prompts.inform(this, QStringLiteral("超级用户不能删除！"));
+    case UserAccounts::Outcome::SignedIn:
+    case UserAccounts::Outcome::NotAllowed:
+        prompts.inform(this, UserAccounts::refusal(outcome));
         return;
     case UserAccounts::Outcome::LastSuperUser:
         prompts.inform(this, kLastSuperUser);
@@ -132,6 +140,7 @@ void UserAdminWindow::deleteClicked()
         break;
     case UserAccounts::Outcome::NotFound:
     case UserAccounts::Outcome::NameTaken:
+    case UserAccounts::Outcome::BadPassword:
         break;
     }
     prompts.inform(this, QStringLiteral("删除失败！"));

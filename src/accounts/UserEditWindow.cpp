@@ -1,5 +1,6 @@
 #include "accounts/UserEditWindow.h"
 
+#include "data/PasswordRule.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,7 +22,7 @@ constexpr int kMaxLength = 20;
 } // namespace
 
 UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), accounts_(program.stores())
+    : QDialog(parent), program_(program), accounts_(program.stores(), program.loginContext.userName)
 {
     setObjectName(QStringLiteral("UserEditWindow"));
     setWindowTitle(QStringLiteral("注册用户"));
@@ -28,9 +30,15 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
 
     name_ = named(new QLineEdit(this), QStringLiteral("编辑框_用户名"));
     name_->setMaxLength(kMaxLength);
+    // No length cap on the boxes: a cut-off paste would store a password nobody types. The password
+    // rule refuses a long one with a message instead.
     password_ = named(new QLineEdit(this), QStringLiteral("编辑框_密码"));
-    password_->setMaxLength(kMaxLength);
     password_->setEchoMode(QLineEdit::Password);
+    // Typed twice: a typo in one box is caught before it can lock the account.
+    confirm_ = named(new QLineEdit(this), QStringLiteral("编辑框_确认密码"));
+    confirm_->setEchoMode(QLineEdit::Password);
+    passwordHint_ = named(new QLabel(this), QStringLiteral("标签_密码说明"));
+    passwordHint_->setWordWrap(true);
     // Editable only so that a modify can show the account's scheme before one is picked; typing is refused.
     scheme_ = editableCombo(QStringLiteral("组合框_权限"), this);
     scheme_->setCompleter(nullptr);
@@ -42,6 +50,7 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("用户名"), name_);
     form->addRow(QStringLiteral("密  码"), password_);
+    form->addRow(QStringLiteral("确认密码"), confirm_);
     form->addRow(QStringLiteral("权  限"), scheme_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -49,6 +58,7 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
     buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(passwordHint_);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -64,6 +74,8 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
         setWindowTitle(QStringLiteral("修改用户"));
         saveButton_->setText(QStringLiteral("修改"));
     }
+    passwordHint_->setText(modifying_ ? QStringLiteral("两个密码框都留空则不修改密码。")
+                                      : QStringLiteral("密码请输入两次，最多%1个字符。").arg(PasswordRule::kMaxLength));
     (name_->isEnabled() ? name_ : password_)->setFocus();
 
     connect(scheme_->lineEdit(), &QLineEdit::textEdited, this, &UserEditWindow::schemeTyped);
@@ -86,9 +98,20 @@ void UserEditWindow::saveClicked()
         prompts.inform(this, QStringLiteral("请输入用户名!"));
         return;
     }
-    if (password_->text().isEmpty()) {
-        prompts.inform(this, QStringLiteral("请输入密码!"));
-        return;
+    // A change may leave both boxes empty: the account keeps its password.
+    const bool keepPassword = modifying_ && password_->text().isEmpty() && confirm_->text().isEmpty();
+    if (!keepPassword) {
+        if (const auto problem = PasswordRule::check(password_->text()); problem != PasswordRule::Problem::None) {
+            prompts.inform(this, PasswordRule::message(problem));
+            password_->setFocus();
+            return;
+        }
+        if (confirm_->text() != password_->text()) {
+            prompts.inform(this, QStringLiteral("两次输入的密码不一致，请重新输入!"));
+            confirm_->clear();
+            confirm_->setFocus();
+            return;
+        }
     }
     if (scheme_->currentText().isEmpty()) {
         prompts.inform(this, QStringLiteral("请选择一个权限"));
@@ -96,20 +119,22 @@ void UserEditWindow::saveClicked()
     }
     const QString name = name_->text().trimmed();
     if (modifying_)
-        saveChange(name);
+        saveChange(name, keepPassword ? std::nullopt : std::optional<QString>(password_->text()));
     else
         saveNew(name);
 }
 
 void UserEditWindow::saveNew(const QString& name)
 {
-    switch (accounts_.registerAccount(name, password_->text(), scheme_->currentText())) {
+    const UserAccounts::Outcome outcome = accounts_.registerAccount(name, password_->text(), scheme_->currentText());
+    switch (outcome) {
     case UserAccounts::Outcome::Done:
         Q_EMIT saved();
         accept();
         return;
     case UserAccounts::Outcome::NameTaken:
-        program_.prompts().inform(this, QStringLiteral("用户已被注册，请重新输入"));
+    case UserAccounts::Outcome::NotAllowed:
+        program_.prompts().inform(this, UserAccounts::refusal(outcome));
         return;
     default:
         program_.prompts().inform(this, QStringLiteral("注册失败！"), QStringLiteral("失败..."));
@@ -117,15 +142,18 @@ void UserEditWindow::saveNew(const QString& name)
     }
 }
 
-void UserEditWindow::saveChange(const QString& name)
+void UserEditWindow::saveChange(const QString& name, const std::optional<QString>& password)
 {
-    switch (accounts_.modifyAccount(program_.editedUserName, name, password_->text(), scheme_->currentText())) {
+    const UserAccounts::Outcome outcome =
+        accounts_.modifyAccount(program_.editedUserName, name, password, scheme_->currentText());
+    switch (outcome) {
     case UserAccounts::Outcome::Done:
         Q_EMIT saved();
         accept();
         return;
     case UserAccounts::Outcome::NameTaken:
-        program_.prompts().inform(this, QStringLiteral("用户已被注册，请重新输入"));
+    case UserAccounts::Outcome::NotAllowed:
+        program_.prompts().inform(this, UserAccounts::refusal(outcome));
         return;
     case UserAccounts::Outcome::LastSuperUser:
         program_.prompts().inform(this, QStringLiteral("至少要保留一个超级用户账户，不能改为其他权限！"));

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -13,7 +14,8 @@ namespace qinghe {
 class Program;
 
 // One account: registers a new one (EditMode "注册") or modifies the one named in PassedValues
-// (EditMode "修改"). A save that goes in emits saved() and closes the window.
+// (EditMode "修改"). The password is typed twice; a change with both boxes empty keeps the stored one.
+// A save that goes in emits saved() and closes the window.
 class UserEditWindow : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ Q_SIGNALS:
 private:
     void saveClicked();
     void saveNew(const QString& name);
-    void saveChange(const QString& name);
+    void saveChange(const QString& name, const std::optional<QString>& password);
     void schemeTyped();
 
     Program& program_;
@@ -36,6 +38,8 @@ private:
     bool modifying_ = false;
     QLineEdit* name_ = nullptr;
     QLineEdit* password_ = nullptr;
+    QLineEdit* confirm_ = nullptr;
+    QLabel* passwordHint_ = nullptr;
     QComboBox* scheme_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
+#include "admin/SecretFile.h"
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
@@ -9,6 +10,7 @@
 #include "data/InstallationLock.h"
 #include "data/Leftovers.h"
 #include "data/PasswordHash.h"
+#include "data/PasswordRule.h"
 #include "data/Progress.h"
 #include "data/SwapJournal.h"
 
@@ -111,22 +113,23 @@ int usage()
     return 2;
 }
 
-// The first line of a file, without its line end; the secret never goes to the screen.
-bool readSecret(const QString& path, QString* secret)
+// The one line of a secret file; the secret never goes to the screen. A password is held to the
+// rule every other place that sets one follows.
+enum class SecretKind { Key, Password };
+bool readSecret(const QString& path, QString* secret, SecretKind kind = SecretKind::Key)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err() << "无法读取文件: " << path << "\n";
+    const SecretFile::Result read = SecretFile::read(path);
+    if (read.outcome != SecretFile::Outcome::Read) {
+        err() << SecretFile::message(read.outcome, path) << "\n";
         return false;
     }
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    *secret = QString::fromUtf8(line);
-    if (secret->isEmpty()) {
-        err() << "文件中没有密码: " << path << "\n";
-        return false;
+    if (kind == SecretKind::Password) {
+        if (const auto problem = PasswordRule::check(read.secret); problem != PasswordRule::Problem::None) {
+            err() << PasswordRule::message(problem) << " " << path << "\n";
+            return false;
+        }
     }
+    *secret = read.secret;
     return true;
 }
 
@@ -172,7 +175,7 @@ int init(const QStringList& args)
     options.defaultKeys = args.contains(QStringLiteral("--default-keys"));
     bool fromFile = false;
     const QString passwordFile = option(args, QStringLiteral("--admin-password-file"), &fromFile);
-    if (fromFile && !readSecret(passwordFile, &options.adminPassword))
+    if (fromFile && !readSecret(passwordFile, &options.adminPassword, SecretKind::Password))
         return 1;
     if (!fromFile)
         options.adminPassword = PasswordHash::generate();
@@ -274,7 +277,7 @@ int rekey(const QStringList& args)
     InstallationKeys keys = InstallationKeys::generate();
     if (args.size() > 2 && (!readSecret(option(args, QStringLiteral("--database-key-file")), &keys.database) ||
                             !readSecret(option(args, QStringLiteral("--store-key-file")), &keys.store)))
-        return 2;
+        return 1;
     InstallationLock lock;
     if (!takeInstallation(args[1], &lock))
         return 1;
@@ -291,8 +294,8 @@ int rekey(const QStringList& args)
 int passwd(const QStringList& args)
 {
     QString password;
-    if (!readSecret(option(args, QStringLiteral("--password-file")), &password))
-        return 2;
+    if (!readSecret(option(args, QStringLiteral("--password-file")), &password, SecretKind::Password))
+        return 1;
     InstallationLock lock;
     if (!takeInstallation(args[1], &lock))
         return 1;

@@ -2,6 +2,7 @@
 
 #include "data/InstallationKeys.h"
 #include "data/PasswordHash.h"
+#include "data/PasswordRule.h"
 #include "data/RecordStore.h"
 #include "data/UserStore.h"
 
@@ -12,6 +13,10 @@ namespace qinghe {
 SetPasswordOutcome setUserPassword(const QString& programDir, const QString& userName, const QString& password,
                                    QString* error)
 {
+    if (const auto problem = PasswordRule::check(password); problem != PasswordRule::Problem::None) {
+        *error = PasswordRule::message(problem);
+        return SetPasswordOutcome::Failed;
+    }
     RecordStore users(UserStore::fields());
     const QString path = QDir(programDir).filePath(UserStore::kFile);
     const std::optional<InstallationKeys> keys = InstallationKeys::load(programDir, error);

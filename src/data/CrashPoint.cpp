@@ -15,3 +15,15 @@ void crashPointBeforeRename()
 }
 
 } // namespace qinghe
+
+namespace qinghe {
+
+void crashPointBeforeStep()
+{
+    static const int exitBefore = qEnvironmentVariableIntValue("QINGHE_EXIT_BEFORE_STEP");
+    static int steps = 0;
+    if (exitBefore > 0 && ++steps == exitBefore)
+        ::_exit(86);
+}
+
+} // namespace qinghe

@@ -8,3 +8,11 @@ namespace qinghe {
 void crashPointBeforeRename();
 
 } // namespace qinghe
+
+namespace qinghe {
+
+// The same for the kill trials of a write that spans files in steps, each step one transaction (a
+// scheme rename): with QINGHE_EXIT_BEFORE_STEP=K the process ends just before its K-th step.
+void crashPointBeforeStep();
+
+} // namespace qinghe

@@ -330,7 +330,9 @@ bool RecordStore::addRecord(const QVariantList& values)
     return true;
 }
 
-bool RecordStore::modifyRecord(const QVariantList& values)
+bool RecordStore::modifyRecord(const QVariantList& values) { return modifyRecord(values, QString(), QString()); }
+
+bool RecordStore::modifyRecord(const QVariantList& values, const QString& noteName, const QString& noteValue)
 {
     if (!isOpen() || isEOF() || values.size() != int(fields_.size()))
         return false;
@@ -351,7 +353,7 @@ bool RecordStore::modifyRecord(const QVariantList& values)
             !update.run())
             return false;
         // A record that is gone from the file must not be reported as changed.
-        return sqlite3_changes(file_->handle()) == 1;
+        return sqlite3_changes(file_->handle()) == 1 && (noteName.isEmpty() || writeNote(noteName, noteValue));
     });
     if (!ok)
         return false;
@@ -414,6 +416,67 @@ bool RecordStore::purgeDeleted()
     records_ = std::move(kept);
     current_ = current;
     return true;
+}
+
+qint64 RecordStore::recordKey() const { return isEOF() ? 0 : records_[size_t(current_)].rowId; }
+
+bool RecordStore::goToKey(qint64 key)
+{
+    for (size_t i = 0; i < records_.size(); ++i) {
+        if (records_[i].rowId == key) {
+            current_ = int(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RecordStore::replaceAll(const QString& field, const QString& from, const QString& to)
+{
+    const int position = fieldPosition(field);
+    if (!isOpen() || position == 0 || fields_[size_t(position) - 1].type != FieldType::Text)
+        return false;
+    const bool ok = inTransaction(*file_, [&] {
+        Statement update(file_->handle(),
+                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(kTable), quoted(field)));
+        return update.ok() && update.bind(1, QVariant(to)) && update.bind(2, QVariant(from)) && update.run();
+    });
+    if (!ok)
+        return false;
+    for (auto& record : records_)
+        if (record.values.at(position - 1).toString() == from)
+            record.values[position - 1] = QVariant(to);
+    return true;
+}
+
+QString RecordStore::note(const QString& name) const
+{
+    if (!isOpen())
+        return {};
+    Statement exists(file_->handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'notes'"));
+    if (!exists.ok() || sqlite3_step(exists.get()) != SQLITE_ROW || sqlite3_column_int(exists.get(), 0) == 0)
+        return {};
+    Statement select(file_->handle(), QStringLiteral("SELECT value FROM notes WHERE name = ?"));
+    if (!select.ok() || !select.bind(1, QVariant(name)) || sqlite3_step(select.get()) != SQLITE_ROW)
+        return {};
+    return storedValue(select.get(), 0, FieldType::Text).toString();
+}
+
+bool RecordStore::setNote(const QString& name, const QString& value)
+{
+    return isOpen() && inTransaction(*file_, [&] { return writeNote(name, value); });
+}
+
+bool RecordStore::writeNote(const QString& name, const QString& value)
+{
+    if (!file_->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS notes (name TEXT PRIMARY KEY, value TEXT NOT NULL)")))
+        return false;
+    if (value.isEmpty()) {
+        Statement remove(file_->handle(), QStringLiteral("DELETE FROM notes WHERE name = ?"));
+        return remove.ok() && remove.bind(1, QVariant(name)) && remove.run();
+    }
+    Statement write(file_->handle(), QStringLiteral("INSERT OR REPLACE INTO notes (name, value) VALUES (?, ?)"));
+    return write.ok() && write.bind(1, QVariant(name)) && write.bind(2, QVariant(value)) && write.run();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

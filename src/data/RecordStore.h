@@ -60,6 +60,11 @@ public:
     // value exactly; makes it current and gives true, or gives false and leaves the current record alone.
     bool findRecord(const QString& field, const QString& value);
 
+    // The current record's key: it names the record whatever its fields hold (0 past the last record).
+    qint64 recordKey() const;
+    // Makes the record of this key current; false, with the current record left alone, when none has it.
+    bool goToKey(qint64 key);
+
     bool addRecord(const QVariantList& values);                     // appends; values in field order
     bool modifyRecord(const QVariantList& values);                  // replaces every field of the current record
     bool deleteRecord();                                            // marks the current record
@@ -68,7 +73,19 @@ public:
     // Why the last write that reached the file failed (a full disk, damage, …).
     DataFailure writeFailure() const { return writeFailure_; }
 
+    // Sets `field` to `to` in every record where it reads `from`, in one transaction.
+    bool replaceAll(const QString& field, const QString& from, const QString& to);
+
+    // Notes kept in the file beside the records, for a change that reaches beyond this file: the note
+    // is written in the same transaction as the record, so after a crash it says what was under way.
+    // An empty value means no note.
+    QString note(const QString& name) const;
+    bool setNote(const QString& name, const QString& value);
+    // modifyRecord and setNote in one transaction.
+    bool modifyRecord(const QVariantList& values, const QString& noteName, const QString& noteValue);
+
 private:
+    bool writeNote(const QString& name, const QString& value);
     struct Record {
         qint64 rowId;
         QVariantList values;

@@ -28,6 +28,8 @@ namespace qinghe {
 
 namespace {
 
+constexpr int kRepairFlag = 6; // 维修检测
+
 // The grid's columns. The running number 编号 rides along hidden, so that show, change and delete
 // act on the very row picked even when another row shares its voucher number.
 enum Column {
@@ -396,6 +398,8 @@ void LedgerWindow::openJob()
 {
     const int row = grid_->currentShopRow();
     if (!grid_->isDataRow(row) || grid_->text(row, kOrigin) != QStringLiteral("维修业务"))
+        return;
+    if (program_.refusesRight(kRepairFlag, this))
         return;
     program_.listMode = ListMode::RunStatement;
     program_.listStatement = LedgerStatements::jobStatement(grid_->text(row, kJobNumber));

@@ -17,6 +17,8 @@ namespace qinghe {
 
 namespace {
 
+constexpr int kIntakeFlag = 5; // 业务登记
+
 const char16_t* const kBoardColumns[] = {u"接修类型", u"客户名称", u"联系电话", u"手机",     u"电子邮件", u"维修品牌",
                                          u"维修机器", u"维修型号", u"机器外观", u"随机附件", u"维修人员", u"地址"};
 
@@ -84,7 +86,8 @@ void RepairWindow::search()
 
 void RepairWindow::modifyJob(int shopRow)
 {
-    if (shopRow < 1 || !hasSelectedJob())
+    // The board is open to everyone through the waiting jobs' reminder; the intake form is not.
+    if (shopRow < 1 || !hasSelectedJob() || program_.refusesRight(kIntakeFlag, this))
         return;
     program_.handOffNumber = int(selectedJob());
     program_.intakeMode = IntakeMode::ChangeJob;

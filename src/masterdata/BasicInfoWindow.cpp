@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 
+#include "data/UserStore.h"
 #include "jobs/IntakeWindow.h"
 #include "jobs/RepairWindow.h"
 #include "masterdata/BasicInfoStatements.h"
@@ -21,6 +22,7 @@ namespace qinghe {
 namespace {
 
 constexpr int kJobTitlesRow = 4;
+constexpr int kBasicInfoFlag = 13; // 基础信息
 
 bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
@@ -33,6 +35,9 @@ BasicInfoWindow::BasicInfoWindow(Program& program, QWidget* parent)
     setWindowTitle(QStringLiteral("基本信息"));
     resize(419, 318);
     buildControls();
+    pickOnly_ = PickOnly(program_.permissionFlags[kBasicInfoFlag], PermissionStore::flagLabels()[kBasicInfoFlag - 1]);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, pickOnly_.notice(this));
+    pickOnly_.disable({addButton_, renameButton_, deleteButton_});
 
     categories_->setColumns({QStringLiteral("基本信息"), QString()}, {-1, 0});
     for (int column : {0, 1})
@@ -141,6 +146,8 @@ void BasicInfoWindow::entryChanged(int shopRow)
 
 void BasicInfoWindow::addClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     const WordCategory* category = currentCategory();
     if (!category) {
         program_.prompts().inform(this, QStringLiteral("请选择基本信息!"));
@@ -161,6 +168,8 @@ void BasicInfoWindow::addClicked()
 
 void BasicInfoWindow::renameClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (!entries_->hasCurrentDataRow()) {
         program_.prompts().inform(this, QStringLiteral("请选择要修改的数据!"));
         return;
@@ -190,6 +199,8 @@ void BasicInfoWindow::renameClicked()
 
 void BasicInfoWindow::deleteClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (!entries_->hasCurrentDataRow()) {
         program_.prompts().inform(this, QStringLiteral("请选择要删除的数据!"));
         return;

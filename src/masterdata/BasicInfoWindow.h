@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PickOnly.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -38,6 +40,8 @@ private:
     void pickEntry(int shopRow);
 
     Program& program_;
+    // Opened as a picker for a user without the window's right.
+    PickOnly pickOnly_{false, QString()};
     std::unique_ptr<BasicInfoStatements> statements_;
 
     DataGrid* categories_ = nullptr;

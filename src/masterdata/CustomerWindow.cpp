@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 
 #include "data/TextForms.h"
+#include "data/UserStore.h"
 #include "jobs/IntakeWindow.h"
 #include "masterdata/PersonRules.h"
 #include "shell/Program.h"
@@ -29,6 +30,8 @@ const QString kCodePrefix = QStringLiteral("KH-");
 const QString kSuccessTitle = QStringLiteral("成功");
 const QString kErrorTitle = QStringLiteral("错误");
 
+constexpr int kCustomersFlag = 9; // 客户管理
+
 enum Column { Code, Name, Gender, Phone, Mobile, Email, Address, Remark };
 
 } // namespace
@@ -40,6 +43,8 @@ CustomerWindow::CustomerWindow(Program& program, QWidget* parent)
     setWindowTitle(QStringLiteral("客户管理"));
     resize(630, 522);
     buildControls();
+    pickOnly_ = PickOnly(program_.permissionFlags[kCustomersFlag], PermissionStore::flagLabels()[kCustomersFlag - 1]);
+    form_->showPickOnly(pickOnly_);
     editor_ = std::make_unique<RecordEditor>(RecordEditor::Look{
         form_->newButton(), form_->hint(), &program_.editMode, QStringLiteral("客户添加"), QStringLiteral("客户修改")});
     // An add left unfinished when the window last closed must not be saved from this one.
@@ -193,6 +198,8 @@ void CustomerWindow::currentRowChanged(int shopRow)
 
 void CustomerWindow::newClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     // The gender keeps its choice either way.
     if (editor_->state() == RecordEditor::State::Adding) {
         editor_->browse();
@@ -207,6 +214,8 @@ void CustomerWindow::newClicked()
 
 void CustomerWindow::changeClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (grid_->hasCurrentDataRow())
         editor_->startChanging();
 }
@@ -227,6 +236,8 @@ CustomerRecord CustomerWindow::typedCustomer() const
 
 void CustomerWindow::saveClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     // The name is checked before anything else, even while only browsing.
     if (!required_.check(program_.prompts(), this) || !editor_->isEditing())
         return;
@@ -270,6 +281,8 @@ void CustomerWindow::saveNew()
 
 void CustomerWindow::deleteClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     const std::optional<RowToDelete> chosen = askToDeleteCurrentRow(program_.prompts(), this, *grid_, Code);
     if (!chosen)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/CustomerStatements.h"
+#include "ui/PickOnly.h"
 #include "ui/RecordEditor.h"
 #include "ui/RequiredFields.h"
 
@@ -45,6 +46,8 @@ private:
     void pickCustomer();
 
     Program& program_;
+    // Opened as a picker for a user without the window's right.
+    PickOnly pickOnly_{false, QString()};
     std::unique_ptr<CustomerStatements> statements_;
     std::unique_ptr<RecordEditor> editor_;
     RequiredFields required_;

@@ -26,6 +26,8 @@ namespace qinghe {
 
 namespace {
 
+constexpr int kLedgerFlag = 12; // 收支管理
+
 const QString kCodePrefix = QStringLiteral("YG-");
 const QString kSuccessTitle = QStringLiteral("成功");
 const QString kErrorTitle = QStringLiteral("错误");
@@ -346,7 +348,7 @@ void EmployeeWindow::searchClicked()
 
 void EmployeeWindow::showLedger()
 {
-    if (!grid_->hasCurrentDataRow())
+    if (!grid_->hasCurrentDataRow() || program_.refusesRight(kLedgerFlag, this))
         return;
     program_.listMode = ListMode::RunStatement;
     program_.listStatement = EmployeeStatements::ledgerOf(grid_->text(grid_->currentShopRow(), Name));

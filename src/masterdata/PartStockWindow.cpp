@@ -4,6 +4,7 @@
 
 #include "data/NameLists.h"
 #include "data/TextForms.h"
+#include "data/UserStore.h"
 #include "masterdata/PartPick.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/RestockWindow.h"
@@ -30,6 +31,8 @@ const QString kCodePrefix = QStringLiteral("PJ-");
 const QString kSuccessTitle = QStringLiteral("成功");
 const QString kErrorTitle = QStringLiteral("错误");
 
+constexpr int kPartsFlag = 11; // 配件管理
+
 enum Column { Code, Name, Model, AlarmLevel, Quantity, PurchasePrice, SalePrice, Supplier, StockValue, Operator };
 
 } // namespace
@@ -41,6 +44,8 @@ PartStockWindow::PartStockWindow(Program& program, QWidget* parent)
     setWindowTitle(QStringLiteral("配件管理"));
     resize(734, 520);
     buildControls();
+    pickOnly_ = PickOnly(program_.permissionFlags[kPartsFlag], PermissionStore::flagLabels()[kPartsFlag - 1]);
+    form_->showPickOnly(pickOnly_);
     editor_ = std::make_unique<RecordEditor>(RecordEditor::Look{
         form_->newButton(), form_->hint(), &program_.editMode, QStringLiteral("配件添加"), QStringLiteral("配件修改")});
     required_.add(name_, QStringLiteral("请输入名称！"))
@@ -267,6 +272,8 @@ void PartStockWindow::partNameChosen()
 
 void PartStockWindow::newClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (editor_->state() == RecordEditor::State::Adding) {
         editor_->browse();
         clearPartBoxes(false);
@@ -280,6 +287,8 @@ void PartStockWindow::newClicked()
 
 void PartStockWindow::changeClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (!grid_->hasCurrentDataRow())
         return;
     // The boxes hold a new part while adding: show the row's part again, or the save would change
@@ -306,6 +315,8 @@ PartValues PartStockWindow::typedPart() const
 
 void PartStockWindow::saveClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (!editor_->isEditing() || !required_.check(program_.prompts(), this))
         return;
     if (editor_->state() == RecordEditor::State::Changing)
@@ -351,6 +362,8 @@ void PartStockWindow::saveNew()
 
 void PartStockWindow::deleteClicked()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     const std::optional<RowToDelete> chosen = askToDeleteCurrentRow(program_.prompts(), this, *grid_, Code);
     if (!chosen)
         return;
@@ -388,12 +401,14 @@ void PartStockWindow::searchClicked()
 void PartStockWindow::gridMenuRequested(const QPoint& position)
 {
     // The list can be exported whether or not a part is chosen; a restock needs one.
-    restockAction_->setEnabled(grid_->hasCurrentDataRow());
+    restockAction_->setEnabled(grid_->hasCurrentDataRow() && !pickOnly_.active());
     gridMenu_->popup(grid_->viewport()->mapToGlobal(position));
 }
 
 void PartStockWindow::restockChosen()
 {
+    if (pickOnly_.refuses(program_.prompts(), this))
+        return;
     if (!grid_->hasCurrentDataRow())
         return;
     const int row = grid_->currentShopRow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/PartStockStatements.h"
+#include "ui/PickOnly.h"
 #include "ui/RecordEditor.h"
 #include "ui/RequiredFields.h"
 
@@ -57,6 +58,8 @@ private:
     void pickPart();
 
     Program& program_;
+    // Opened as a picker for a user without the window's right.
+    PickOnly pickOnly_{false, QString()};
     std::unique_ptr<PartStockStatements> statements_;
     std::unique_ptr<RecordEditor> editor_;
     RequiredFields required_;

@@ -129,6 +129,14 @@ void LoginWindow::signIn()
         if (!hashed.isEmpty())
             users->modifyRecord({users->readField(UserStore::kName), hashed, scheme});
     }
+    // An account whose scheme was deleted signs in with everything forbidden: it hears why.
+    if (RecordStore* schemes = stores.store(PermissionStore::kAlias);
+        schemes && !schemes->texts(PermissionStore::kScheme).contains(scheme)) {
+        prompts.inform(this,
+                       QStringLiteral("您的权限方案【%1】已被删除，所有功能都不能使用。请联系管理员为您重新分配权限。")
+                           .arg(scheme),
+                       QStringLiteral("信息："), Prompts::Icon::Warning);
+    }
     program_.loginContext.userName = name;
     program_.loginContext.schemeName = scheme;
     program_.loginContext.signedIn = 1;

@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "accounts/SchemeStatements.h"
 #include "data/Leftovers.h"
 #include "data/SwapJournal.h"
 #include "data/UserStore.h"
@@ -51,6 +52,9 @@ bool Program::openStores()
     const bool opened = stores_.openStore(path(UserStore::kFile), UserStore::kAlias, k->store) &&
                         stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k->store);
     openFailure_ = opened ? DataFailure::None : stores_.openFailure();
+    // A scheme rename cut off by a crash is finished before anyone signs in.
+    if (opened)
+        SchemeStatements::finishRename(stores_);
     return opened;
 }
 
@@ -60,6 +64,7 @@ QString Program::openFailureMessage(const QString& otherwise) const
     case DataFailure::KeysMissing:
         return keysError_.isEmpty() ? failureMessage(openFailure_) : keysError_;
     case DataFailure::DiskFull:
+    case DataFailure::Damaged:
         return failureMessage(openFailure_);
     default:
         return otherwise;
@@ -78,6 +83,14 @@ void Program::reportDataFailure(DataFailure failure)
                          Prompts::Icon::Error);
         failureShowing_ = false;
     });
+}
+
+bool Program::refusesRight(int flag, QWidget* parent)
+{
+    if (flag < 1 || flag > PermissionStore::kFlagCount || !permissionFlags[size_t(flag)])
+        return false;
+    prompts_->inform(parent, QStringLiteral("您没有【%1】权限！").arg(PermissionStore::flagLabels()[size_t(flag) - 1]));
+    return true;
 }
 
 MainWindow* Program::mainWindow() const { return mainWindow_; }

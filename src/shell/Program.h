@@ -75,6 +75,10 @@ public:
         return nullptr;
     }
 
+    // Whether the signed-in scheme forbids flag n (1..15); when it does, the user is told so. For a
+    // window that opens another window of a right of its own, not as a picker.
+    bool refusesRight(int flag, QWidget* parent);
+
     // The windows other windows open by name.
     void openIntakeWindow(QWidget* parent);
     void openCustomerWindow(QWidget* parent);
@@ -95,8 +99,8 @@ public:
 
     ShopDatabase& database() { return database_; }
     bool openDatabase();
-    // What to tell the user when openDatabase() or openStores() failed: the keys file or a full disk
-    // said as such, else `otherwise` (the window's own words for a file that does not open).
+    // What to tell the user when openDatabase() or openStores() failed: the keys file, a full disk or a
+    // damaged file said as such, else `otherwise` (the window's own words for a file that does not open).
     QString openFailureMessage(const QString& otherwise) const;
     StoreRegistry& stores() { return stores_; }
     bool openStores();

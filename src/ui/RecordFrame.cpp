@@ -1,6 +1,7 @@
 #include "ui/RecordFrame.h"
 
 #include "ui/Controls.h"
+#include "ui/PickOnly.h"
 #include "ui/RecordEditor.h"
 
 #include <QDialog>
@@ -64,6 +65,15 @@ void RecordFrame::finish(HintPlace hintPlace, QLayout* top, QWidget* grid)
     layout->addLayout(top);
     layout->addWidget(grid, 1);
     layout->addLayout(bottom);
+}
+
+void RecordFrame::showPickOnly(const PickOnly& pickOnly)
+{
+    if (!pickOnly.active())
+        return;
+    if (auto* layout = qobject_cast<QVBoxLayout*>(window_->layout()))
+        layout->insertWidget(0, pickOnly.notice(window_));
+    pickOnly.disable({newButton_, changeButton_, saveButton_, deleteButton_});
 }
 
 } // namespace qinghe

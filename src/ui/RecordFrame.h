@@ -10,6 +10,8 @@ class QLayout;
 
 namespace qinghe {
 
+class PickOnly;
+
 // The bottom frame of a record window: captioned boxes in three columns, the editing hint
 // (标签_操作), 新建 / 修改 / 保存 / 删除, and 关闭(Esc) beside the frame, which rejects the window.
 class RecordFrame : public QFrame {
@@ -34,6 +36,9 @@ public:
         connect(saveButton_, &QPushButton::clicked, window, onSave);
         connect(deleteButton_, &QPushButton::clicked, window, onDelete);
     }
+
+    // A window opened as a picker without its right: the notice goes on top, the four buttons off.
+    void showPickOnly(const PickOnly& pickOnly);
 
     QLabel* hint() const { return hint_; }
     QPushButton* newButton() const { return newButton_; }

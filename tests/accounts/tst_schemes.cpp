@@ -2,6 +2,7 @@
 // against QX.cdb and user.cdb as a fresh reader finds them.
 #include "accounts/SchemeEditWindow.h"
 #include "accounts/SchemeListWindow.h"
+#include "accounts/SchemeStatements.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/SqlCipherFile.h"
@@ -229,6 +230,11 @@ private Q_SLOTS:
     void badNamesAreRefused();
     void vanishedSchemeIsNotWritten();
     void keysTriggerTheirButtons();
+    void legacySchemesOfOneNameAreEditable();
+    void heldSchemeIsDeletedOnlyWhenAsked();
+    void renameCutOffIsFinishedAtStart();
+    void onlyASuperUserMakesManagingSchemes_data();
+    void onlyASuperUserMakesManagingSchemes();
 };
 
 // Through the whole program: admin adds a scheme without touching the grid; an account holding it
@@ -606,6 +612,137 @@ void SchemesTest::keysTriggerTheirButtons()
     QCOMPARE(listed(), QStringList({"超级用户", "收银"}));
     QTest::keyClick(listBox(), Qt::Key_Escape);
     QVERIFY(!list_->isVisible());
+}
+
+// Two records of one name (an older store): each entry opens its own record, and saving it unrenamed
+// is no clash with the other.
+void SchemesTest::legacySchemesOfOneNameAreEditable()
+{
+    addScheme(QStringLiteral("临时"), {1});
+    addScheme(QStringLiteral("临时"), {3});
+    openList();
+    QCOMPARE(listed(), QStringList({"超级用户", "临时", "临时"}));
+    listBox()->setCurrentRow(2);
+    inEditor("按钮_修改方案", [&](QWidget* editor) {
+        QCOMPARE(states(editor), statesOf({3}));
+        QVERIFY(clickCell(grid(editor), 4, 0));
+        QVERIFY(click(box(editor)));
+        save(editor);
+        QCOMPARE(prompts_->texts(), QStringList{"修改成功"});
+    });
+    QCOMPARE(storedSchemes(),
+             QStringList({schemeText("超级用户", {}), schemeText("临时", {1}), schemeText("临时", {3, 5})}));
+    listBox()->setCurrentRow(1);
+    inEditor("按钮_修改方案", [&](QWidget* editor) { QCOMPARE(states(editor), statesOf({1})); });
+}
+
+// A scheme that accounts hold: the question says how many; those accounts hear at sign-in that it is gone.
+void SchemesTest::heldSchemeIsDeletedOnlyWhenAsked()
+{
+    addScheme(QStringLiteral("收银"), {1});
+    addAccount(QStringLiteral("小张"), QStringLiteral("收银"));
+    addAccount(QStringLiteral("小王"), QStringLiteral("收银"));
+    openList();
+    choose(QStringLiteral("收银"));
+    prompts_->queueAnswer(false);
+    QVERIFY(clickList("按钮_删除"));
+    const QString question = QStringLiteral(
+        "有 2 个账户正在使用【收银】，删除后这些账户将不能使用任何功能，直到给它们另选权限。确定要删除吗？");
+    QCOMPARE(prompts_->texts(), QStringList{question});
+    QCOMPARE(prompts_->last().icon, Prompts::Icon::Question);
+    QCOMPARE(storedSchemes().size(), 2);
+    prompts_->queueAnswer(true);
+    QVERIFY(clickList("按钮_删除"));
+    QCOMPARE(storedSchemes(), QStringList{schemeText("超级用户", {})});
+
+    list_.reset();
+    program_.reset();
+    program_ = std::make_unique<Program>(inst_->dir());
+    program_->preloadWaitMs = 20;
+    ModalDriver driver;
+    MessageRecord told;
+    driver.whenMessage(QMessageBox::Ok, &told);
+    QVERIFY(program_->start());
+    QVERIFY(waitFor([] { return visibleTopLevel(QStringLiteral("LoginWindow")) != nullptr; }));
+    QWidget* login = visibleTopLevel(QStringLiteral("LoginWindow"));
+    typeInto(child<QComboBox>(login, QStringLiteral("组合框_用户名")), QStringLiteral("小张"));
+    typeInto(child<QLineEdit>(login, QStringLiteral("编辑框_密码")), QStringLiteral("pw"));
+    click(child<QPushButton>(login, QStringLiteral("按钮_登陆")));
+    QVERIFY(waitFor([] { return visibleTopLevel(QStringLiteral("MainWindow")) != nullptr; }));
+    QVERIFY2(driver.done(), qPrintable(driver.report()));
+    QCOMPARE(told.text,
+             QStringLiteral("您的权限方案【收银】已被删除，所有功能都不能使用。请联系管理员为您重新分配权限。"));
+    QCOMPARE(told.icon, QMessageBox::Warning);
+    for (int flag = 1; flag <= PermissionStore::kFlagCount; ++flag)
+        QVERIFY(program_->permissionFlags[size_t(flag)]);
+}
+
+// A rename cut off after its first step (the scheme renamed and noted, the accounts not yet moved) is
+// finished when the stores are next opened.
+void SchemesTest::renameCutOffIsFinishedAtStart()
+{
+    addScheme(QStringLiteral("收银"), {1, 2});
+    addAccount(QStringLiteral("小张"), QStringLiteral("收银"));
+    RecordStore* schemes = program_->stores().store(PermissionStore::kAlias);
+    schemes->firstRecord();
+    QVERIFY(schemes->findRecord(PermissionStore::kScheme, QStringLiteral("收银")));
+    QVERIFY(schemes->modifyRecord(schemeValues(QStringLiteral("前台"), {1, 2}), QStringLiteral("rename"),
+                                  QStringLiteral("[\"收银\",\"前台\"]")));
+    QCOMPARE(storedAccounts(), QStringList({"admin:超级用户", "小张:收银"}));
+
+    QVERIFY(program_->openStores());
+    QCOMPARE(storedAccounts(), QStringList({"admin:超级用户", "小张:前台"}));
+    QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("前台", {1, 2})}));
+    QCOMPARE(program_->stores().store(PermissionStore::kAlias)->note(QStringLiteral("rename")), QString());
+}
+
+// An account allowed 权限管理 but no super user makes no scheme that grants 用户管理 or 权限管理, and
+// changes or deletes none that does.
+void SchemesTest::onlyASuperUserMakesManagingSchemes_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("add a clerk scheme") << "add 4,8" << true;
+    QTest::newRow("add one allowing 用户管理") << "add 8" << false;
+    QTest::newRow("make the clerk scheme allow 权限管理") << "modify 前台 4" << false;
+    QTest::newRow("change the clerk scheme otherwise") << "modify 前台 1,4,8" << true;
+    QTest::newRow("change the managers' scheme") << "modify 主管 4,8" << false;
+    QTest::newRow("delete the managers' scheme") << "delete 主管" << false;
+    QTest::newRow("delete the clerk scheme") << "delete 前台" << true;
+}
+void SchemesTest::onlyASuperUserMakesManagingSchemes()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, allowed);
+    addScheme(QStringLiteral("前台"), {4, 8});
+    addScheme(QStringLiteral("主管"), {1, 2, 3});
+    addScheme(QStringLiteral("权限员"), {4}); // allows 权限管理 and nothing it could widen
+    addAccount(QStringLiteral("小李"), QStringLiteral("权限员"));
+    program_->loginContext = {QStringLiteral("小李"), QStringLiteral("权限员"), 1};
+    const QStringList before = storedSchemes();
+    SchemeStatements statements = schemeStatements(*program_);
+    const QStringList w = what.split(QLatin1Char(' '));
+    QList<int> forbidden;
+    for (const QString& flag : w.last().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        forbidden << flag.toInt();
+    SchemeRecord scheme{w[0] == QLatin1String("add") ? QStringLiteral("新方案") : w[1], {}};
+    for (int flag : forbidden)
+        scheme.forbidden[size_t(flag - 1)] = true;
+    bool done = false;
+    if (w[0] == QLatin1String("add")) {
+        done = statements.add(scheme) == SchemeStatements::Result::Done;
+    } else {
+        qint64 key = 0;
+        for (const SchemeEntry& entry : statements.entries())
+            if (entry.name == w[1])
+                key = entry.key;
+        if (w[0] == QLatin1String("modify"))
+            done = statements.modify(key, scheme) == SchemeStatements::Result::Done;
+        else
+            done = statements.remove(w[1]);
+    }
+    QCOMPARE(done, allowed);
+    QCOMPARE(storedSchemes() == before, !allowed);
 }
 
 QTEST_MAIN(SchemesTest)

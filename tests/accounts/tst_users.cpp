@@ -51,6 +51,18 @@ class UsersTest : public QObject {
     ModalDriver* driver_ = nullptr;
     std::unique_ptr<UserAdminWindow> window_;
 
+    // 人事: allows 用户管理 and nothing else.
+    void addManagerScheme()
+    {
+        QVariantList manager{QStringLiteral("人事")};
+        for (int flag = 1; flag <= 15; ++flag)
+            manager << (flag != 4);
+        addStored(PermissionStore::kFile, PermissionStore::fields(), manager);
+    }
+
+    // The account a scripted operation ("modify 小王 …") acts on.
+    static QString w0name(const QString& what) { return what.section(QLatin1Char(' '), 1, 1); }
+
     QString storeKey() const { return InstallationKeys::load(inst_->dir())->store; }
 
     // Adds a record straight into the installation's store (before the program opens it).
@@ -93,9 +105,12 @@ class UsersTest : public QObject {
         program_ = openTestProgram(*inst_, prompts_);
         QVERIFY(program_);
     }
-    UserAdminWindow* open()
+    // The list as `actor` opens it (admin by default).
+    UserAdminWindow* open(const QString& actor = QString(), const QString& actorScheme = QString())
     {
         openProgram();
+        if (!actor.isEmpty())
+            program_->loginContext = {actor, actorScheme, 1};
         window_ = std::make_unique<UserAdminWindow>(*program_, nullptr);
         showActive(window_.get());
         return window_.get();
@@ -141,6 +156,7 @@ class UsersTest : public QObject {
         if (nameBox->isEnabled())
             typeInto(nameBox, name);
         typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_密码")), password);
+        typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_确认密码")), password);
         if (!scheme.isEmpty())
             pick(child<QComboBox>(editor, QStringLiteral("组合框_权限")), scheme);
         click(child<QPushButton>(editor, QStringLiteral("按钮1")));
@@ -233,9 +249,10 @@ private Q_SLOTS:
                 caption = child<QPushButton>(editor, QStringLiteral("按钮1"))->text();
                 typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_用户名")), QStringLiteral("  小王 "));
                 pick(child<QComboBox>(editor, QStringLiteral("组合框_权限")), kClerk);
-                auto* password = child<QLineEdit>(editor, QStringLiteral("编辑框_密码"));
-                typeInto(password, QStringLiteral("pw 1"));
-                QTest::keyClick(password, Qt::Key_Return); // Enter registers
+                typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_密码")), QStringLiteral("pw 1"));
+                auto* confirm = child<QLineEdit>(editor, QStringLiteral("编辑框_确认密码"));
+                typeInto(confirm, QStringLiteral("pw 1"));
+                QTest::keyClick(confirm, Qt::Key_Return); // Enter registers
             });
             click(child<QPushButton>(admin, QStringLiteral("按钮_新建")));
             auto* list = child<DataGrid>(admin, QStringLiteral("用户表格"));
@@ -347,12 +364,17 @@ private Q_SLOTS:
         QVERIFY(PasswordHash::verify(QStringLiteral("new"), storedPassword(QStringLiteral("小张"))));
         QVERIFY(!PasswordHash::verify(QStringLiteral("old"), storedPassword(QStringLiteral("小张"))));
 
-        // Unchanged name, scheme left as shown: only the password changes, and a password is always asked.
+        // Unchanged name, scheme left as shown: only the password changes.
         QVERIFY(selectAccount(QStringLiteral("小张")));
-        QVERIFY(inEditor("按钮_修改", [&](QWidget* editor) { fill(editor, QStringLiteral("小张"), QString(), {}); }));
-        QCOMPARE(prompts_->texts(), QStringList{"请输入密码!"});
         QVERIFY(!inEditor("按钮_修改", [&](QWidget* editor) { fill(editor, QStringLiteral("小张"), "again", {}); }));
         QCOMPARE(stored(), after);
+        QVERIFY(PasswordHash::verify(QStringLiteral("again"), storedPassword(QStringLiteral("小张"))));
+        // Both password boxes left empty: the scheme changes, the password stays.
+        QVERIFY(selectAccount(QStringLiteral("小张")));
+        QVERIFY(
+            !inEditor("按钮_修改", [&](QWidget* editor) { fill(editor, QStringLiteral("小张"), QString(), kClerk); }));
+        QCOMPARE(prompts_->texts(), QStringList());
+        QCOMPARE(stored(), QList<QStringList>({account("admin", kSuper), account(QStringLiteral("小张"), kClerk)}));
         QVERIFY(PasswordHash::verify(QStringLiteral("again"), storedPassword(QStringLiteral("小张"))));
     }
 
@@ -440,6 +462,10 @@ private Q_SLOTS:
 
         prompts_->clear();
         QVERIFY(!inEditor("按钮_新建", [](QWidget* editor) { fill(editor, QStringLiteral("老板"), "boss", kSuper); }));
+        // 老板 works on from here: admin, being signed in, could not be deleted.
+        program_->loginContext = {QStringLiteral("老板"), kSuper, 1};
+        window_ = std::make_unique<UserAdminWindow>(*program_, nullptr);
+        showActive(window_.get());
         QVERIFY(selectAccount(QStringLiteral("admin")));
         QVERIFY(!inEditor("按钮_修改", [](QWidget* editor) { fill(editor, {}, QStringLiteral("pw"), kClerk); }));
         QCOMPARE(stored(), QList<QStringList>({account("admin", kClerk), account(QStringLiteral("老板"), kSuper)}));
@@ -545,6 +571,151 @@ private Q_SLOTS:
         signIn(QStringLiteral("admin"), QStringLiteral("brand new"));
         QVERIFY(waitForMain());
         QCOMPARE(program_->loginContext.schemeName, kSuper);
+    }
+    // One password rule: what the editor takes (typed twice, alike) signs in, however long, up to the
+    // limit every place keeps; beyond it, or typed differently, nothing is stored.
+    void passwordRule_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("message"); // empty: stored, and signs in
+        const QString long24 = QStringLiteral("abcdefghijklmnopqrstuvwx");
+        const QString chinese64 = QString(64, QChar(0x5BC6));
+        QTest::newRow("24 characters") << long24 << long24 << "";
+        QTest::newRow("64 Chinese characters") << chinese64 << chinese64 << "";
+        QTest::newRow("65 characters") << QString(65, QLatin1Char('x')) << QString(65, QLatin1Char('x'))
+                                       << "密码不能超过64个字符！";
+        QTest::newRow("typo in the second box")
+            << long24 << long24.chopped(1) + QLatin1Char('y') << "两次输入的密码不一致，请重新输入!";
+        QTest::newRow("second box empty") << long24 << ""
+                                          << "两次输入的密码不一致，请重新输入!";
+    }
+    void passwordRule()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, message);
+        open();
+        const bool stayed = inEditor("按钮_新建", [&](QWidget* editor) {
+            typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_用户名")), QStringLiteral("小王"));
+            typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_密码")), password);
+            typeInto(child<QLineEdit>(editor, QStringLiteral("编辑框_确认密码")), confirmation);
+            pick(child<QComboBox>(editor, QStringLiteral("组合框_权限")), kClerk);
+            click(child<QPushButton>(editor, QStringLiteral("按钮1")));
+        });
+        if (!message.isEmpty()) {
+            QVERIFY(stayed);
+            QCOMPARE(prompts_->texts(), QStringList{message});
+            QCOMPARE(stored(), QList<QStringList>{account("admin", kSuper)});
+            return;
+        }
+        QVERIFY(!stayed);
+        QCOMPARE(stored(), QList<QStringList>({account("admin", kSuper), account(QStringLiteral("小王"), kClerk)}));
+        endProgram();
+        QVERIFY(startAndSignIn(QStringLiteral("小王"), password));
+        QCOMPARE(program_->loginContext.userName, QStringLiteral("小王"));
+    }
+
+    // A manager who is no super user (用户管理 allowed, nothing else) hands out no management rights and
+    // takes over no managing account; the rules hold in the account statements themselves.
+    void onlyASuperUserHandsOutManagement_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("outcome");
+        using O = UserAccounts::Outcome;
+        QTest::newRow("register a super user") << "register 新人 超级用户" << int(O::NotAllowed);
+        QTest::newRow("register a manager") << "register 新人 人事" << int(O::NotAllowed);
+        QTest::newRow("register a clerk") << "register 新人 前台" << int(O::Done);
+        QTest::newRow("reset admin's password") << "modify admin admin pw 超级用户" << int(O::NotAllowed);
+        QTest::newRow("make a clerk super") << "modify 小王 小王 pw 超级用户" << int(O::NotAllowed);
+        QTest::newRow("give a clerk management") << "modify 小王 小王 pw 人事" << int(O::NotAllowed);
+        QTest::newRow("reset a clerk's password") << "modify 小王 小王 pw 前台" << int(O::Done);
+        QTest::newRow("own password") << "modify 经理 经理 pw 人事" << int(O::Done);
+        QTest::newRow("own scheme") << "modify 经理 经理 pw 前台" << int(O::NotAllowed);
+        QTest::newRow("delete a super user") << "delete 老板" << int(O::NotAllowed);
+        QTest::newRow("delete another manager") << "delete 主管" << int(O::NotAllowed);
+        QTest::newRow("delete a clerk") << "delete 小王" << int(O::Done);
+        QTest::newRow("delete oneself") << "delete 经理" << int(O::SignedIn);
+    }
+    void onlyASuperUserHandsOutManagement()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, outcome);
+        addManagerScheme();
+        for (const auto& [name, scheme] : {std::pair{"老板", kSuper}, std::pair{"经理", QStringLiteral("人事")},
+                                           std::pair{"主管", QStringLiteral("人事")}, std::pair{"小王", kClerk}})
+            addAccount(QString::fromUtf8(name), QStringLiteral("old"), scheme);
+        openProgram();
+        const QList<QStringList> before = stored();
+        const QString hashBefore = storedPassword(w0name(what));
+        UserAccounts accounts(program_->stores(), QStringLiteral("经理"));
+        const QStringList w = what.split(QLatin1Char(' '));
+        UserAccounts::Outcome got;
+        if (w[0] == QLatin1String("register"))
+            got = accounts.registerAccount(w[1], QStringLiteral("pw"), w[2]);
+        else if (w[0] == QLatin1String("modify"))
+            got = accounts.modifyAccount(w[1], w[2], w[3], w[4]);
+        else
+            got = accounts.deleteAccount(w[1]);
+        QCOMPARE(int(got), outcome);
+        if (outcome != int(UserAccounts::Outcome::Done)) {
+            QCOMPARE(stored(), before);
+            QCOMPARE(storedPassword(w0name(what)), hashBefore);
+        } else if (w[0] == QLatin1String("modify")) {
+            QVERIFY(PasswordHash::verify(QStringLiteral("pw"), storedPassword(w[2])));
+        } else {
+            QVERIFY(stored() != before);
+        }
+    }
+
+    // Through the editor: the manager's attempt on admin's password is refused with a message.
+    void managerCannotResetAdminsPassword()
+    {
+        addManagerScheme();
+        addAccount(QStringLiteral("经理"), QStringLiteral("pw"), QStringLiteral("人事"));
+        const QString before = storedPassword(QStringLiteral("admin"));
+        open(QStringLiteral("经理"), QStringLiteral("人事"));
+        QVERIFY(selectAccount(QStringLiteral("admin")));
+        QVERIFY(inEditor("按钮_修改", [](QWidget* editor) { fill(editor, {}, QStringLiteral("taken-over"), {}); }));
+        QCOMPARE(prompts_->texts(), QStringList{"只有超级用户才能分配或修改带有用户管理、权限管理权限的账户！"});
+        QCOMPARE(storedPassword(QStringLiteral("admin")), before);
+    }
+
+    void signedInAccountIsNotDeleted()
+    {
+        addAccount(QStringLiteral("老板"), QStringLiteral("pw"), kSuper);
+        open(QStringLiteral("老板"), kSuper);
+        const QList<QStringList> before = stored();
+        QVERIFY(selectAccount(QStringLiteral("老板")));
+        click(button("按钮_删除"));
+        QCOMPARE(prompts_->texts(), QStringList{"不能删除当前登录的账户！"});
+        QCOMPARE(stored(), before);
+        QCOMPARE(UserAccounts(program_->stores(), QStringLiteral("老板")).deleteAccount(QStringLiteral("老板")),
+                 UserAccounts::Outcome::SignedIn);
+        QCOMPARE(stored(), before);
+    }
+
+    // A damaged store at start-up is called damaged, not missing.
+    void damagedStoreIsCalledDamaged_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("user.cdb") << UserStore::kFile;
+        QTest::newRow("QX.cdb") << PermissionStore::kFile;
+    }
+    void damagedStoreIsCalledDamaged()
+    {
+        QFETCH(QString, file);
+        QFile damaged(inst_->path(file));
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.seek(100));
+        QVERIFY(damaged.write(QByteArray(200, '\x5a')) == 200);
+        damaged.close();
+        MessageRecord said;
+        driver_->whenMessage(QMessageBox::Ok, &said);
+        QVERIFY(startProgram());
+        QVERIFY(driver_->waitUntilIdle());
+        QCOMPARE(said.text, QStringLiteral("数据库文件已损坏，请从备份恢复！"));
+        QCOMPARE(said.title, QStringLiteral("错误信息"));
     }
 };
 

@@ -7,11 +7,15 @@
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
+#include "masterdata/BasicInfoStatements.h"
+#include "shell/HandOff.h"
 #include "shell/Program.h"
+#include "ui/DataGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -126,6 +130,54 @@ private Q_SLOTS:
     }
 
     void cleanup() { program_.reset(); }
+
+    // A user allowed 业务登记 and nothing else picks a customer and a fault through the intake form's
+    // pickers, and can add, change or delete nothing there.
+    void pickersWithoutTheirRightsOnlyPick()
+    {
+        exec(QStringLiteral("delete from 客户管理"));
+        exec(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 手机) values (7, '周九', '13900000000')"));
+        const WordCategory& faults = wordCategories()[size_t(HandOffNumber::FaultsCategory - 1)];
+        BasicInfoStatements(db()).add(faults, QStringLiteral("不开机"));
+        const QStringList faultsBefore = BasicInfoStatements(db()).entries(faults);
+        program_->permissionFlags.fill(true);
+        program_->permissionFlags[5] = false;
+        const auto onlyPicks = [](QWidget* window, std::initializer_list<const char*> buttons) {
+            QVERIFY(child<QLabel>(window, QStringLiteral("标签_只能选择"))->isVisible());
+            for (const char* name : buttons) {
+                auto* button = child<QPushButton>(window, QString::fromUtf8(name));
+                QVERIFY2(!button->isEnabled() && !button->toolTip().isEmpty(), name);
+            }
+        };
+        runIntake(1, 0, [&](QWidget* w) {
+            ModalDriver picker;
+            picker.whenModal(QStringLiteral("CustomerWindow"), [&](QWidget* list) {
+                onlyPicks(list, {"按钮_新建", "按钮_修改", "按钮_保存", "按钮_删除"});
+                QVERIFY(doubleClickCell(child<DataGrid>(list, QStringLiteral("客户表格")), 0, 1));
+            });
+            click(child<QPushButton>(w, QStringLiteral("按_客户选择")));
+            QVERIFY2(picker.waitUntilIdle() && picker.done(), qPrintable(picker.report()));
+            QCOMPARE(child<QLineEdit>(w, QStringLiteral("编_姓名"))->text(), QStringLiteral("周九"));
+
+            picker.whenModal(QStringLiteral("BasicInfoWindow"), [&](QWidget* basic) {
+                onlyPicks(basic, {"按钮_增加", "按钮_修改", "按钮_删除"});
+                // Enter in the text box adds, where the right allows it; here it is refused.
+                auto* text = child<QLineEdit>(basic, QStringLiteral("编_内容"));
+                typeInto(text, QStringLiteral("偷偷加的"));
+                QTest::keyClick(text, Qt::Key_Return);
+                auto* entries = child<DataGrid>(basic, QStringLiteral("基本表格1"));
+                for (int row = 1; row < entries->rowCount(); ++row)
+                    if (entries->text(row, 0) == QStringLiteral("不开机"))
+                        QVERIFY(doubleClickCell(entries, entries->toModelRow(row), 0));
+            });
+            click(child<QPushButton>(w, QStringLiteral("按_故障选择")));
+            QVERIFY2(picker.waitUntilIdle() && picker.done(), qPrintable(picker.report()));
+            QCOMPARE(child<QLineEdit>(w, QStringLiteral("组_故障"))->text(), QStringLiteral("不开机"));
+        });
+        QCOMPARE(prompts_->texts(), QStringList{"您没有【基础信息】权限，在这里只能选择，不能增加、修改或删除。"});
+        QCOMPARE(db().query(QStringLiteral("select count(*) from 客户管理")).value(0).toInt(), 1);
+        QCOMPARE(BasicInfoStatements(db()).entries(faults), faultsBefore);
+    }
 
     void cleanupTestCase() { inst_.reset(); }
 

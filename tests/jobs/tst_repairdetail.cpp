@@ -4,6 +4,8 @@
 #include "jobs/RepairStatements.h"
 #include "kit/ModalDriver.h"
 
+#include <QLabel>
+
 using namespace qinghe;
 using namespace qinghe::testkit;
 
@@ -532,6 +534,18 @@ void RepairDetailTest::pickers()
     driver.whenModal(QStringLiteral("PartStockWindow"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     QVERIFY(click(shop.button("超级按钮2")));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
+
+    // Without 配件管理 (the board is open to all through the waiting jobs' reminder) it only picks.
+    shop.program->permissionFlags[11] = true;
+    driver.whenModal(QStringLiteral("PartStockWindow"), [](QWidget* w) {
+        QVERIFY(child<QLabel>(w, QStringLiteral("标签_只能选择"))->isVisible());
+        for (const char* name : {"按钮_新建", "按钮_修改", "按钮_保存", "按钮_删除"})
+            QVERIFY2(!child<QPushButton>(w, QString::fromUtf8(name))->isEnabled(), name);
+        static_cast<QDialog*>(w)->reject();
+    });
+    QVERIFY(click(shop.button("超级按钮2")));
+    QVERIFY2(driver.done(), qPrintable(driver.report()));
+    shop.program->permissionFlags[11] = false;
 
     // The cause picker is asked for causes, and its pick lands in the cause box.
     driver.whenModal(QStringLiteral("BasicInfoWindow"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });

@@ -112,6 +112,7 @@ void ModalDriver::closeModal(QWidget* widget)
 
 void ModalDriver::poll()
 {
+    ++polls_;
     handled_.removeIf([](const QPointer<QWidget>& window) { return !window || !window->isVisible(); });
     QWidget* modal = QApplication::activeModalWidget();
     // A window answered before stays the active modal until its exec() returns, and becomes it again

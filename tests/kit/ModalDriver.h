@@ -55,6 +55,8 @@ public:
     bool done() const { return steps_.empty() && inFlight_ == 0 && failures_.isEmpty(); }
     bool allAnswered() const { return done(); }
     int pendingSteps() const { return int(steps_.size()); }
+    // How often the driver has looked for a modal window: a test can wait until it looked again.
+    int polls() const { return polls_; }
     QStringList failures() const { return failures_; }
     QString report() const;
     // Every message box answered so far, in order.
@@ -86,6 +88,7 @@ private:
     qint64 unexpectedSinceMs_ = 0;
     int unexpectedGraceMs_ = 3000;
     int inFlight_ = 0; // actions posted but not yet run
+    int polls_ = 0;
 };
 
 } // namespace qinghe::testkit

@@ -80,6 +80,8 @@ std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, P
         return nullptr;
     }
     program->setPrompts(std::move(owned));
+    // Windows are opened by a signed-in user: admin, unless the test signs in another.
+    program->loginContext = {QStringLiteral("admin"), QStringLiteral("超级用户"), 1};
     return program;
 }
 

@@ -32,7 +32,8 @@ private:
 };
 
 // A program on `installation` with its stores and database open, speaking through `prompts` (which
-// it takes over); nullptr, and a failure of the running test, when something does not open.
+// it takes over), with admin signed in; nullptr, and a failure of the running test, when something
+// does not open.
 std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, Prompts* prompts);
 
 } // namespace qinghe::testkit

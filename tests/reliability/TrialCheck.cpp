@@ -1,5 +1,6 @@
 #include "TrialCheck.h"
 
+#include "RenameTrial.h"
 #include "TrialShop.h"
 
 #include "data/InstallationKeys.h"
@@ -26,6 +27,8 @@ bool fail(QString* error, const QString& text)
 
 std::optional<ShopState> readShopState(const QString& dir, const QString& kind, QString* error)
 {
+    if (kind == kRenameKind)
+        return readSchemeState(dir, error);
     SqlCipherFile file;
     if (!file.open(dir + QStringLiteral("/data/db.cdb"), databaseKey(dir))) {
         *error = QStringLiteral("the shop does not open: ") + file.errorText();
@@ -141,6 +144,8 @@ std::optional<ShopState> readShopState(const QString& dir, const QString& kind, 
 bool applyWrite(ShopState& state, const QString& write, QString* error)
 {
     const QStringList w = write.split(QLatin1Char(' '));
+    if (w[0] == kRenameKind)
+        return applyRename(state, w, error);
     const auto hexUpper = [](const QString& h) { return unhex(h).toUtf8().toHex().toUpper(); };
     if (w[0] == QLatin1String("settle") && w.size() == 2) {
         QString& job = state[QStringLiteral("job ") + w[1]];

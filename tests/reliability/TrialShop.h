@@ -14,7 +14,7 @@ namespace qinghe::killtrial {
 
 // The kinds of write a trial streams, each through the program's own statements.
 inline const QStringList kKinds = {QStringLiteral("settle"), QStringLiteral("restock"), QStringLiteral("ledger"),
-                                   QStringLiteral("intake"), QStringLiteral("accounts")};
+                                   QStringLiteral("intake"), QStringLiteral("accounts"), QStringLiteral("rename")};
 // Writes in one stream; the first job number the shop preparation adds.
 inline constexpr int kStreamLength = 200;
 inline constexpr qint64 kFirstPreparedJob = 1000;

@@ -1,5 +1,6 @@
 #include "TrialWorker.h"
 
+#include "RenameTrial.h"
 #include "TrialShop.h"
 
 #include "data/InstallationKeys.h"
@@ -196,6 +197,13 @@ int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1)
         return 2;
+    if (kind == kRenameKind) {
+        std::mt19937_64 random(seed);
+        if (renameStream(shopDir, random, say) != 0)
+            return 2;
+        for (;;)
+            QThread::sleep(1);
+    }
     ShopDatabase db;
     if (!db.open(shopDir + QStringLiteral("/data/db.cdb"), databaseKey(shopDir)))
         return 2;

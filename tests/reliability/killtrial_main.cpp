@@ -9,9 +9,10 @@
 // fresh copy of the shop, and that copy is what must hold every committed write.
 //
 //   qinghe-killtrial [--trials N] [--seed S] [--work DIR] [--backup [--admin PATH]]
-//                    [settle|restock|ledger|intake|accounts ...]
+//                    [settle|restock|ledger|intake|accounts|rename ...]
 //
 // N trials of each kind (default 50). Seeded: a failing trial prints its seed and keeps its shop.
+#include "RenameTrial.h"
 #include "TrialCheck.h"
 #include "TrialShop.h"
 #include "TrialWorker.h"
@@ -102,7 +103,8 @@ public:
 
     // One trial: a fresh copy of the shop, the child started with `seed`, killed killAfterMs after
     // it is ready (never, for a negative value: then it runs to the end), the shop reopened and checked.
-    TrialResult run(const QString& kind, quint64 seed, qint64 killAfterMs, const ShopState& start)
+    TrialResult run(const QString& kind, quint64 seed, qint64 killAfterMs, const ShopState& start,
+                    int exitBeforeStep = 0)
     {
         TrialResult result;
         const QString shop = work_ + QStringLiteral("/shop");
@@ -115,6 +117,11 @@ public:
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({QStringLiteral("--child"), kind, shop, QString::number(seed)});
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (exitBeforeStep > 0) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QINGHE_EXIT_BEFORE_STEP"), QString::number(exitBeforeStep));
+            child.setProcessEnvironment(environment);
+        }
         child.start();
         QByteArray output;
         QElapsedTimer clock;
@@ -228,7 +235,7 @@ int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString&
         QDir(work).removeRecursively();
     const QString base = work + QStringLiteral("/base");
     QString error;
-    if (!QDir().mkpath(base) || !makeTrialShop(base, &error)) {
+    if (!QDir().mkpath(base) || !makeTrialShop(base, &error) || !prepareRenameShop(base, &error)) {
         complain(QStringLiteral("kill-trials: cannot make the shop: ") + error);
         return 2;
     }
@@ -259,7 +266,11 @@ int runTrials(const QStringList& kinds, int trials, quint64 seed, const QString&
         for (int t = 0; t < trials; ++t) {
             const quint64 trialSeed = seed + quint64(t) + 1;
             std::mt19937_64 random(trialSeed ^ 0x9e3779b97f4a7c15ULL);
-            const TrialResult result = runner.run(kind, trialSeed, qint64(random() % quint64(span)), *start);
+            // Every other rename trial ends the child just before one of its steps instead of killing it.
+            const int exitBeforeStep =
+                kind == kRenameKind && t % 2 == 1 ? 1 + int(random() % quint64(kStreamLength * kStepsPerRename)) : 0;
+            const TrialResult result =
+                runner.run(kind, trialSeed, qint64(random() % quint64(span)), *start, exitBeforeStep);
             if (!result.passed) {
                 ++failed;
                 const QString kept = work + QStringLiteral("/failed-%1-%2").arg(kind).arg(trialSeed);

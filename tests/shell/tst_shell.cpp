@@ -290,7 +290,14 @@ private Q_SLOTS:
         addRecord(*inst_, UserStore::kFile, UserStore::fields(),
                   {QStringLiteral("小李"), PasswordHash::hash(QStringLiteral("pw")), schemeName});
         startProgram();
+        // An account whose scheme is gone hears so at sign-in.
+        MessageRecord told;
+        if (QTest::currentDataTag() == QLatin1String("scheme deleted"))
+            driver_->whenMessage(QMessageBox::Ok, &told);
         signInAndWaitForMain(QStringLiteral("小李"), QStringLiteral("pw"));
+        if (QTest::currentDataTag() == QLatin1String("scheme deleted"))
+            QCOMPARE(told.text, QStringLiteral("您的权限方案【不存在的方案】已被删除，所有功能都不能使用。"
+                                               "请联系管理员为您重新分配权限。"));
         MainWindow* main = mainWindow();
         const auto enabledState = [main](const QString& name) -> int {
             if (auto* w = main->findChild<QWidget*>(name))

@@ -17,6 +17,7 @@ private Q_SLOTS:
     void askAnswersByButton_data();
     void askAnswersByButton();
     void nestedModalsAnsweredInTurn();
+    void boxesOneAfterAnotherFromOneAction();
     void missingModalFailsQuickly();
     void wrongWindowIsReportedAndClosed();
     void unexpectedModalIsClosed();
@@ -97,6 +98,33 @@ void TestModalDriver::nestedModalsAnsweredInTurn()
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(box.text, QStringLiteral("续货成功"));
+}
+
+// An action that shows two boxes in turn leaves its own window the active modal between them; the step
+// for the second box must wait for that box, not take the window whose action is still running.
+void TestModalDriver::boxesOneAfterAnotherFromOneAction()
+{
+    MessagePrompts boxes;
+    Prompts& prompts = boxes;
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("SchemeEditWindow"));
+
+    ModalDriver driver;
+    MessageRecord first, second;
+    driver.whenModal(QStringLiteral("SchemeEditWindow"), [&](QWidget* window) {
+        prompts.inform(window, QStringLiteral("增加成功！"));
+        // The driver looks twice while only the dialog is up, as a loaded machine may let it.
+        const int polls = driver.polls();
+        QVERIFY(QTest::qWaitFor([&] { return driver.polls() >= polls + 2; }));
+        prompts.inform(window, QStringLiteral("该名称已被使用！"));
+        static_cast<QDialog*>(window)->reject();
+    });
+    driver.whenMessage(QMessageBox::Ok, &first);
+    driver.whenMessage(QMessageBox::Ok, &second);
+    dialog.exec();
+    QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
+    QCOMPARE(first.text, QStringLiteral("增加成功！"));
+    QCOMPARE(second.text, QStringLiteral("该名称已被使用！"));
 }
 
 void TestModalDriver::missingModalFailsQuickly()

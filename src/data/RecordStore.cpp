@@ -436,7 +436,7 @@ bool RecordStore::replaceAll(const QString& field, const QString& from, const QS
     const int position = fieldPosition(field);
     if (!isOpen() || position == 0 || fields_[size_t(position) - 1].type != FieldType::Text)
         return false;
-    const bool ok = inTransaction(*file_, [&] {
+    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
         Statement update(file_->handle(),
                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(kTable), quoted(field)));
         return update.ok() && update.bind(1, QVariant(to)) && update.bind(2, QVariant(from)) && update.run();
@@ -464,7 +464,7 @@ QString RecordStore::note(const QString& name) const
 
 bool RecordStore::setNote(const QString& name, const QString& value)
 {
-    return isOpen() && inTransaction(*file_, [&] { return writeNote(name, value); });
+    return isOpen() && inTransaction(*file_, &writeFailure_, [&] { return writeNote(name, value); });
 }
 
 bool RecordStore::writeNote(const QString& name, const QString& value)

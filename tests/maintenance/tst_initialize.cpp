@@ -1,5 +1,6 @@
 // 系统初始化: emptying the checked groups of tables (row counts before and after, the marks, one
 // transaction per group), 全选/反选, and the compaction from the window and from the main menu.
+#include "data/DataFailure.h"
 #include "data/InstallationKeys.h"
 #include "data/SqlCipherFile.h"
 #include "kit/ModalDriver.h"
@@ -342,7 +343,8 @@ private Q_SLOTS:
     }
 
     // The menu item opens the window; a database that does not open again after the compaction
-    // (here its key no longer matches) ends the program as at start-up.
+    // (here its key no longer matches, which the engine cannot tell from damage) ends the program as
+    // at start-up, saying what was found.
     void theMenuOpensItAndALostDatabaseEndsTheProgram()
     {
         window_.reset();
@@ -358,8 +360,8 @@ private Q_SLOTS:
         main->findChild<QAction*>(QStringLiteral("系统初始化"))->trigger();
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
 
-        QCOMPARE(prompts_->texts(), (QStringList{kBackupAdvice, QStringLiteral("压缩失败！"),
-                                                 QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")}));
+        QCOMPARE(prompts_->texts(),
+                 (QStringList{kBackupAdvice, QStringLiteral("压缩失败！"), failureMessage(DataFailure::Damaged)}));
         QCOMPARE(prompts_->last().title, QStringLiteral("错误"));
         QVERIFY(waitFor([&] { return main.isNull(); }));
     }

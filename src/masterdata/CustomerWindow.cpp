@@ -141,21 +141,9 @@ void CustomerWindow::reloadList()
     followReload();
 }
 
-// After the list is filled anew the form shows the row of its record, or nothing: never a record no
-// row holds, which 修改 and 保存 would then pass over. An add in progress is left alone; a change
-// keeps what was typed when its record is still listed.
 void CustomerWindow::followReload()
 {
-    if (editor_->state() == RecordEditor::State::Adding || number_->text().isEmpty())
-        return;
-    const int row = grid_->findShopRow(Code, number_->text());
-    if (row == grid_->noRow()) {
-        editor_->browse();
-        currentRowChanged(grid_->noRow());
-        return;
-    }
-    const QSignalBlocker keepTyped(editor_->state() == RecordEditor::State::Changing ? grid_ : nullptr);
-    grid_->setCurrentShopRow(row);
+    qinghe::followReload(*grid_, *editor_, Code, number_->text(), [this] { currentRowChanged(grid_->noRow()); });
 }
 
 void CustomerWindow::fillRow(int shopRow, const RecordCursor& rows)

@@ -30,6 +30,7 @@ public:
 private:
     void buildControls();
     void reloadList();
+    // The form follows the list just filled (see qinghe::followReload).
     void followReload();
     void fillGrid(const ListStatement& statement);
     void fillRow(int shopRow, const RecordCursor& rows);

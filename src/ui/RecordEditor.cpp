@@ -1,7 +1,10 @@
 #include "ui/RecordEditor.h"
 
+#include "ui/DataGrid.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace qinghe {
 
@@ -44,6 +47,21 @@ void RecordEditor::show(State state)
         look_.hint->setText(hintOf(state));
     if (look_.editMode)
         *look_.editMode = editModeOf(state);
+}
+
+void followReload(DataGrid& grid, RecordEditor& editor, int codeColumn, const QString& code,
+                  const std::function<void()>& showNothing)
+{
+    if (editor.state() == RecordEditor::State::Adding || code.isEmpty())
+        return;
+    const int row = grid.findShopRow(codeColumn, code);
+    if (row == grid.noRow()) {
+        editor.browse();
+        showNothing();
+        return;
+    }
+    const QSignalBlocker keepTyped(editor.state() == RecordEditor::State::Changing ? &grid : nullptr);
+    grid.setCurrentShopRow(row);
 }
 
 } // namespace qinghe

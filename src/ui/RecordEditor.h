@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
 namespace qinghe {
+
+class DataGrid;
 
 // The form of a record window and its three states. Each state decides what the form shows: the
 // caption of the new button ("新建", "取消" while adding), the hint beside the buttons, and the
@@ -47,5 +51,11 @@ private:
     Look look_;
     State state_;
 };
+
+// After a record window's list is filled anew its form shows the row of the record it holds (`code`
+// in `codeColumn`), or nothing: never a record no row holds, which 修改 and 保存 would pass over. An
+// add in progress is left alone; a change keeps what was typed when its record is still listed.
+void followReload(DataGrid& grid, RecordEditor& editor, int codeColumn, const QString& code,
+                  const std::function<void()>& showNothing);
 
 } // namespace qinghe

@@ -190,10 +190,6 @@ void SettingsWindow::load()
     loginPicture_->setText(settings.loginPicture());
     windowPicture_->setText(settings.windowPicture());
     backgroundPicture_->setText(settings.backgroundPicture());
-    loaded_ = {{QStringLiteral("软件名称"), softwareName_->text()}, {QStringLiteral("使用者"), shopName_->text()},
-               {QStringLiteral("电话"), phone_->text()},          {QStringLiteral("地址"), address_->text()},
-               {QStringLiteral("登录图片"), loginPicture_->text()}, {QStringLiteral("窗口图片"), windowPicture_->text()},
-               {QStringLiteral("背景图片"), backgroundPicture_->text()}};
     // The switch as this sign-in uses it, not as the file may have been edited since.
     (program_.showPurchasePrice ? showPrices_ : hidePrices_)->setChecked(true);
     markSaved(0);
@@ -231,11 +227,12 @@ bool SettingsWindow::saveInfo()
                                                     {QStringLiteral("窗口图片"), windowPicture_},
                                                     {QStringLiteral("背景图片"), backgroundPicture_}};
     std::vector<IniFile::Entry> entries;
-    for (const auto& [key, box] : boxes) {
+    for (qsizetype i = 0; i < std::ssize(boxes); ++i) {
+        const auto& [key, box] = boxes[i];
         const QString value = box->text();
         // A value the file held beyond what a read hands out (edited by hand) and left as it was shown
         // is not written back: rewriting it would cut it, and it must not stop the other keys' save.
-        if (value == loaded_.value(key) && !fitsTheFile(value))
+        if (value == savedValues_[0].value(i) && !fitsTheFile(value))
             continue;
         if (!fitsTheFile(value)) {
             program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n内容太长：") + key,
@@ -254,8 +251,6 @@ bool SettingsWindow::saveInfo()
         return false;
     }
     markSaved(0);
-    for (const auto& [key, value] : entries)
-        loaded_.insert(key, value);
     program_.prompts().inform(this, QStringLiteral("软件信息保存成功"));
     Q_EMIT saved();
     return true;

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <QHash>
 
 class QLineEdit;
 class QPushButton;
@@ -56,10 +55,10 @@ private:
     QLineEdit* loginPicture_ = nullptr;
     QLineEdit* windowPicture_ = nullptr;
     QLineEdit* backgroundPicture_ = nullptr;
-    QHash<QString, QString> loaded_; // the seven values as read from the file, by key
     QRadioButton* showPrices_ = nullptr;
     QRadioButton* hidePrices_ = nullptr;
     QPushButton* closeButton_ = nullptr;
+    // Each page's values as the file holds them (read or last saved), in the order pageValues() gives.
     QStringList savedValues_[2];
     int currentPage_ = 0;
 };

@@ -6,24 +6,28 @@
 
 namespace qinghe {
 
-void crashPointBeforeRename()
+namespace {
+
+// Ends the process on the N-th pass, N given by the environment variable (0 or unset: never).
+void exitOnPass(const char* variable, int& passes)
 {
-    static const int exitBefore = qEnvironmentVariableIntValue("QINGHE_EXIT_BEFORE_RENAME");
-    static int renames = 0;
-    if (exitBefore > 0 && ++renames == exitBefore)
+    const int exitBefore = qEnvironmentVariableIntValue(variable);
+    if (exitBefore > 0 && ++passes == exitBefore)
         ::_exit(86);
 }
 
-} // namespace qinghe
+} // namespace
 
-namespace qinghe {
+void crashPointBeforeRename()
+{
+    static int renames = 0;
+    exitOnPass("QINGHE_EXIT_BEFORE_RENAME", renames);
+}
 
 void crashPointBeforeStep()
 {
-    static const int exitBefore = qEnvironmentVariableIntValue("QINGHE_EXIT_BEFORE_STEP");
     static int steps = 0;
-    if (exitBefore > 0 && ++steps == exitBefore)
-        ::_exit(86);
+    exitOnPass("QINGHE_EXIT_BEFORE_STEP", steps);
 }
 
 } // namespace qinghe

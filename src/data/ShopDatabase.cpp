@@ -301,6 +301,21 @@ bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
     return ok;
 }
 
+WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, Rows expect)
+{
+    if (!execute(sql, values)) {
+        const int code = isOpen() ? sqlite3_extended_errcode(file_.handle()) & 0xff : SQLITE_ERROR;
+        // A unique key turned the row away: the same answer as a guard in the statement.
+        if (code == SQLITE_CONSTRAINT && failure_ == DataFailure::Other)
+            return WriteResult::refused();
+        return WriteResult::failedWith(failure_);
+    }
+    const long long rows = changes();
+    const bool expected = expect == Rows::Any || (expect == Rows::AtLeastOne && rows >= 1) ||
+                          (expect == Rows::ExactlyOne && rows == 1);
+    return expected ? WriteResult::written(rows) : WriteResult::refused(rows);
+}
+
 sqlite3_stmt* ShopDatabase::prepare(const QString& sql)
 {
     sqlite3_stmt* stmt = nullptr;
@@ -413,6 +428,46 @@ bool ShopDatabase::deleteWhere(const QString& table, const QString& condition, c
 {
     lastStatement_ = QStringLiteral("delete from %1 where %2").arg(table, condition);
     return execute(lastStatement_, values);
+}
+
+WriteResult ShopDatabase::deleteWhere(const QString& table, const Condition& which, Rows expect)
+{
+    lastStatement_ = QStringLiteral("delete from ") + table + which.whereClause();
+    return write(lastStatement_, which.values(), expect);
+}
+
+PageLoad ShopDatabase::loadPage(const ListStatement& list)
+{
+    PageLoad page;
+    lastStatement_ = list.select(QStringLiteral("count(*)"));
+    const RecordCursor count = query(lastStatement_, list.values());
+    page.total = count.value(0).toLongLong();
+    pageTotal_ = page.total;
+    pageRowCount = 0;
+    if (count.failed()) {
+        page.failure = count.failure();
+        page.rows.failure_ = count.failure();
+        return page;
+    }
+    lastStatement_ = list.sql() + QStringLiteral(" limit 100");
+    page.rows = query(lastStatement_, list.values());
+    page.failure = page.rows.failure();
+    return page;
+}
+
+std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
+{
+    if (!isOpen() || list.isEmpty())
+        return nullptr;
+    // The list's own statement with the rowid in front: the same plan, so the same rows in the same order.
+    const QString streamed = list.select(QStringLiteral("rowid, *")) + list.orderClause();
+    sqlite3_stmt* stmt = prepareBound(streamed, list.values());
+    if (!stmt)
+        return nullptr;
+    std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, list.table, streamed));
+    streams_.push_back(stream.get());
+    error_.clear();
+    return stream;
 }
 
 PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, const QVariantList& values,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/Condition.h"
+#include "data/ListStatement.h"
 #include "data/RecordCursor.h"
 #include "data/RowStream.h"
 #include "data/SqlCipherFile.h"
+#include "data/WriteResult.h"
 
 #include <QString>
 #include <QVariantList>
@@ -60,6 +63,9 @@ public:
 
     // A failing statement gives a cursor without rows that is failed(); the failure handler hears it.
     RecordCursor query(const QString& sql, const QVariantList& values = {});
+    // Every write of the shop's data: an insert, update or delete that must change the rows it
+    // expects to have done its work. A row refused by a key of the schema is a refusal, not a failure.
+    WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any);
     bool execute(const QString& sql, const QVariantList& values = {});
     // A write that must change exactly one row: false when it failed or changed none (the row is gone,
     // or a guard in the statement refused it).
@@ -84,6 +90,11 @@ public:
     // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
     QString nextSerial(const QString& table, const QString& key, const QString& ordering);
     bool deleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
+    WriteResult deleteWhere(const QString& table, const Condition& which, Rows expect = Rows::Any);
+    // The count of every row of the list and its first 100 rows.
+    PageLoad loadPage(const ListStatement& list);
+    // The list's rows a slice at a time; null (after logging why) when the statement fails to start.
+    std::unique_ptr<RowStream> streamRows(const ListStatement& list);
     // Counts the matching rows and reads the first 100 of them in the given order ("order by ...").
     PageLoad loadPage(const QString& table, const QString& condition, const QVariantList& values,
                       const QString& ordering);

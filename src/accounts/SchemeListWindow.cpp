@@ -57,7 +57,6 @@ SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(
     // Esc closes the dialog as 关闭(Esc) does.
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    program_.stores().selectStore(PermissionStore::kAlias);
     fillList();
 }
 

@@ -12,8 +12,7 @@ UserAccounts::UserAccounts(StoreRegistry& stores, QString actor) : stores_(store
 
 RecordStore* UserAccounts::users()
 {
-    stores_.selectStore(UserStore::kAlias);
-    return stores_.current();
+    return stores_.users();
 }
 
 bool UserAccounts::isProtectedAdmin(const QString& name, const QString& scheme)
@@ -55,10 +54,8 @@ std::vector<UserAccount> UserAccounts::list()
 QStringList UserAccounts::schemeNames()
 {
     QStringList names;
-    stores_.selectStore(PermissionStore::kAlias);
-    if (RecordStore* schemes = stores_.current())
+    if (RecordStore* schemes = stores_.schemes())
         names = schemes->texts(PermissionStore::kScheme);
-    stores_.selectStore(UserStore::kAlias);
     return names;
 }
 

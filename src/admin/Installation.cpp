@@ -8,6 +8,7 @@
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/SafeFile.h"
+#include "data/SchemaKeys.h"
 #include "data/ShopDatabase.h"
 #include "data/SoftSettings.h"
 #include "data/SwapJournal.h"
@@ -270,9 +271,18 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
         problems << notOpening(QStringLiteral("data/db.cdb"), db.failure(), db.errorText());
     else if (!db.integrityCheck(&answer))
         problems << QStringLiteral("data/db.cdb: %1 (%2)").arg(failureMessage(DataFailure::Damaged), answer);
-    else if (warnings && db.schemaStepsPending() > 0)
-        *warnings << QStringLiteral("data/db.cdb 的表结构是旧版本，程序下次打开它时会升级（还差 %1 步）")
-                         .arg(db.schemaStepsPending());
+    else if (warnings && db.schemaStepsPending() > 0) {
+        const DuplicateKeys duplicates = findDuplicateKeys(db);
+        if (duplicates.failed)
+            problems << QStringLiteral("data/db.cdb: 无法读出业务、客户、员工、配件和单据的编号");
+        else if (!duplicates.found.isEmpty())
+            *warnings << QStringLiteral("data/db.cdb 中有重复的编号，程序会照常打开它，但要等这些重复都改正后才会加上"
+                                        "编号的唯一约束：\n  ") +
+                             duplicates.found.join(QStringLiteral("\n  "));
+        else
+            *warnings << QStringLiteral("data/db.cdb 的表结构是旧版本，程序下次打开它时会升级（还差 %1 步）")
+                             .arg(db.schemaStepsPending());
+    }
     db.close();
 
     const struct {

@@ -3,7 +3,6 @@
 #include "data/DataLog.h"
 #include "data/TextForms.h"
 
-#include <sqlcipher/sqlite3.h>
 
 namespace qinghe {
 
@@ -37,38 +36,43 @@ QStringList RecordCursor::columnTexts(const QString& column) const
     return texts;
 }
 
-void RecordCursor::appendRow(sqlite3_stmt* statement)
+void RecordCursor::setColumns(QStringList names, std::vector<ColumnKind> kinds)
 {
-    const int columns = int(names_.size());
-    for (int c = 0; c < columns; ++c) {
-        Cell cell;
-        switch (sqlite3_column_type(statement, c)) {
-        case SQLITE_INTEGER:
-            cell.type = Cell::Type::Integer;
-            cell.integer = sqlite3_column_int64(statement, c);
-            break;
-        case SQLITE_FLOAT:
-            cell.type = Cell::Type::Real;
-            cell.real = sqlite3_column_double(statement, c);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const bool text = sqlite3_column_type(statement, c) == SQLITE_TEXT;
-            const void* data =
-                text ? static_cast<const void*>(sqlite3_column_text(statement, c)) : sqlite3_column_blob(statement, c);
-            cell.type = text ? Cell::Type::Text : Cell::Type::Blob;
-            cell.length = std::uint32_t(sqlite3_column_bytes(statement, c));
-            cell.offset = bytes_.size();
-            bytes_.append(static_cast<const char*>(data), qsizetype(cell.length));
-            break;
-        }
-        default:
-            cell.integer = 0;
-            break;
-        }
-        cells_.push_back(cell);
-    }
-    ++rowCount_;
+    names_ = std::move(names);
+    kinds_ = std::move(kinds);
+}
+
+void RecordCursor::addInteger(qint64 value)
+{
+    Cell cell;
+    cell.type = Cell::Type::Integer;
+    cell.integer = value;
+    cells_.push_back(cell);
+}
+
+void RecordCursor::addReal(double value)
+{
+    Cell cell;
+    cell.type = Cell::Type::Real;
+    cell.real = value;
+    cells_.push_back(cell);
+}
+
+void RecordCursor::addBytes(Cell::Type type, const void* data, std::size_t length)
+{
+    Cell cell;
+    cell.type = type;
+    cell.length = std::uint32_t(length);
+    cell.offset = bytes_.size();
+    bytes_.append(static_cast<const char*>(data), qsizetype(length));
+    cells_.push_back(cell);
+}
+
+RecordCursor RecordCursor::failedWith(DataFailure failure)
+{
+    RecordCursor cursor;
+    cursor.failure_ = failure == DataFailure::None ? DataFailure::Other : failure;
+    return cursor;
 }
 
 const RecordCursor::Cell* RecordCursor::cellAt(int row, int column) const

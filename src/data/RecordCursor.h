@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace qinghe {
 
 // The rows of one select statement in statement order, with a position that stands on a row,
@@ -63,8 +61,20 @@ public:
     qint64 readInteger(const QString& column) const { return value(column).toLongLong(); }
     QDateTime readDateTime(const QString& column) const;
 
+    // For the engine that fills a result: the columns first, then each row's cells in column order,
+    // each row closed by endRow(); finished() stands the cursor on the first row.
+    void setColumns(QStringList names, std::vector<ColumnKind> kinds);
+    void addNull() { cells_.push_back(Cell{}); }
+    void addInteger(qint64 value);
+    void addReal(double value);
+    void addText(const char* utf8, std::size_t length) { addBytes(Cell::Type::Text, utf8, length); }
+    void addBlob(const void* data, std::size_t length) { addBytes(Cell::Type::Blob, data, length); }
+    void endRow() { ++rowCount_; }
+    void finished() { position_ = 0; }
+    // A result that could not be read: no rows, and why.
+    static RecordCursor failedWith(DataFailure failure);
+
 private:
-    friend class ShopDatabase;
     // One cell in 16 bytes: numbers in place, texts and blobs as a span of bytes_ (UTF-8 as the
     // engine gave it), turned into Qt values only when read.
     struct Cell {
@@ -77,8 +87,7 @@ private:
             qint64 offset;
         };
     };
-    // Appends the statement's current row.
-    void appendRow(sqlite3_stmt* statement);
+    void addBytes(Cell::Type type, const void* data, std::size_t length);
     // The cell, or null outside the rows and columns.
     const Cell* cellAt(int row, int column) const;
     QString cellText(const Cell& cell) const;

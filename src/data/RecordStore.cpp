@@ -1,19 +1,21 @@
 #include "data/RecordStore.h"
 
 #include "data/DataLog.h"
-#include "data/SqlCipherFile.h"
+#include "data/SqlCipherConnection.h"
 #include "data/UserStore.h"
 
-#include <sqlcipher/sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qinghe {
 
 namespace {
 
 const QString kTable = QStringLiteral("records");
+constexpr int kCacheKiB = 2048;
 
 // Field names are ours, but quoting them keeps any name a valid identifier.
 QString quoted(const QString& name)
@@ -60,91 +62,37 @@ bool normalise(const RecordStore::Field& field, const QVariant& value, QVariant*
     return true;
 }
 
-// One prepared statement, finalised however we leave.
-class Statement {
-public:
-    Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
-    {
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt_, nullptr) != SQLITE_OK) {
-            logStatementFailure("prepare", sql, QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    sqlite3_stmt* get() const { return stmt_; }
-    bool ok() const { return stmt_ != nullptr; }
-
-    bool bind(int at, const QVariant& v)
-    {
-        if (v.typeId() == QMetaType::Bool)
-            return sqlite3_bind_int64(stmt_, at, v.toBool() ? 1 : 0) == SQLITE_OK;
-        if (v.typeId() == QMetaType::LongLong)
-            return sqlite3_bind_int64(stmt_, at, v.toLongLong()) == SQLITE_OK;
-        const QByteArray text = v.toString().toUtf8();
-        return sqlite3_bind_text(stmt_, at, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    bool bindAll(const QVariantList& values, int from = 1)
-    {
-        for (int i = 0; i < values.size(); ++i)
-            if (!bind(from + i, values[i]))
-                return false;
-        return true;
-    }
-    // Runs a statement that gives no rows.
-    bool run() { return ok() && finished(sqlite3_step(stmt_)); }
-    // Whether a step's answer ends the rows as it should; anything but the end of the rows is logged.
-    bool finished(int rc) const
-    {
-        if (rc == SQLITE_DONE)
-            return true;
-        logStatementFailure("step", sql_, QString::fromUtf8(sqlite3_errmsg(db_)));
-        return false;
-    }
-
-private:
-    sqlite3* db_;
-    QString sql_;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 // Reads one stored value in the field's type. A logical field holding anything but the integer 0 or
 // NULL reads as true: in the permission schemes true forbids, so a damaged flag never grants a right.
-QVariant storedValue(sqlite3_stmt* stmt, int column, RecordStore::FieldType type)
+QVariant storedValue(const RecordCursor& row, int column, RecordStore::FieldType type)
 {
-    const int kind = sqlite3_column_type(stmt, column);
+    const QVariant value = row.value(column);
     if (type == RecordStore::FieldType::Logical) {
-        if (kind == SQLITE_NULL)
+        if (!value.isValid())
             return QVariant(false);
-        return QVariant(!(kind == SQLITE_INTEGER && sqlite3_column_int64(stmt, column) == 0));
+        return QVariant(!(value.typeId() == QMetaType::LongLong && value.toLongLong() == 0));
     }
-    if (kind == SQLITE_NULL)
-        return QVariant(QString());
-    return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                      sqlite3_column_bytes(stmt, column)));
+    return QVariant(value.isValid() ? value.toString() : QString());
 }
 
 // Runs body inside one transaction; rolls back unless body and the commit both succeed. *failure gets
 // why it failed, taken before the rollback answers for the engine's last error.
-template <typename Body> bool inTransaction(SqlCipherFile& file, DataFailure* failure, Body body)
+template <typename Body> bool inTransaction(Connection& connection, DataFailure* failure, Body body)
 {
     *failure = DataFailure::None;
-    if (!file.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        *failure = file.failure();
-        return false;
-    }
-    if (!body())
-        *failure = file.engineFailure();
-    else if (file.exec(QStringLiteral("COMMIT")))
+    if (!connection.begin()) {
+        *failure = connection.failure();
+    } else if (!body()) {
+        *failure = connection.failure();
+        connection.rollback();
+    } else if (connection.commit()) {
         return true;
-    else
-        *failure = file.failure();
+    } else {
+        *failure = connection.failure();
+        connection.rollback();
+    }
     if (*failure == DataFailure::None)
         *failure = DataFailure::Other;
-    file.exec(QStringLiteral("ROLLBACK"));
     return false;
 }
 
@@ -163,15 +111,15 @@ bool RecordStore::open(const QString& path, const QString& password, bool readOn
         openFailure_ = DataFailure::Io;
         return false;
     }
-    auto file = std::make_unique<SqlCipherFile>();
-    if (!file->open(path, password,
-                    readOnly ? SqlCipherFile::OpenMode::ReadOnly : SqlCipherFile::OpenMode::ExistingOnly)) {
-        openFailure_ = file->failure();
+    auto connection = std::make_unique<SqlCipherConnection>();
+    const auto access = readOnly ? SqlCipherConnection::Access::ReadOnly : SqlCipherConnection::Access::ReadWrite;
+    if (!connection->open(path, password, access, kCacheKiB)) {
+        openFailure_ = connection->failure();
         return false;
     }
-    file_ = std::move(file);
+    connection_ = std::move(connection);
     if (!reload()) {
-        openFailure_ = file_->engineFailure() != DataFailure::None ? file_->engineFailure() : DataFailure::Damaged;
+        openFailure_ = connection_->failure() != DataFailure::None ? connection_->failure() : DataFailure::Damaged;
         close();
         return false;
     }
@@ -180,40 +128,28 @@ bool RecordStore::open(const QString& path, const QString& password, bool readOn
 
 bool RecordStore::reload()
 {
-    sqlite3* db = file_->handle();
     // The file must hold our table with exactly our fields, in order and of our types.
-    {
-        Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(kTable)));
-        if (!info.ok())
-            return false;
-        size_t column = 0;
-        while (sqlite3_step(info.get()) == SQLITE_ROW) {
-            if (column >= fields_.size())
-                return false;
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1)));
-            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2)));
-            if (name != fields_[column].name || type.compare(declaredType(fields_[column].type), Qt::CaseInsensitive))
-                return false;
-            ++column;
-        }
-        if (column != fields_.size())
+    RecordCursor info = connection_->query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(kTable)));
+    if (info.failed() || info.rowCount() != int(fields_.size()))
+        return false;
+    for (size_t column = 0; !info.isEOF(); info.moveNext(), ++column) {
+        if (info.readString(QStringLiteral("name")) != fields_[column].name ||
+            info.readString(QStringLiteral("type")).compare(declaredType(fields_[column].type), Qt::CaseInsensitive))
             return false;
     }
-    Statement select(
-        db, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(fields_), quoted(kTable)));
-    if (!select.ok())
+    RecordCursor rows =
+        connection_->query(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(fields_), quoted(kTable)));
+    if (rows.failed())
         return false;
     std::vector<Record> records;
-    int rc;
-    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    records.reserve(size_t(rows.rowCount()));
+    for (; !rows.isEOF(); rows.moveNext()) {
         Record record;
-        record.rowId = sqlite3_column_int64(select.get(), 0);
+        record.rowId = rows.value(0).toLongLong();
         for (size_t i = 0; i < fields_.size(); ++i)
-            record.values << storedValue(select.get(), int(i) + 1, fields_[i].type);
+            record.values << storedValue(rows, int(i) + 1, fields_[i].type);
         records.push_back(std::move(record));
     }
-    if (!select.finished(rc))
-        return false;
     records_ = std::move(records);
     current_ = 0;
     return true;
@@ -221,12 +157,12 @@ bool RecordStore::reload()
 
 void RecordStore::close()
 {
-    file_.reset();
+    connection_.reset();
     records_.clear();
     current_ = 0;
 }
 
-bool RecordStore::isOpen() const { return file_ && file_->isOpen(); }
+bool RecordStore::isOpen() const { return connection_ && connection_->isOpen(); }
 
 bool RecordStore::create(const QString& path, const QString& password, const std::vector<Field>& fields, QString* error)
 {
@@ -316,12 +252,12 @@ bool RecordStore::addRecord(const QVariantList& values)
     for (size_t i = 0; i < fields_.size(); ++i)
         marks << QStringLiteral("?");
     qint64 rowId = 0;
-    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
-        Statement insert(file_->handle(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quoted(kTable), columnList(fields_), marks.join(", ")));
-        if (!insert.ok() || !insert.bindAll(stored) || !insert.run())
+    const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
+        if (!connection_->write(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(quoted(kTable), columnList(fields_), marks.join(", ")),
+                                stored, Rows::ExactlyOne))
             return false;
-        rowId = sqlite3_last_insert_rowid(file_->handle());
+        rowId = connection_->lastInsertKey();
         return true;
     });
     if (!ok)
@@ -346,14 +282,12 @@ bool RecordStore::modifyRecord(const QVariantList& values, const QString& noteNa
         sets << quoted(fields_[i].name) + QStringLiteral(" = ?");
     }
     Record& record = records_[size_t(current_)];
-    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
-        Statement update(file_->handle(),
-                         QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(kTable), sets.join(", ")));
-        if (!update.ok() || !update.bindAll(stored) || !update.bind(int(stored.size()) + 1, QVariant(record.rowId)) ||
-            !update.run())
-            return false;
+    const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
         // A record that is gone from the file must not be reported as changed.
-        return sqlite3_changes(file_->handle()) == 1 && (noteName.isEmpty() || writeNote(noteName, noteValue));
+        if (!connection_->write(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(kTable), sets.join(", ")),
+                                stored + QVariantList{record.rowId}, Rows::ExactlyOne))
+            return false;
+        return noteName.isEmpty() || writeNote(noteName, noteValue);
     });
     if (!ok)
         return false;
@@ -390,16 +324,10 @@ bool RecordStore::purgeDeleted()
             doomed.push_back(record.rowId);
     if (doomed.empty())
         return true;
-    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
-        Statement remove(file_->handle(), QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(kTable)));
-        if (!remove.ok())
-            return false;
-        for (qint64 rowId : doomed) {
-            sqlite3_reset(remove.get());
-            if (!remove.bind(1, QVariant(rowId)) || !remove.run())
-                return false;
-        }
-        return true;
+    const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(kTable));
+        return std::all_of(doomed.begin(), doomed.end(),
+                           [&](qint64 rowId) { return connection_->write(remove, {rowId}).ok(); });
     });
     if (!ok)
         return false;
@@ -436,10 +364,10 @@ bool RecordStore::replaceAll(const QString& field, const QString& from, const QS
     const int position = fieldPosition(field);
     if (!isOpen() || position == 0 || fields_[size_t(position) - 1].type != FieldType::Text)
         return false;
-    const bool ok = inTransaction(*file_, &writeFailure_, [&] {
-        Statement update(file_->handle(),
-                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(kTable), quoted(field)));
-        return update.ok() && update.bind(1, QVariant(to)) && update.bind(2, QVariant(from)) && update.run();
+    const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
+        return connection_
+            ->write(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(kTable), quoted(field)), {to, from})
+            .ok();
     });
     if (!ok)
         return false;
@@ -453,30 +381,31 @@ QString RecordStore::note(const QString& name) const
 {
     if (!isOpen())
         return {};
-    Statement exists(file_->handle(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'notes'"));
-    if (!exists.ok() || sqlite3_step(exists.get()) != SQLITE_ROW || sqlite3_column_int(exists.get(), 0) == 0)
+    const RecordCursor exists =
+        connection_->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'notes'"));
+    if (exists.failed() || exists.value(0).toLongLong() == 0)
         return {};
-    Statement select(file_->handle(), QStringLiteral("SELECT value FROM notes WHERE name = ?"));
-    if (!select.ok() || !select.bind(1, QVariant(name)) || sqlite3_step(select.get()) != SQLITE_ROW)
+    const RecordCursor select = connection_->query(QStringLiteral("SELECT value FROM notes WHERE name = ?"), {name});
+    if (select.failed() || select.isEOF())
         return {};
-    return storedValue(select.get(), 0, FieldType::Text).toString();
+    return storedValue(select, 0, FieldType::Text).toString();
 }
 
 bool RecordStore::setNote(const QString& name, const QString& value)
 {
-    return isOpen() && inTransaction(*file_, &writeFailure_, [&] { return writeNote(name, value); });
+    return isOpen() && inTransaction(*connection_, &writeFailure_, [&] { return writeNote(name, value); });
 }
 
 bool RecordStore::writeNote(const QString& name, const QString& value)
 {
-    if (!file_->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS notes (name TEXT PRIMARY KEY, value TEXT NOT NULL)")))
+    if (!connection_->write(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS notes (name TEXT PRIMARY KEY, value TEXT NOT NULL)")))
         return false;
-    if (value.isEmpty()) {
-        Statement remove(file_->handle(), QStringLiteral("DELETE FROM notes WHERE name = ?"));
-        return remove.ok() && remove.bind(1, QVariant(name)) && remove.run();
-    }
-    Statement write(file_->handle(), QStringLiteral("INSERT OR REPLACE INTO notes (name, value) VALUES (?, ?)"));
-    return write.ok() && write.bind(1, QVariant(name)) && write.bind(2, QVariant(value)) && write.run();
+    // Always inside a transaction, so the note is never gone between the two.
+    if (!connection_->write(QStringLiteral("DELETE FROM notes WHERE name = ?"), {name}))
+        return false;
+    return value.isEmpty() ||
+           connection_->write(QStringLiteral("INSERT INTO notes (name, value) VALUES (?, ?)"), {name, value}).ok();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -510,17 +439,11 @@ void StoreRegistry::closeStore(const QString& alias) { stores_.remove(alias); }
 
 void StoreRegistry::closeAllStores() { stores_.clear(); }
 
-bool StoreRegistry::selectStore(const QString& alias)
-{
-    if (!stores_.contains(alias))
-        return false;
-    current_ = alias;
-    return true;
-}
-
 bool StoreRegistry::isOpen(const QString& alias) const { return stores_.contains(alias); }
 
-RecordStore* StoreRegistry::current() const { return store(current_); }
+RecordStore* StoreRegistry::users() const { return store(UserStore::kAlias); }
+
+RecordStore* StoreRegistry::schemes() const { return store(PermissionStore::kAlias); }
 
 RecordStore* StoreRegistry::store(const QString& alias) const
 {

@@ -13,7 +13,7 @@
 
 namespace qinghe {
 
-class SqlCipherFile;
+class SqlCipherConnection;
 
 // A small ordered file of records, all with the same fields (text or logical), kept encrypted under
 // the installation's store password. Records are in store order (append order); one of them is
@@ -93,14 +93,14 @@ private:
     };
     bool reload();
     std::vector<Field> fields_;
-    std::unique_ptr<SqlCipherFile> file_;
+    std::unique_ptr<SqlCipherConnection> connection_;
     std::vector<Record> records_; // store order
     int current_ = 0;
     DataFailure openFailure_ = DataFailure::None;
     DataFailure writeFailure_ = DataFailure::None;
 };
 
-// The open stores by alias and the program-wide current store.
+// The open stores by alias.
 class StoreRegistry {
 public:
     StoreRegistry();
@@ -115,16 +115,15 @@ public:
     DataFailure openFailure() const { return openFailure_; }
     void closeStore(const QString& alias);
     void closeAllStores();
-    bool selectStore(const QString& alias);
     bool isOpen(const QString& alias) const;
-    // The current store; null when none is selected or it is closed. The selection survives closing, so a
-    // store reopened under the same alias is current again.
-    RecordStore* current() const;
+    // The store open under alias; null when it is not open.
     RecordStore* store(const QString& alias) const;
+    // The accounts and the permission schemes; null when not open.
+    RecordStore* users() const;
+    RecordStore* schemes() const;
 
 private:
     QMap<QString, std::shared_ptr<RecordStore>> stores_;
-    QString current_;
     DataFailure openFailure_ = DataFailure::None;
     DataFailure writeFailure_ = DataFailure::None;
 };

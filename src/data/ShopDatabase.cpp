@@ -2,15 +2,10 @@
 
 #include "data/DataLog.h"
 #include "data/Schema.h"
+#include "data/SchemaKeys.h"
 #include "data/TextForms.h"
 
-#include <sqlcipher/sqlite3.h>
-
-#include <QDate>
-#include <QFile>
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace qinghe {
 
@@ -18,107 +13,32 @@ namespace {
 
 constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
 
-// The steps from schema version 1 (schema.sql) up: kSchemaSteps[n] takes version n+1 to n+2.
-const char* const kSchemaSteps[] = {
-    // The unfinished jobs by appointment: today's reminders count and list them from this small
-    // index alone, however many finished jobs the shop's history holds.
-    "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4",
+// The steps from schema version 1 (schema.sql) up: schemaSteps()[n] takes version n+1 to n+2.
+struct SchemaStep {
+    QString statements;
+    // A step that adds unique keys waits, in a shop that holds duplicates, until they are resolved:
+    // the shop opens and works as before meanwhile, and qinghe-admin check names them.
+    bool addsUniqueKeys = false;
 };
-static_assert(std::size(kSchemaSteps) == kSchemaVersion - 1, "one step per schema version after the first");
 
-// year(), month() and day() of a stored date-time text "YYYY-MM-DD ...", read straight from its bytes.
-void datePart(sqlite3_context* context, int argc, sqlite3_value** argv, int part)
+const std::vector<SchemaStep>& schemaSteps()
 {
-    const unsigned char* text = argc == 1 ? sqlite3_value_text(argv[0]) : nullptr;
-    const int length = text ? sqlite3_value_bytes(argv[0]) : 0;
-    const auto digits = [text](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
+    static const std::vector<SchemaStep> steps{
+        // The unfinished jobs by appointment: today's reminders count and list them from this small
+        // index alone, however many finished jobs the shop's history holds.
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4")},
+        {uniqueKeysStep(), true},
     };
-    if (length < 10 || text[4] != '-' || text[7] != '-') {
-        sqlite3_result_null(context);
-        return;
-    }
-    const int value = part == 0 ? digits(0, 4) : part == 1 ? digits(5, 2) : digits(8, 2);
-    if (value < 0)
-        sqlite3_result_null(context);
-    else
-        sqlite3_result_int(context, value);
-}
-
-void sqlYear(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 0); }
-void sqlMonth(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 1); }
-void sqlDay(sqlite3_context* c, int n, sqlite3_value** v) { datePart(c, n, v, 2); }
-
-bool bindAll(sqlite3_stmt* stmt, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
-        const int at = i + 1;
-        int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(stmt, at);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, at, v.toDouble());
-                break;
-            case QMetaType::QDate:
-                rc = sqlite3_bind_text(stmt, at, sqlDate(v.toDate()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-                break;
-            case QMetaType::QDateTime:
-                rc =
-                    sqlite3_bind_text(stmt, at, sqlDateTime(v.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                // Bound with its length: a text holding a NUL character is stored whole, not cut there.
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
-        if (rc != SQLITE_OK)
-            return false;
-    }
-    return sqlite3_bind_parameter_count(stmt) == values.size();
-}
-
-RecordCursor::ColumnKind kindOf(const char* declared)
-{
-    const QByteArray d = QByteArray(declared ? declared : "").toUpper();
-    if (d == "DATETIME")
-        return RecordCursor::ColumnKind::DateTime;
-    if (d.contains("INT"))
-        return RecordCursor::ColumnKind::Integer;
-    if (d == "REAL")
-        return RecordCursor::ColumnKind::Real;
-    if (d == "TEXT")
-        return RecordCursor::ColumnKind::Text;
-    return RecordCursor::ColumnKind::Other;
+    return steps;
 }
 
 } // namespace
 
-ShopDatabase::ShopDatabase() = default;
+ShopDatabase::ShopDatabase()
+{
+    connection_.setFailureHandler([this](DataFailure failure) { reportFailure(failure); });
+}
+
 ShopDatabase::~ShopDatabase() { close(); }
 
 bool ShopDatabase::open(const QString& path, const QString& key, Access access)
@@ -127,17 +47,17 @@ bool ShopDatabase::open(const QString& path, const QString& key, Access access)
     failure_ = DataFailure::None;
     schemaStepsPending_ = 0;
     const auto mode =
-        access == Access::ReadOnly ? SqlCipherFile::OpenMode::ReadOnly : SqlCipherFile::OpenMode::ExistingOnly;
-    if (!file_.open(path, key, mode, kCacheKiB)) {
-        error_ = file_.errorText();
-        failure_ = file_.failure();
+        access == Access::ReadOnly ? SqlCipherConnection::Access::ReadOnly : SqlCipherConnection::Access::ReadWrite;
+    if (!connection_.open(path, key, mode, kCacheKiB)) {
+        error_ = connection_.errorText();
+        failure_ = connection_.failure();
         return false;
     }
     if (!prepareConnection(access)) {
         if (error_.isEmpty())
-            error_ = file_.errorText();
-        failure_ = file_.failure() != DataFailure::None ? file_.failure() : DataFailure::Damaged;
-        file_.close();
+            error_ = connection_.errorText();
+        failure_ = connection_.failure() != DataFailure::None ? connection_.failure() : DataFailure::Damaged;
+        connection_.close();
         return false;
     }
     return true;
@@ -145,14 +65,10 @@ bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 
 bool ShopDatabase::prepareConnection(Access access)
 {
-    sqlite3* db = file_.handle();
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_function(db, "year", 1, flags, nullptr, sqlYear, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function(db, "month", 1, flags, nullptr, sqlMonth, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_create_function(db, "day", 1, flags, nullptr, sqlDay, nullptr, nullptr) != SQLITE_OK)
+    if (!connection_.addDateFunctions())
         return false;
     // A file without our tables is not a shop database.
-    const int version = file_.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+    const int version = connection_.schemaVersion();
     if (version < 1 || version > kSchemaVersion) {
         error_ = QStringLiteral("not a shop database (schema version %1)").arg(version);
         return false;
@@ -162,72 +78,92 @@ bool ShopDatabase::prepareConnection(Access access)
         return true;
     }
     // A shop made by an earlier version of the program gets the later steps, each in its own transaction.
+    Q_ASSERT(int(schemaSteps().size()) == kSchemaVersion - 1);
     for (int from = version; from < kSchemaVersion; ++from) {
-        if (!file_.exec(QStringLiteral("BEGIN IMMEDIATE; %1; PRAGMA user_version = %2; COMMIT")
-                            .arg(QString::fromUtf8(kSchemaSteps[from - 1]))
-                            .arg(from + 1))) {
-            file_.exec(QStringLiteral("ROLLBACK"));
-            return false;
+        const SchemaStep& step = schemaSteps()[size_t(from - 1)];
+        if (step.addsUniqueKeys) {
+            const DuplicateKeys duplicates = findDuplicateKeys(*this, 1);
+            if (duplicates.failed)
+                return false;
+            if (!duplicates.found.isEmpty()) {
+                qCWarning(dataLog).noquote() << "schema step" << from + 1 << "waits for duplicates to be resolved:"
+                                             << duplicates.found.join(QStringLiteral("; "));
+                schemaStepsPending_ = kSchemaVersion - from;
+                return true;
+            }
         }
+        if (!connection_.applySchemaStep(step.statements, from + 1))
+            return false;
     }
     return true;
 }
 
-void ShopDatabase::close()
-{
-    // A list still being read cannot outlive the connection it reads on.
-    const std::vector<RowStream*> open = streams_;
-    for (RowStream* stream : open)
-        stream->finish(QStringLiteral("the database was closed while the list was read"), DataFailure::None);
-    if (inTransaction_)
-        rollbackTransaction();
-    file_.close();
-}
+void ShopDatabase::close() { connection_.close(); }
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
     QString sql = QString::fromUtf8(schemaSql());
-    for (const char* step : kSchemaSteps)
-        sql += QStringLiteral(";\n") + QString::fromUtf8(step);
+    for (const SchemaStep& step : schemaSteps())
+        sql += QStringLiteral(";\n") + step.statements;
     return SqlCipherFile::create(path, key, sql + QStringLiteral(";\nPRAGMA user_version = %1").arg(kSchemaVersion),
                                  error);
 }
 
+void ShopDatabase::reportFailure(DataFailure failure)
+{
+    failure_ = failure;
+    if (failureHandler_ && failure != DataFailure::None)
+        failureHandler_(failure);
+}
+
+void ShopDatabase::keepOutcome()
+{
+    error_ = connection_.errorText();
+    failure_ = connection_.failure();
+}
+
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
 {
-    RecordCursor cursor;
-    if (!isOpen()) {
-        cursor.failure_ = DataFailure::Other;
-        return cursor;
-    }
-    sqlite3_stmt* stmt = prepareBound(sql, values);
-    if (!stmt) {
-        cursor.failure_ = failure_;
-        reportFailure(failure_);
-        return cursor;
-    }
-    const int columns = sqlite3_column_count(stmt);
-    for (int c = 0; c < columns; ++c) {
-        cursor.names_ << QString::fromUtf8(sqlite3_column_name(stmt, c));
-        cursor.kinds_.push_back(kindOf(sqlite3_column_decltype(stmt, c)));
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        cursor.appendRow(stmt);
-    if (rc != SQLITE_DONE) {
-        fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
-        sqlite3_finalize(stmt);
-        RecordCursor failed;
-        failed.failure_ = failure_;
-        reportFailure(failure_);
-        return failed;
-    }
-    sqlite3_finalize(stmt);
-    error_.clear();
-    failure_ = DataFailure::None;
-    cursor.position_ = 0;
-    return cursor;
+    RecordCursor rows = connection_.query(sql, values);
+    keepOutcome();
+    return rows;
 }
+
+WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, Rows expect)
+{
+    if (!isOpen())
+        return WriteResult::failedWith(DataFailure::Other);
+    if (failAfter_ == 0) {
+        failAfter_ = -1;
+        logStatementFailure("execute", sql, QStringLiteral("injected failure"));
+        error_ = QStringLiteral("injected failure");
+        failure_ = DataFailure::Other;
+        lastWriteRows_ = 0;
+        return WriteResult::failedWith(DataFailure::Other);
+    }
+    if (failAfter_ > 0)
+        --failAfter_;
+    const WriteResult result = connection_.write(sql, values, expect);
+    keepOutcome();
+    lastWriteRows_ = result.rows();
+    return result;
+}
+
+bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
+{
+    const WriteResult result = write(sql, values);
+    // A row a unique key turned away did not go in.
+    return result.ok();
+}
+
+bool ShopDatabase::executeOne(const QString& sql, const QVariantList& values)
+{
+    return write(sql, values, Rows::ExactlyOne).ok();
+}
+
+int ShopDatabase::changes() const { return int(lastWriteRows_); }
+
+qint64 ShopDatabase::lastInsertRowId() const { return connection_.lastInsertKey(); }
 
 namespace {
 
@@ -248,159 +184,38 @@ QString ShopDatabase::listedTable(const QString& sql)
 
 std::unique_ptr<RowStream> ShopDatabase::streamRows(const QString& sql, const QVariantList& values)
 {
-    const QRegularExpressionMatch match = listStatementForm().match(sql);
-    if (!isOpen() || !match.hasMatch())
+    const QString table = listedTable(sql);
+    if (!isOpen() || table.isEmpty())
         return nullptr;
     // The statement itself with the rowid in front: the same plan, so the same rows in the same order.
     const QString streamed = QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(u'*'));
-    sqlite3_stmt* stmt = prepareBound(streamed, values);
-    // The caller lists the statement at once instead, and so hears of the failure from its cursor.
-    if (!stmt)
-        return nullptr;
-    std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, match.captured(1), streamed));
-    streams_.push_back(stream.get());
-    error_.clear();
+    std::unique_ptr<RowStream> stream = connection_.stream(streamed, values, table);
+    keepOutcome();
     return stream;
 }
-
-void ShopDatabase::forgetStream(RowStream* stream) { std::erase(streams_, stream); }
 
 RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
 {
     return query(QStringLiteral("select * from %1 where rowid=?").arg(table), {rowId});
 }
 
-bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
-{
-    if (!isOpen())
-        return false;
-    if (failAfter_ == 0) {
-        failAfter_ = -1;
-        fail("execute", sql, QStringLiteral("injected failure"));
-        return false;
-    }
-    if (failAfter_ > 0)
-        --failAfter_;
-    sqlite3_stmt* stmt = prepareBound(sql, values);
-    if (!stmt) {
-        writeFailed();
-        return false;
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    const bool ok = rc == SQLITE_DONE;
-    if (ok) {
-        error_.clear();
-        failure_ = DataFailure::None;
-    } else {
-        fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
-        writeFailed();
-    }
-    sqlite3_finalize(stmt);
-    return ok;
-}
-
-WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, Rows expect)
-{
-    if (!execute(sql, values)) {
-        const int code = isOpen() ? sqlite3_extended_errcode(file_.handle()) & 0xff : SQLITE_ERROR;
-        // A unique key turned the row away: the same answer as a guard in the statement.
-        if (code == SQLITE_CONSTRAINT && failure_ == DataFailure::Other)
-            return WriteResult::refused();
-        return WriteResult::failedWith(failure_);
-    }
-    const long long rows = changes();
-    const bool expected = expect == Rows::Any || (expect == Rows::AtLeastOne && rows >= 1) ||
-                          (expect == Rows::ExactlyOne && rows == 1);
-    return expected ? WriteResult::written(rows) : WriteResult::refused(rows);
-}
-
-sqlite3_stmt* ShopDatabase::prepare(const QString& sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(file_.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
-        fail("prepare", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    return stmt;
-}
-
-sqlite3_stmt* ShopDatabase::prepareBound(const QString& sql, const QVariantList& values)
-{
-    sqlite3_stmt* stmt = prepare(sql);
-    if (stmt && !bindAll(stmt, values)) {
-        fail("bind", sql, QStringLiteral("bound values do not match the statement"));
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    return stmt;
-}
-
-void ShopDatabase::fail(const char* step, const QString& sql, const QString& message)
-{
-    error_ = message;
-    failure_ = file_.engineFailure();
-    if (failure_ == DataFailure::None)
-        failure_ = DataFailure::Other;
-    logStatementFailure(step, sql, message);
-}
-
-void ShopDatabase::writeFailed()
-{
-    if (failure_ == DataFailure::Damaged || failure_ == DataFailure::DiskFull || failure_ == DataFailure::Io)
-        reportFailure(failure_);
-}
-
-void ShopDatabase::reportFailure(DataFailure failure)
-{
-    failure_ = failure;
-    if (failureHandler_ && failure != DataFailure::None)
-        failureHandler_(failure);
-}
-
-qint64 ShopDatabase::lastInsertRowId() const { return isOpen() ? sqlite3_last_insert_rowid(file_.handle()) : 0; }
-bool ShopDatabase::executeOne(const QString& sql, const QVariantList& values)
-{
-    return execute(sql, values) && changes() == 1;
-}
-
-int ShopDatabase::changes() const { return isOpen() ? sqlite3_changes(file_.handle()) : 0; }
-
 bool ShopDatabase::beginTransaction()
 {
-    if (inTransaction_ || !isOpen())
-        return false;
-    if (!file_.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        failure_ = file_.failure();
-        writeFailed();
-        return false;
-    }
-    inTransaction_ = true;
-    return true;
+    const bool begun = connection_.begin();
+    if (!begun)
+        keepOutcome();
+    return begun;
 }
 
 bool ShopDatabase::commitTransaction()
 {
-    if (!inTransaction_)
-        return false;
-    if (!file_.exec(QStringLiteral("COMMIT"))) {
-        failure_ = file_.failure();
-        writeFailed();
-        return false;
-    }
-    inTransaction_ = false;
-    return true;
+    const bool committed = connection_.commit();
+    if (!committed)
+        keepOutcome();
+    return committed;
 }
 
-bool ShopDatabase::rollbackTransaction()
-{
-    if (!inTransaction_)
-        return false;
-    inTransaction_ = false;
-    return file_.exec(QStringLiteral("ROLLBACK"));
-}
+bool ShopDatabase::rollbackTransaction() { return connection_.rollback(); }
 
 QString ShopDatabase::nextSerial(const QString& table, const QString& key, const QString& ordering)
 {
@@ -446,7 +261,7 @@ PageLoad ShopDatabase::loadPage(const ListStatement& list)
     pageRowCount = 0;
     if (count.failed()) {
         page.failure = count.failure();
-        page.rows.failure_ = count.failure();
+        page.rows = RecordCursor::failedWith(count.failure());
         return page;
     }
     lastStatement_ = list.sql() + QStringLiteral(" limit 100");
@@ -461,12 +276,8 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
         return nullptr;
     // The list's own statement with the rowid in front: the same plan, so the same rows in the same order.
     const QString streamed = list.select(QStringLiteral("rowid, *")) + list.orderClause();
-    sqlite3_stmt* stmt = prepareBound(streamed, list.values());
-    if (!stmt)
-        return nullptr;
-    std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, list.table, streamed));
-    streams_.push_back(stream.get());
-    error_.clear();
+    std::unique_ptr<RowStream> stream = connection_.stream(streamed, list.values(), list.table);
+    keepOutcome();
     return stream;
 }
 
@@ -481,7 +292,7 @@ PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, 
     pageTotal_ = page.total;
     if (count.failed()) {
         page.failure = count.failure();
-        page.rows.failure_ = count.failure();
+        page.rows = RecordCursor::failedWith(count.failure());
         pageRowCount = 0;
         return page;
     }

@@ -4,7 +4,7 @@
 #include "data/ListStatement.h"
 #include "data/RecordCursor.h"
 #include "data/RowStream.h"
-#include "data/SqlCipherFile.h"
+#include "data/SqlCipherConnection.h"
 #include "data/WriteResult.h"
 
 #include <QString>
@@ -13,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-struct sqlite3_stmt;
 
 namespace qinghe {
 
@@ -47,7 +45,7 @@ public:
     // and schemaStepsPending() tells how many.
     bool open(const QString& path, const QString& key, Access access = Access::ReadWrite);
     void close();
-    bool isOpen() const { return file_.isOpen(); }
+    bool isOpen() const { return connection_.isOpen(); }
     // The engine's message for the last statement that failed; empty after one that succeeded.
     QString errorText() const { return error_; }
     // The kind of the last failure: of open(), or of the last statement that failed.
@@ -84,7 +82,7 @@ public:
     bool beginTransaction();
     bool commitTransaction();
     bool rollbackTransaction();
-    bool inTransaction() const { return inTransaction_; }
+    bool inTransaction() const { return connection_.inTransaction(); }
 
     // The key column of the row with the largest running number, plus one, or when that number is
     // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
@@ -103,34 +101,26 @@ public:
     qint64 pageTotal() const { return pageTotal_; }
     int pageRowCount = 0;
 
-    bool integrityCheck(QString* report = nullptr) { return file_.integrityCheck(report); }
-    SqlCipherFile& file() { return file_; }
+    bool integrityCheck(QString* report = nullptr) { return connection_.integrityCheck(report); }
+    // The engine underneath, for what only the file engine does (compaction, page-read progress).
+    SqlCipherFile& file() { return connection_.file(); }
 
     // Tests use this to make the n-th following execute() fail, to prove rollbacks.
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 
 private:
-    friend class RowStream;
-    void forgetStream(RowStream* stream);
     bool prepareConnection(Access access);
-    // Keeps the kind of the engine's last error and tells the handler, for a failed write.
-    void writeFailed();
-    // A prepared statement, or null after logging why not.
-    sqlite3_stmt* prepare(const QString& sql);
-    // Prepared with the values bound, or null after logging why not.
-    sqlite3_stmt* prepareBound(const QString& sql, const QVariantList& values);
-    // Keeps the engine's message for errorText() and logs it with the statement.
-    void fail(const char* step, const QString& sql, const QString& message);
-    SqlCipherFile file_;
+    // Keeps the connection's word on the last statement, for errorText() and failure().
+    void keepOutcome();
+    SqlCipherConnection connection_;
     QString error_;
     DataFailure failure_ = DataFailure::None;
     int schemaStepsPending_ = 0;
     std::function<void(DataFailure)> failureHandler_;
     QString lastStatement_;
     qint64 pageTotal_ = 0;
-    bool inTransaction_ = false;
+    long long lastWriteRows_ = 0;
     int failAfter_ = -1;
-    std::vector<RowStream*> streams_;
 };
 
 // Rolls the transaction back unless commit() succeeded.

@@ -82,8 +82,7 @@ bool LoginWindow::openStoresAndList()
         return false;
     }
     StoreRegistry& stores = program_.stores();
-    stores.selectStore(UserStore::kAlias);
-    RecordStore* users = stores.current();
+    RecordStore* users = stores.users();
     userName_->addItems(users->texts(UserStore::kName));
     userName_->setCurrentIndex(-1);
     userName_->setEditText(QString());
@@ -107,8 +106,7 @@ void LoginWindow::signIn()
         return;
     }
     StoreRegistry& stores = program_.stores();
-    stores.selectStore(UserStore::kAlias);
-    RecordStore* users = stores.current();
+    RecordStore* users = stores.users();
     const QString name = typedName.trimmed();
     if (!users)
         return;

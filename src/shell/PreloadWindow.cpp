@@ -96,8 +96,7 @@ void PreloadWindow::applyPermissions()
 {
     std::array<bool, 16>& flags = program_.permissionFlags;
     StoreRegistry& stores = program_.stores();
-    stores.selectStore(PermissionStore::kAlias);
-    RecordStore* schemes = stores.current();
+    RecordStore* schemes = stores.schemes();
     if (schemes) {
         schemes->firstRecord();
     }

@@ -353,18 +353,15 @@ private Q_SLOTS:
         QVERIFY(RecordStore::create(qxFile, kPassword, PermissionStore::fields()));
 
         StoreRegistry stores;
-        QVERIFY(!stores.current());
+        QVERIFY(!stores.users());
         QVERIFY(!stores.openStore(userFile, QStringLiteral("other"), kPassword)); // no field list for it
         QVERIFY(!stores.openStore(userFile, PermissionStore::kAlias, kPassword)); // fields do not match
         QVERIFY(stores.openStore(userFile, UserStore::kAlias, kPassword));
         QVERIFY(stores.openStore(qxFile, PermissionStore::kAlias, kPassword));
-        QVERIFY(!stores.selectStore(QStringLiteral("other")));
-        QVERIFY(!stores.current());
+        QVERIFY(!stores.store(QStringLiteral("other")));
 
-        QVERIFY(stores.selectStore(UserStore::kAlias));
-        QVERIFY(stores.current()->addRecord(account("admin", "x", "超级用户")));
-        QVERIFY(stores.selectStore(PermissionStore::kAlias));
-        QCOMPARE(stores.current()->recordCount(), 0);
+        QVERIFY(stores.users()->addRecord(account("admin", "x", "超级用户")));
+        QCOMPARE(stores.schemes()->recordCount(), 0);
         QCOMPARE(stores.store(UserStore::kAlias)->recordCount(), 1);
 
         // A failed reopen keeps the open store; a good one replaces it with the first record current.
@@ -375,16 +372,16 @@ private Q_SLOTS:
         QVERIFY(stores.isOpen(UserStore::kAlias));
         QCOMPARE(stores.store(UserStore::kAlias)->readField(UserStore::kName).toString(), QStringLiteral("admin"));
 
-        // Closing around a restore: the selection comes back with the reopened store.
+        // Closing around a restore, and opening again.
         stores.closeStore(PermissionStore::kAlias);
         QVERIFY(!stores.isOpen(PermissionStore::kAlias));
-        QVERIFY(!stores.current());
+        QVERIFY(!stores.schemes());
         QVERIFY(stores.isOpen(UserStore::kAlias));
         stores.closeAllStores();
         QVERIFY(!stores.isOpen(UserStore::kAlias));
         QVERIFY(stores.openStore(qxFile, PermissionStore::kAlias, kPassword));
-        QVERIFY(stores.current());
-        QCOMPARE(int(stores.current()->fields().size()), 16);
+        QVERIFY(stores.schemes());
+        QCOMPARE(int(stores.schemes()->fields().size()), 16);
     }
 
     void passwordHash()

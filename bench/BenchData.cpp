@@ -317,8 +317,10 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         // Part lines for about half of the jobs, taken out of stock when the job was settled.
         double partsFee = 0;
         const int lines = below(2) ? 1 + int(below(3)) : 0;
+        // A job lists a part once: its lines are neighbouring parts from one random start.
+        const qint64 firstPart = below(parts);
         for (int l = 0; l < lines; ++l) {
-            const qint64 p = 1 + (below(parts) + l) % parts;
+            const qint64 p = 1 + (firstPart + l) % parts;
             const Part& used = partList[size_t(p - 1)];
             const qint64 quantity = 1 + below(2);
             partsFee += used.sale * double(quantity);

@@ -1,19 +1,22 @@
 #include "data/SchemaKeys.h"
 
+#include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 
 namespace qinghe {
 
 const std::vector<UniqueKey>& uniqueKeys()
 {
+    using namespace schema;
     static const std::vector<UniqueKey> keys{
-        {QStringLiteral("维修业务_业务编号_唯一"), QStringLiteral("维修业务"), QStringLiteral("业务编号"), {}},
-        {QStringLiteral("客户管理_客户编号_唯一"), QStringLiteral("客户管理"), QStringLiteral("客户编号"), {}},
-        {QStringLiteral("员工管理_员工编号_唯一"), QStringLiteral("员工管理"), QStringLiteral("员工编号"), {}},
-        {QStringLiteral("配件管理_配件编号_唯一"), QStringLiteral("配件管理"), QStringLiteral("配件编号"), {}},
-        {QStringLiteral("费用_业务编号_唯一"), QStringLiteral("费用"), QStringLiteral("业务编号"), {}},
-        {QStringLiteral("检修配件_业务配件_唯一"), QStringLiteral("检修配件"), QStringLiteral("业务编号, 配件编号"), {}},
-        {QStringLiteral("日常收支_单据编号_唯一"), QStringLiteral("日常收支"), QStringLiteral("单据编号"),
+        {QStringLiteral("维修业务_业务编号_唯一"), Jobs::table, Jobs::number, {}},
+        {QStringLiteral("客户管理_客户编号_唯一"), Customers::table, Customers::number, {}},
+        {QStringLiteral("员工管理_员工编号_唯一"), Employees::table, Employees::number, {}},
+        {QStringLiteral("配件管理_配件编号_唯一"), Parts::table, Parts::number, {}},
+        {QStringLiteral("费用_业务编号_唯一"), Fees::table, Fees::job, {}},
+        {QStringLiteral("检修配件_业务配件_唯一"), PartLines::table, PartLines::job + QStringLiteral(", ") + PartLines::part,
+         {}},
+        {QStringLiteral("日常收支_单据编号_唯一"), Ledger::table, Ledger::voucher,
          QStringLiteral("coalesce(收入类型, '') <> '配件续货'")},
     };
     return keys;

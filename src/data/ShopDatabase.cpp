@@ -272,6 +272,7 @@ RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
 
 bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
 {
+    refusedByKey_ = false;
     if (!isOpen())
         return false;
     if (failAfter_ == 0) {
@@ -294,6 +295,7 @@ bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
         error_.clear();
         failure_ = DataFailure::None;
     } else {
+        refusedByKey_ = (sqlite3_extended_errcode(file_.handle()) & 0xff) == SQLITE_CONSTRAINT;
         fail("step", sql, QString::fromUtf8(sqlite3_errmsg(file_.handle())));
         writeFailed();
     }
@@ -304,16 +306,15 @@ bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
 WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, Rows expect)
 {
     if (!execute(sql, values)) {
-        const int code = isOpen() ? sqlite3_extended_errcode(file_.handle()) & 0xff : SQLITE_ERROR;
         // A unique key turned the row away: the same answer as a guard in the statement.
-        if (code == SQLITE_CONSTRAINT && failure_ == DataFailure::Other)
-            return WriteResult::refused();
+        if (refusedByKey_ && failure_ == DataFailure::Other)
+            return WriteResult::refusal();
         return WriteResult::failedWith(failure_);
     }
     const long long rows = changes();
     const bool expected = expect == Rows::Any || (expect == Rows::AtLeastOne && rows >= 1) ||
                           (expect == Rows::ExactlyOne && rows == 1);
-    return expected ? WriteResult::written(rows) : WriteResult::refused(rows);
+    return expected ? WriteResult::written(rows) : WriteResult::refusal(rows);
 }
 
 sqlite3_stmt* ShopDatabase::prepare(const QString& sql)

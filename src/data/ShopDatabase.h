@@ -130,6 +130,7 @@ private:
     qint64 pageTotal_ = 0;
     bool inTransaction_ = false;
     int failAfter_ = -1;
+    bool refusedByKey_ = false;
     std::vector<RowStream*> streams_;
 };
 

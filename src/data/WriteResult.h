@@ -20,7 +20,7 @@ public:
     enum class Outcome { Written, Refused, Failed };
 
     static WriteResult written(long long rows) { return {Outcome::Written, DataFailure::None, rows}; }
-    static WriteResult refused(long long rows = 0) { return {Outcome::Refused, DataFailure::None, rows}; }
+    static WriteResult refusal(long long rows = 0) { return {Outcome::Refused, DataFailure::None, rows}; }
     static WriteResult failedWith(DataFailure failure)
     {
         return {Outcome::Failed, failure == DataFailure::None ? DataFailure::Other : failure, 0};

@@ -362,11 +362,6 @@ void ShopDatabase::reportFailure(DataFailure failure)
 }
 
 qint64 ShopDatabase::lastInsertRowId() const { return isOpen() ? sqlite3_last_insert_rowid(file_.handle()) : 0; }
-bool ShopDatabase::executeOne(const QString& sql, const QVariantList& values)
-{
-    return execute(sql, values) && changes() == 1;
-}
-
 int ShopDatabase::changes() const { return isOpen() ? sqlite3_changes(file_.handle()) : 0; }
 
 bool ShopDatabase::beginTransaction()
@@ -423,12 +418,6 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
     if (largest.failed())
         return {};
     return numberText(largest.value(0).toDouble() + 1);
-}
-
-bool ShopDatabase::deleteWhere(const QString& table, const QString& condition, const QVariantList& values)
-{
-    lastStatement_ = QStringLiteral("delete from %1 where %2").arg(table, condition);
-    return execute(lastStatement_, values);
 }
 
 WriteResult ShopDatabase::deleteWhere(const QString& table, const Condition& which, Rows expect)

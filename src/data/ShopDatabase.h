@@ -66,10 +66,6 @@ public:
     // Every write of the shop's data: an insert, update or delete that must change the rows it
     // expects to have done its work. A row refused by a key of the schema is a refusal, not a failure.
     WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any);
-    bool execute(const QString& sql, const QVariantList& values = {});
-    // A write that must change exactly one row: false when it failed or changed none (the row is gone,
-    // or a guard in the statement refused it).
-    bool executeOne(const QString& sql, const QVariantList& values = {});
     // The rows a list statement "select * from <table> …" selects, in its order, a slice at a time;
     // null (after logging why) when the statement fails to start or is not of that form.
     std::unique_ptr<RowStream> streamRows(const QString& sql, const QVariantList& values = {});
@@ -78,7 +74,6 @@ public:
     // The table a list statement "select * from <table> …" reads; empty for any other statement.
     static QString listedTable(const QString& sql);
     qint64 lastInsertRowId() const;
-    int changes() const;
 
     // One level deep: a nested begin fails.
     bool beginTransaction();
@@ -89,7 +84,7 @@ public:
     // The key column of the row with the largest running number, plus one, or when that number is
     // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
     QString nextSerial(const QString& table, const QString& key, const QString& ordering);
-    bool deleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
+    // The rows of the table the condition selects; an empty condition empties the table.
     WriteResult deleteWhere(const QString& table, const Condition& which, Rows expect = Rows::Any);
     // The count of every row of the list and its first 100 rows.
     PageLoad loadPage(const ListStatement& list);
@@ -106,10 +101,13 @@ public:
     bool integrityCheck(QString* report = nullptr) { return file_.integrityCheck(report); }
     SqlCipherFile& file() { return file_; }
 
-    // Tests use this to make the n-th following execute() fail, to prove rollbacks.
+    // Tests use this to make the n-th following write fail, to prove rollbacks.
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 
 private:
+    // Runs one write; false when it failed (refusedByKey_ tells whether a key of the schema refused it).
+    bool execute(const QString& sql, const QVariantList& values);
+    int changes() const;
     friend class RowStream;
     void forgetStream(RowStream* stream);
     bool prepareConnection(Access access);

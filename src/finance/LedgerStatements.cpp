@@ -88,23 +88,27 @@ bool LedgerStatements::voucherExists(const QString& voucher)
 bool LedgerStatements::insert(const LedgerEntry& entry)
 {
     // The voucher was checked when typed; another copy of the program may have stored it since.
-    return db_.executeOne(
-        QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
-                       "select ?, ?, ?, ?, ?, ? "
-                       "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
-        {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher});
+    return db_
+        .write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
+                              "select ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
+               {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher},
+               Rows::ExactlyOne)
+        .ok();
 }
 
 bool LedgerStatements::update(qint64 rowId, const LedgerEntry& entry)
 {
-    return db_.executeOne(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? "
-                                         "where 编号 = ?"),
-                          {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId});
+    return db_
+        .write(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? where 编号 = ?"),
+               {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId}, Rows::ExactlyOne)
+        .ok();
 }
 
 bool LedgerStatements::remove(qint64 rowId)
 {
-    return db_.deleteWhere(QStringLiteral("日常收支"), QStringLiteral("编号 = ?"), {rowId});
+    return db_.deleteWhere(QStringLiteral("日常收支"), Condition::equals(QStringLiteral("编号"), rowId), Rows::Any)
+        .ok();
 }
 
 QStringList LedgerStatements::customerNames()

@@ -77,26 +77,31 @@ bool CustomerStatements::add(const CustomerRecord& customer)
     const QVariant number = numberKey(customer.number);
     QVariantList values{number};
     values << contactColumns(customer) << number;
-    return db_.executeOne(
-        QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
-                       "select ?, ?, ?, ?, ?, ?, ?, ? "
-                       "where not exists (select 1 from 客户管理 where 客户编号=?)"),
-        values);
+    return db_
+        .write(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
+                              "select ?, ?, ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 客户管理 where 客户编号=?)"),
+               values, Rows::ExactlyOne)
+        .ok();
 }
 
 bool CustomerStatements::update(const CustomerRecord& customer)
 {
     QVariantList values = contactColumns(customer);
     values << numberKey(customer.number);
-    return db_.execute(QStringLiteral("update 客户管理 set 姓名=?, 性别=?, 电话=?, 手机=?, 电子邮件=?, 地址=?, "
-                                      "备注=? where 客户编号=?"),
-                       values) &&
-           db_.changes() > 0;
+    return db_
+        .write(QStringLiteral("update 客户管理 set 姓名=?, 性别=?, 电话=?, 手机=?, 电子邮件=?, 地址=?, "
+                              "备注=? where 客户编号=?"),
+               values, Rows::AtLeastOne)
+        .ok();
 }
 
 bool CustomerStatements::remove(const QString& number)
 {
-    return db_.deleteWhere(QStringLiteral("客户管理"), QStringLiteral("客户编号=?"), {numberKey(number)});
+    return db_
+        .deleteWhere(QStringLiteral("客户管理"), Condition::equals(QStringLiteral("客户编号"), numberKey(number)),
+                     Rows::Any)
+        .ok();
 }
 
 } // namespace qinghe

@@ -84,26 +84,31 @@ bool EmployeeStatements::add(const EmployeeRecord& employee)
     const QVariant number = numberKey(employee.number);
     QVariantList values{number};
     values << personColumns(employee) << number;
-    return db_.executeOne(
-        QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
-                       "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                       "where not exists (select 1 from 员工管理 where 员工编号=?)"),
-        values);
+    return db_
+        .write(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
+                              "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 员工管理 where 员工编号=?)"),
+               values, Rows::ExactlyOne)
+        .ok();
 }
 
 bool EmployeeStatements::update(const EmployeeRecord& employee)
 {
     QVariantList values = personColumns(employee);
     values << numberKey(employee.number);
-    return db_.execute(QStringLiteral("update 员工管理 set 姓名=?, 年龄=?, 性别=?, 职务=?, 电话=?, 手机=?, "
-                                      "电子邮件=?, 学历=?, 身份证=?, 地址=?, 备注=? where 员工编号=?"),
-                       values) &&
-           db_.changes() > 0;
+    return db_
+        .write(QStringLiteral("update 员工管理 set 姓名=?, 年龄=?, 性别=?, 职务=?, 电话=?, 手机=?, "
+                              "电子邮件=?, 学历=?, 身份证=?, 地址=?, 备注=? where 员工编号=?"),
+               values, Rows::AtLeastOne)
+        .ok();
 }
 
 bool EmployeeStatements::remove(const QString& number)
 {
-    return db_.deleteWhere(QStringLiteral("员工管理"), QStringLiteral("员工编号=?"), {numberKey(number)});
+    return db_
+        .deleteWhere(QStringLiteral("员工管理"), Condition::equals(QStringLiteral("员工编号"), numberKey(number)),
+                     Rows::Any)
+        .ok();
 }
 
 ListStatement EmployeeStatements::ledgerOf(const QString& name)

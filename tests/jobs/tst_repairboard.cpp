@@ -293,7 +293,7 @@ void RepairBoardTest::reloadKeepsSelectedJob()
     shop.addJobs(1, 5, 0);
     RepairWindow* window = shop.open();
     QVERIFY(shop.select(3));
-    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
+    QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
     window->reloadFromFilters();
     QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(3));
     QCOMPARE(shop.board()->text(shop.boardRow(3), 3), QStringLiteral("孙八"));
@@ -305,8 +305,8 @@ void RepairBoardTest::phonesAndStatusShowInFull()
     RepairShop shop;
     shop.addJob(Job(1, 0));
     shop.addJob(Job(2, 1));
-    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 联系电话=?, 手机=? where 业务编号=1"),
-                              {QStringLiteral("0571-86011234"), QStringLiteral("13805710001")}));
+    QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 联系电话=?, 手机=? where 业务编号=1"),
+                            {QStringLiteral("0571-86011234"), QStringLiteral("13805710001")}));
     shop.open();
     DataGrid* board = shop.board();
     QCOMPARE(board->text(1, 4), QStringLiteral("0571-86011234"));

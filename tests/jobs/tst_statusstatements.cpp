@@ -78,12 +78,12 @@ private Q_SLOTS:
             for (const QVariant& appointment : appointments) {
                 ++n;
                 QVERIFY(
-                    db_.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
-                                {(n * 37) % 1000, status, appointment}));
+                    db_.write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                              {(n * 37) % 1000, status, appointment}));
             }
         // Enough completed and waiting jobs that the board's page of 100 cuts through them.
         for (int i = 0; i < 240; ++i)
-            QVERIFY(db_.execute(
+            QVERIFY(db_.write(
                 QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间, 客户名称) values (?, ?, ?, ?)"),
                 {1000 + (i * 7919) % 240, i % 3 == 0 ? 0 : 4, QDateTime(kToday.addDays(i % 5 - 3), QTime(i % 24, 0)),
                  QStringLiteral("王%1").arg(i % 17)}));

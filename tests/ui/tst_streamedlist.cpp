@@ -57,11 +57,11 @@ private:
 
     void addParts(int count)
     {
-        QVERIFY(db_.execute(QStringLiteral("delete from 配件管理")));
+        QVERIFY(db_.write(QStringLiteral("delete from 配件管理")));
         QVERIFY(db_.beginTransaction());
         for (int i = 1; i <= count; ++i)
-            QVERIFY(db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称, 数量) values (?, ?, ?)"),
-                                {i, QStringLiteral("件%1").arg(i), i % 7}));
+            QVERIFY(db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称, 数量) values (?, ?, ?)"),
+                              {i, QStringLiteral("件%1").arg(i), i % 7}));
         QVERIFY(db_.commitTransaction());
     }
 
@@ -167,11 +167,11 @@ private Q_SLOTS:
         {
             TransactionGuard transaction(db_);
             QVERIFY(transaction.started());
-            QVERIFY(db_.execute(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=1")));
+            QVERIFY(db_.write(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=1")));
         }
         {
             TransactionGuard transaction(db_);
-            QVERIFY(db_.execute(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=2")));
+            QVERIFY(db_.write(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=2")));
             QVERIFY(transaction.commit());
         }
         QVERIFY(stream->read(ids, 100000, std::chrono::seconds(10)));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         grid.removeRow(2);
         grid.insertRow(1);
         grid.setRow(1, {QStringLiteral("新"), QStringLiteral("新件")});
-        QVERIFY(db_.execute(QStringLiteral("delete from 配件管理 where 配件编号=5")));
+        QVERIFY(db_.write(QStringLiteral("delete from 配件管理 where 配件编号=5")));
         grid.rewriteRows();
         QCOMPARE(shown(grid, 0), QStringList({"新", "1", "3", "4", "", "6", "7", "8", "9", "10"}));
         QCOMPARE(grid.text(1, 1), QStringLiteral("新件"));

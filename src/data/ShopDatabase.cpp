@@ -8,7 +8,6 @@
 
 #include <QDate>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -229,40 +228,6 @@ RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
     return cursor;
 }
 
-namespace {
-
-const QRegularExpression& listStatementForm()
-{
-    static const QRegularExpression form(QStringLiteral(R"(^\s*select\s+\*\s+from\s+([^\s\[\]();,]+)(?:\s|$))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return form;
-}
-
-} // namespace
-
-QString ShopDatabase::listedTable(const QString& sql)
-{
-    const QRegularExpressionMatch match = listStatementForm().match(sql);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-std::unique_ptr<RowStream> ShopDatabase::streamRows(const QString& sql, const QVariantList& values)
-{
-    const QRegularExpressionMatch match = listStatementForm().match(sql);
-    if (!isOpen() || !match.hasMatch())
-        return nullptr;
-    // The statement itself with the rowid in front: the same plan, so the same rows in the same order.
-    const QString streamed = QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(u'*'));
-    sqlite3_stmt* stmt = prepareBound(streamed, values);
-    // The caller lists the statement at once instead, and so hears of the failure from its cursor.
-    if (!stmt)
-        return nullptr;
-    std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, match.captured(1), streamed));
-    streams_.push_back(stream.get());
-    error_.clear();
-    return stream;
-}
-
 void ShopDatabase::forgetStream(RowStream* stream) { std::erase(streams_, stream); }
 
 RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
@@ -452,35 +417,14 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
     // The list's own statement with the rowid in front: the same plan, so the same rows in the same order.
     const QString streamed = list.select(QStringLiteral("rowid, *")) + list.orderClause();
     sqlite3_stmt* stmt = prepareBound(streamed, list.values());
-    if (!stmt)
+    if (!stmt) {
+        reportFailure(failure_);
         return nullptr;
+    }
     std::unique_ptr<RowStream> stream(new RowStream(*this, stmt, list.table, streamed));
     streams_.push_back(stream.get());
     error_.clear();
     return stream;
-}
-
-PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, const QVariantList& values,
-                                const QString& ordering)
-{
-    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
-    PageLoad page;
-    lastStatement_ = QStringLiteral("select count(*) from ") + table + where;
-    const RecordCursor count = query(lastStatement_, values);
-    page.total = count.value(0).toLongLong();
-    pageTotal_ = page.total;
-    if (count.failed()) {
-        page.failure = count.failure();
-        page.rows.failure_ = count.failure();
-        pageRowCount = 0;
-        return page;
-    }
-    lastStatement_ =
-        QStringLiteral("select * from ") + table + where + QLatin1Char(' ') + ordering + QStringLiteral(" limit 100");
-    page.rows = query(lastStatement_, values);
-    page.failure = page.rows.failure();
-    pageRowCount = 0;
-    return page;
 }
 
 } // namespace qinghe

@@ -66,13 +66,8 @@ public:
     // Every write of the shop's data: an insert, update or delete that must change the rows it
     // expects to have done its work. A row refused by a key of the schema is a refusal, not a failure.
     WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any);
-    // The rows a list statement "select * from <table> …" selects, in its order, a slice at a time;
-    // null (after logging why) when the statement fails to start or is not of that form.
-    std::unique_ptr<RowStream> streamRows(const QString& sql, const QVariantList& values = {});
     // Every column of one stored row of a table; no row when it is gone.
     RecordCursor rowById(const QString& table, qint64 rowId);
-    // The table a list statement "select * from <table> …" reads; empty for any other statement.
-    static QString listedTable(const QString& sql);
     qint64 lastInsertRowId() const;
 
     // One level deep: a nested begin fails.
@@ -88,11 +83,9 @@ public:
     WriteResult deleteWhere(const QString& table, const Condition& which, Rows expect = Rows::Any);
     // The count of every row of the list and its first 100 rows.
     PageLoad loadPage(const ListStatement& list);
-    // The list's rows a slice at a time; null (after logging why) when the statement fails to start.
+    // The list's rows in its order, a slice at a time; null when the statement fails to start (the
+    // failure handler has heard why) or the database is closed.
     std::unique_ptr<RowStream> streamRows(const ListStatement& list);
-    // Counts the matching rows and reads the first 100 of them in the given order ("order by ...").
-    PageLoad loadPage(const QString& table, const QString& condition, const QVariantList& values,
-                      const QString& ordering);
 
     QString lastStatement() const { return lastStatement_; }
     qint64 pageTotal() const { return pageTotal_; }

@@ -4,9 +4,9 @@
 
 namespace qinghe {
 
-PageLoad RepairStatements::boardPage(const QString& statusCondition)
+PageLoad RepairStatements::boardPage(const Condition& statuses)
 {
-    return db_.loadPage(QStringLiteral("维修业务"), statusCondition, {}, QStringLiteral("order by 业务编号"));
+    return db_.loadPage({QStringLiteral("维修业务"), statuses, QStringLiteral("业务编号")});
 }
 
 std::optional<ListStatement> RepairStatements::searchJobs(const QString& column, const QString& pattern)
@@ -17,14 +17,13 @@ std::optional<ListStatement> RepairStatements::searchJobs(const QString& column,
     // A column with an index of its own is searched in the index, a small part of the table to read;
     // the jobs found are then read by their running number, in the same order.
     static const QStringList indexed{QStringLiteral("业务编号"), QStringLiteral("客户名称")};
-    if (indexed.contains(column))
-        return ListStatement{
-            QStringLiteral("select * from 维修业务 where 流水号 in "
-                           "(select 流水号 from 维修业务 where [%1] like ? escape '\\') order by 流水号")
-                .arg(column),
-            {pattern}};
-    return ListStatement{
-        QStringLiteral("select * from 维修业务 where [%1] like ? escape '\\' order by 流水号").arg(column), {pattern}};
+    const Condition matching =
+        indexed.contains(column)
+            ? Condition::test(
+                  QStringLiteral("流水号 in (select 流水号 from 维修业务 where [%1] like ? escape '\\')").arg(column),
+                  {pattern})
+            : Condition::like(column, pattern);
+    return ListStatement{QStringLiteral("维修业务"), matching, QStringLiteral("流水号")};
 }
 
 RecordCursor RepairStatements::job(qint64 number)

@@ -61,8 +61,8 @@ class RepairStatements {
 public:
     explicit RepairStatements(ShopDatabase& db) : db_(db) {}
 
-    // The board.
-    PageLoad boardPage(const QString& statusCondition);
+    // The board: the jobs of the checked statuses (statusFilterCondition), by job number.
+    PageLoad boardPage(const Condition& statuses);
     // Jobs whose `column` (one of the board's search fields) is LIKE the pattern, oldest first;
     // nothing for a column that is not a search field.
     static std::optional<ListStatement> searchJobs(const QString& column, const QString& pattern);

@@ -16,9 +16,9 @@ QVariantList contactColumns(const CustomerRecord& customer)
 
 PageLoad CustomerStatements::firstPage(int gender)
 {
-    // The gender is one of two fixed numbers, so it may stand in the statement.
-    const QString condition = gender == 0 || gender == 1 ? QStringLiteral("性别=%1").arg(gender) : QString();
-    return db_.loadPage(QStringLiteral("客户管理"), condition, {}, QStringLiteral("order by 客户编号"));
+    const Condition which =
+        gender == 0 || gender == 1 ? Condition::equals(QStringLiteral("性别"), gender) : Condition();
+    return db_.loadPage({QStringLiteral("客户管理"), which, QStringLiteral("客户编号")});
 }
 
 std::optional<CustomerRecord> CustomerStatements::customer(const QString& number)
@@ -58,9 +58,8 @@ ListStatement CustomerStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("select * from 客户管理 where %1 like ? escape '\\' order by 客户编号")
-                .arg(QString::fromUtf8(column)),
-            {pattern}};
+    return {QStringLiteral("客户管理"), Condition::like(QString::fromUtf8(column), pattern),
+            QStringLiteral("客户编号")};
 }
 
 QString CustomerStatements::nextNumber()

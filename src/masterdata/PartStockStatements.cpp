@@ -1,6 +1,5 @@
 #include "masterdata/PartStockStatements.h"
 
-#include "data/ListStatement.h"
 #include "data/TextForms.h"
 #include "masterdata/PartStockRules.h"
 
@@ -34,14 +33,12 @@ std::optional<QString> PartStockStatements::stockValueTotal()
 
 PageLoad PartStockStatements::firstPage()
 {
-    return db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
+    return db_.loadPage({QStringLiteral("配件管理"), Condition(), QStringLiteral("配件编号")});
 }
 
 std::optional<double> PartStockStatements::stockValueOf(const ListStatement& statement)
 {
-    // The statement is the program's own list text; only its values are bound.
-    const RecordCursor sum = db_.query(
-        QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values);
+    const RecordCursor sum = db_.query(statement.select(QStringLiteral("total(进货价*数量)")), statement.values());
     if (sum.failed())
         return std::nullopt;
     return sum.value(0).toDouble();
@@ -56,8 +53,7 @@ ListStatement PartStockStatements::search(SearchField field, const QString& valu
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
-    return {QStringLiteral("select * from 配件管理 where %1 like ? escape '\\'").arg(QString::fromUtf8(column)),
-            {containsPattern(value)}};
+    return {QStringLiteral("配件管理"), Condition::like(QString::fromUtf8(column), containsPattern(value)), QString()};
 }
 
 bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& model)

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(heard, QList<DataFailure>{DataFailure::Other});
         QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
         // A page whose count fails says so instead of a count, and so do its rows.
-        const PageLoad page = db_.loadPage(QStringLiteral("没有这个表"), {}, {}, QStringLiteral("order by 1"));
+        const PageLoad page = db_.loadPage({QStringLiteral("没有这个表"), Condition(), QStringLiteral("1")});
         QVERIFY(page.failed() && page.rows.failed());
         QCOMPARE(page.countLabel(), QStringLiteral("数据读取失败"));
         // A refused write is its caller's to word; only reads are heard of.
@@ -374,15 +374,16 @@ private Q_SLOTS:
     void loadPageCountsAllAndReadsHundred()
     {
         addParts(230);
-        PageLoad page = db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
+        PageLoad page = db_.loadPage({QStringLiteral("配件管理"), Condition(), QStringLiteral("配件编号")});
         QCOMPARE(page.countLabel(), QStringLiteral("共有230条数据"));
         QCOMPARE(db_.pageTotal(), 230);
         QCOMPARE(page.rows.rowCount(), 100);
         QCOMPARE(page.rows.readText(QStringLiteral("配件编号")), QStringLiteral("1"));
         QVERIFY(!db_.lastStatement().contains(QStringLiteral("where")));
 
-        page = db_.loadPage(QStringLiteral("配件管理"), QStringLiteral("名称 = ?"), {QStringLiteral("无")},
-                            QStringLiteral("order by 配件编号"));
+        page = db_.loadPage({QStringLiteral("配件管理"),
+                             Condition::test(QStringLiteral("名称 = ?"), {QStringLiteral("无")}),
+                             QStringLiteral("配件编号")});
         QCOMPARE(page.countLabel(), QStringLiteral("共有0条数据"));
         QVERIFY(page.rows.isEOF());
     }

@@ -581,7 +581,7 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QStringList jobs;
     driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {
         mode = shop.program->listMode;
-        RecordCursor rows = shop.db().query(shop.program->listStatement.sql, shop.program->listStatement.values);
+        RecordCursor rows = shop.db().query(shop.program->listStatement.sql(), shop.program->listStatement.values());
         for (rows.moveFirst(); !rows.isEOF(); rows.moveNext())
             jobs << rows.readText(QStringLiteral("业务编号"));
         board->close();
@@ -606,7 +606,8 @@ void TestLedger::employeeListFromListMode9()
 
     // As the employee window asks for one employee's entries, of every date.
     shop.program->listMode = 9;
-    shop.program->listStatement = {QStringLiteral("select * from 日常收支 where 员工 = ?"), {QStringLiteral("张师傅")}};
+    shop.program->listStatement = {
+        QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
     QStringList listed;
     QString shownTitle;
     ModalDriver driver;

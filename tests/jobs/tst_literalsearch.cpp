@@ -25,7 +25,7 @@ const QStringList kHeld{QStringLiteral("五折%优惠"), QStringLiteral("型号_
 QStringList heldBy(ShopDatabase& db, const ListStatement& statement, const QString& column)
 {
     QStringList found;
-    for (RecordCursor rows = db.query(statement.sql, statement.values); !rows.isEOF(); rows.moveNext())
+    for (RecordCursor rows = db.query(statement.sql(), statement.values()); !rows.isEOF(); rows.moveNext())
         found << rows.readText(column);
     return found;
 }

@@ -224,7 +224,7 @@ void RepairBoardTest::presetListFromLedger()
     shop.addJobs(1, 20, 0);
     shop.addJob(Job(21, 4, QStringLiteral("钱七"), QStringLiteral("李师傅"), QStringLiteral("上门")));
     shop.program->listMode = 9;
-    shop.program->listStatement = {QStringLiteral("select * from 维修业务 where 业务编号=?"), {21}};
+    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}};
 
     ModalDriver driver;
     QStringList listed;
@@ -258,7 +258,7 @@ void RepairBoardTest::presetListFromReminder()
     shop.addJobs(1, 130, 0);
     shop.addJobs(131, 132, 3);
     shop.program->listMode = 10;
-    shop.program->listStatement = {QStringLiteral("select * from 维修业务 where 维修状态=0"), {}};
+    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}};
     shop.open();
     // No limit of 100 on a preset list.
     QCOMPARE(shop.board()->dataRowCount(), 130);

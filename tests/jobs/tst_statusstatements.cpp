@@ -113,13 +113,12 @@ private Q_SLOTS:
         QFETCH(int, reminder);
         QFETCH(QString, plain);
         QFETCH(QVariantList, values);
-        const ListStatement rewritten = reminderCount(Reminder(reminder), kToday);
+        const ListStatement list = reminderList(Reminder(reminder), kToday);
         const qint64 expected = count(plain, values);
         QVERIFY(expected > 0);
-        QCOMPARE(count(rewritten.sql, rewritten.values), expected);
+        QCOMPARE(count(list.select(QStringLiteral("count(*)")), list.values()), expected);
         // The list the label opens holds the same jobs.
-        const ListStatement list = reminderList(Reminder(reminder), kToday);
-        QCOMPARE(qint64(rowsOf(db_.query(list.sql, list.values)).size()), expected);
+        QCOMPARE(qint64(rowsOf(db_.query(list.sql(), list.values())).size()), expected);
         // And the counts the main window shows are these.
         const ReminderCounts shown = countReminders(db_, kToday);
         const QString texts[] = {shown.lowStock, shown.waiting, shown.overdue, shown.due, shown.forCollection};
@@ -167,9 +166,10 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         const std::optional<ListStatement> search = RepairStatements::searchJobs(column, pattern);
         QVERIFY(search);
-        QCOMPARE(rowsOf(db_.query(search->sql, search->values)),
-                 rowsOf(db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
-                                  {pattern})));
+        QCOMPARE(
+            rowsOf(db_.query(search->sql(), search->values())),
+            rowsOf(db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
+                             {pattern})));
     }
 };
 

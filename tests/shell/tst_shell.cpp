@@ -361,7 +361,7 @@ private Q_SLOTS:
                                                       {Reminder::ForCollection, counts.forCollection}};
         for (const auto& [reminder, count] : lists) {
             const ListStatement list = reminderList(reminder, today);
-            QCOMPARE(QString::number(db.query(list.sql, list.values).rowCount()), count);
+            QCOMPARE(QString::number(db.query(list.sql(), list.values()).rowCount()), count);
         }
         db.close();
 

@@ -77,7 +77,7 @@ bool RepairStatements::updateCause(qint64 job, const QString& cause)
 WriteResult RepairStatements::updateStatus(qint64 job, int status)
 {
     // A job completed meanwhile keeps its status: only a settlement ever sets or leaves 4.
-    return db_.write(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
+    return db_.write(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and coalesce(维修状态,-1)<>4"),
                      {status, job}, Rows::ExactlyOne);
 }
 
@@ -106,7 +106,7 @@ bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, 
     // A line that settlement has taken out of the stock keeps the figures it was settled with.
     return db_
         .write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
-                              "where 业务编号=? and 配件编号=? and ifnull(扣除,0)<>1"),
+                              "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
                {quantity, price, total, job, part}, Rows::AtLeastOne)
         .ok();
 }
@@ -157,7 +157,7 @@ std::optional<JobParties> RepairStatements::jobParties(qint64 job)
 WriteResult RepairStatements::completeJob(qint64 job, const QDateTime& when)
 {
     return db_.write(
-        QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
+        QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=? and coalesce(维修状态,-1)<>4"),
         {when, job}, Rows::ExactlyOne);
 }
 
@@ -198,7 +198,7 @@ bool RepairStatements::takeFromStock(qint64 part, qint64 quantity)
 bool RepairStatements::markDeducted(qint64 line)
 {
     return db_
-        .write(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and ifnull(扣除,0)<>1"), {line},
+        .write(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and coalesce(扣除,0)<>1"), {line},
                Rows::ExactlyOne)
         .ok();
 }

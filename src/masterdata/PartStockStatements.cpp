@@ -88,7 +88,7 @@ PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString
         return DeleteOutcome::Failed;
     const RecordCursor uses = db_.query(QStringLiteral("select count(*) from 检修配件 l join 维修业务 j on "
                                                        "j.业务编号=l.业务编号 where l.配件编号=? and "
-                                                       "ifnull(l.扣除,0)<>1 and ifnull(j.维修状态,-1)<>4"),
+                                                       "coalesce(l.扣除,0)<>1 and coalesce(j.维修状态,-1)<>4"),
                                         {partKey(number)});
     if (uses.failed())
         return DeleteOutcome::Failed;

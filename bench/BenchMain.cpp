@@ -179,16 +179,13 @@ Timing timeClick(QAbstractButton* button, DataGrid* grid)
     return timing;
 }
 
-// The reminder's count as the main window runs it: the list's statement counted.
+// The reminder's count as the main window runs it: the list's rows counted.
 EngineStatement countOf(const ListStatement& list)
 {
-    const QString select = QStringLiteral("select * ");
-    if (!list.sql.startsWith(select))
-        giveUp(QStringLiteral("a reminder list no longer starts with \"select * \": ") + list.sql);
-    return {(QStringLiteral("select count(*) ") + list.sql.mid(select.size())).toUtf8(), list.values};
+    return {list.select(QStringLiteral("count(*)")).toUtf8(), list.values()};
 }
 
-EngineStatement statementOf(const ListStatement& list) { return {list.sql.toUtf8(), list.values}; }
+EngineStatement statementOf(const ListStatement& list) { return {list.sql().toUtf8(), list.values()}; }
 
 class Bench {
 public:
@@ -529,10 +526,10 @@ void Bench::boardSearches(QDialog* window)
             const std::optional<ListStatement> search = RepairStatements::searchJobs(fields[f], containsPattern(value));
             if (!search)
                 giveUp(QStringLiteral("the board cannot search ") + fields[f]);
-            const QByteArray sql = search->sql.toUtf8();
+            const QByteArray sql = search->sql().toUtf8();
             // The board reads the same statement with each row's id in front, as it lists a search.
-            const QByteArray streamed = "select rowid, " + sql.mid(sql.indexOf('*'));
-            const EngineStatement statement{sql, {containsPattern(value)}};
+            const QByteArray streamed = (search->select(QStringLiteral("rowid, *")) + search->orderClause()).toUtf8();
+            const EngineStatement statement{sql, search->values()};
             const EngineStatement scan{
                 QStringLiteral("select count(*) from 维修业务 where [%1] like ?").arg(fields[f]).toUtf8(),
                 {containsPattern(value)}};

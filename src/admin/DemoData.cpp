@@ -75,7 +75,7 @@ const char* const kTechnicians[] = {"何师傅", "马师傅", "郑小军"};
 
 bool run(ShopDatabase& db, const QString& sql, const QVariantList& values, QString* error)
 {
-    if (db.execute(sql, values))
+    if (db.write(sql, values, Rows::Any))
         return true;
     *error = QStringLiteral("写入演示数据失败：") + db.errorText();
     return false;

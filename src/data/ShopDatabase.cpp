@@ -5,8 +5,6 @@
 #include "data/SchemaKeys.h"
 #include "data/TextForms.h"
 
-#include <QRegularExpression>
-
 namespace qinghe {
 
 namespace {
@@ -138,61 +136,16 @@ WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, 
         logStatementFailure("execute", sql, QStringLiteral("injected failure"));
         error_ = QStringLiteral("injected failure");
         failure_ = DataFailure::Other;
-        lastWriteRows_ = 0;
         return WriteResult::failedWith(DataFailure::Other);
     }
     if (failAfter_ > 0)
         --failAfter_;
     const WriteResult result = connection_.write(sql, values, expect);
     keepOutcome();
-    lastWriteRows_ = result.rows();
     return result;
 }
 
-bool ShopDatabase::execute(const QString& sql, const QVariantList& values)
-{
-    const WriteResult result = write(sql, values);
-    // A row a unique key turned away did not go in.
-    return result.ok();
-}
-
-bool ShopDatabase::executeOne(const QString& sql, const QVariantList& values)
-{
-    return write(sql, values, Rows::ExactlyOne).ok();
-}
-
-int ShopDatabase::changes() const { return int(lastWriteRows_); }
-
 qint64 ShopDatabase::lastInsertRowId() const { return connection_.lastInsertKey(); }
-
-namespace {
-
-const QRegularExpression& listStatementForm()
-{
-    static const QRegularExpression form(QStringLiteral(R"(^\s*select\s+\*\s+from\s+([^\s\[\]();,]+)(?:\s|$))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return form;
-}
-
-} // namespace
-
-QString ShopDatabase::listedTable(const QString& sql)
-{
-    const QRegularExpressionMatch match = listStatementForm().match(sql);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-std::unique_ptr<RowStream> ShopDatabase::streamRows(const QString& sql, const QVariantList& values)
-{
-    const QString table = listedTable(sql);
-    if (!isOpen() || table.isEmpty())
-        return nullptr;
-    // The statement itself with the rowid in front: the same plan, so the same rows in the same order.
-    const QString streamed = QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(u'*'));
-    std::unique_ptr<RowStream> stream = connection_.stream(streamed, values, table);
-    keepOutcome();
-    return stream;
-}
 
 RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
 {
@@ -239,12 +192,6 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
     return numberText(largest.value(0).toDouble() + 1);
 }
 
-bool ShopDatabase::deleteWhere(const QString& table, const QString& condition, const QVariantList& values)
-{
-    lastStatement_ = QStringLiteral("delete from %1 where %2").arg(table, condition);
-    return execute(lastStatement_, values);
-}
-
 WriteResult ShopDatabase::deleteWhere(const QString& table, const Condition& which, Rows expect)
 {
     lastStatement_ = QStringLiteral("delete from ") + table + which.whereClause();
@@ -281,27 +228,5 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
     return stream;
 }
 
-PageLoad ShopDatabase::loadPage(const QString& table, const QString& condition, const QVariantList& values,
-                                const QString& ordering)
-{
-    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
-    PageLoad page;
-    lastStatement_ = QStringLiteral("select count(*) from ") + table + where;
-    const RecordCursor count = query(lastStatement_, values);
-    page.total = count.value(0).toLongLong();
-    pageTotal_ = page.total;
-    if (count.failed()) {
-        page.failure = count.failure();
-        page.rows = RecordCursor::failedWith(count.failure());
-        pageRowCount = 0;
-        return page;
-    }
-    lastStatement_ =
-        QStringLiteral("select * from ") + table + where + QLatin1Char(' ') + ordering + QStringLiteral(" limit 100");
-    page.rows = query(lastStatement_, values);
-    page.failure = page.rows.failure();
-    pageRowCount = 0;
-    return page;
-}
 
 } // namespace qinghe

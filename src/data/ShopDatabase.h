@@ -64,19 +64,9 @@ public:
     // Every write of the shop's data: an insert, update or delete that must change the rows it
     // expects to have done its work. A row refused by a key of the schema is a refusal, not a failure.
     WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any);
-    bool execute(const QString& sql, const QVariantList& values = {});
-    // A write that must change exactly one row: false when it failed or changed none (the row is gone,
-    // or a guard in the statement refused it).
-    bool executeOne(const QString& sql, const QVariantList& values = {});
-    // The rows a list statement "select * from <table> …" selects, in its order, a slice at a time;
-    // null (after logging why) when the statement fails to start or is not of that form.
-    std::unique_ptr<RowStream> streamRows(const QString& sql, const QVariantList& values = {});
     // Every column of one stored row of a table; no row when it is gone.
     RecordCursor rowById(const QString& table, qint64 rowId);
-    // The table a list statement "select * from <table> …" reads; empty for any other statement.
-    static QString listedTable(const QString& sql);
     qint64 lastInsertRowId() const;
-    int changes() const;
 
     // One level deep: a nested begin fails.
     bool beginTransaction();
@@ -87,15 +77,13 @@ public:
     // The key column of the row with the largest running number, plus one, or when that number is
     // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
     QString nextSerial(const QString& table, const QString& key, const QString& ordering);
-    bool deleteWhere(const QString& table, const QString& condition, const QVariantList& values = {});
+    // The rows of the table the condition selects; an empty condition empties the table.
     WriteResult deleteWhere(const QString& table, const Condition& which, Rows expect = Rows::Any);
     // The count of every row of the list and its first 100 rows.
     PageLoad loadPage(const ListStatement& list);
-    // The list's rows a slice at a time; null (after logging why) when the statement fails to start.
+    // The list's rows in its order, a slice at a time; null when the statement fails to start (the
+    // failure handler has heard why) or the database is closed.
     std::unique_ptr<RowStream> streamRows(const ListStatement& list);
-    // Counts the matching rows and reads the first 100 of them in the given order ("order by ...").
-    PageLoad loadPage(const QString& table, const QString& condition, const QVariantList& values,
-                      const QString& ordering);
 
     QString lastStatement() const { return lastStatement_; }
     qint64 pageTotal() const { return pageTotal_; }
@@ -105,7 +93,7 @@ public:
     // The engine underneath, for what only the file engine does (compaction, page-read progress).
     SqlCipherFile& file() { return connection_.file(); }
 
-    // Tests use this to make the n-th following execute() fail, to prove rollbacks.
+    // Tests use this to make the n-th following write fail, to prove rollbacks.
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 
 private:
@@ -119,7 +107,6 @@ private:
     std::function<void(DataFailure)> failureHandler_;
     QString lastStatement_;
     qint64 pageTotal_ = 0;
-    long long lastWriteRows_ = 0;
     int failAfter_ = -1;
 };
 

@@ -304,8 +304,10 @@ std::unique_ptr<RowStream> SqlCipherConnection::stream(const QString& sql, const
     if (!isOpen())
         return nullptr;
     sqlite3_stmt* stmt = prepareBound(sql, values);
-    if (!stmt)
+    if (!stmt) {
+        reportFailure(failure_);
         return nullptr;
+    }
     auto stream = std::make_unique<SqlCipherRowStream>(*this, stmt, table, sql);
     streams_.push_back(stream.get());
     succeeded();

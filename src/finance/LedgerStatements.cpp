@@ -8,21 +8,21 @@ namespace qinghe {
 ListStatement LedgerStatements::listStatement(LedgerKind kind, LedgerPeriod period, const QDate& today,
                                               const QDate& picked)
 {
-    QStringList conditions;
+    Condition which;
     switch (kind) {
     case LedgerKind::All:
         break;
     case LedgerKind::Income:
-        conditions << QStringLiteral("类型 = 0");
+        which = Condition::test(QStringLiteral("类型 = 0"));
         break;
     case LedgerKind::Expense:
-        conditions << QStringLiteral("类型 = 1");
+        which = Condition::test(QStringLiteral("类型 = 1"));
         break;
     case LedgerKind::Jobs:
-        conditions << QStringLiteral("收入类型 = '维修业务'");
+        which = Condition::test(QStringLiteral("收入类型 = '维修业务'"));
         break;
     case LedgerKind::Restock:
-        conditions << QStringLiteral("收入类型 = '配件续货'");
+        which = Condition::test(QStringLiteral("收入类型 = '配件续货'"));
         break;
     }
 
@@ -37,28 +37,25 @@ ListStatement LedgerStatements::listStatement(LedgerKind kind, LedgerPeriod peri
         first = QDate(picked.year(), 1, 1);
         next = first.addYears(1);
     }
-    conditions << QStringLiteral("[日期] >= ? and [日期] < ?");
-    const QVariantList values{sqlDate(first), sqlDate(next)};
-    return {QStringLiteral("select * from 日常收支 where ") + conditions.join(QStringLiteral(" and ")) +
-                QStringLiteral(" order by 编号"),
-            values};
+    which &= Condition::test(QStringLiteral("[日期] >= ? and [日期] < ?"), {sqlDate(first), sqlDate(next)});
+    return {QStringLiteral("日常收支"), which, QStringLiteral("编号")};
 }
 
 ListStatement LedgerStatements::jobStatement(const QString& jobNumber)
 {
     bool isNumber = false;
     const qlonglong number = jobNumber.trimmed().toLongLong(&isNumber);
-    return {QStringLiteral("select * from 维修业务 where 业务编号 = ?"),
-            {isNumber ? QVariant(number) : QVariant(jobNumber)}};
+    return {QStringLiteral("维修业务"),
+            Condition::equals(QStringLiteral("业务编号"), isNumber ? QVariant(number) : QVariant(jobNumber)),
+            QString()};
 }
 
 std::optional<std::pair<double, double>> LedgerStatements::totals(const ListStatement& statement)
 {
-    // The statement is the program's own list text; only its values are bound.
-    const RecordCursor sums = db_.query(QStringLiteral("select total(case when 类型=0 then 金额 end), "
-                                                       "total(case when 类型=0 then 0 else 金额 end) from (") +
-                                            statement.sql + QLatin1Char(')'),
-                                        statement.values);
+    const RecordCursor sums =
+        db_.query(statement.select(QStringLiteral("total(case when 类型=0 then 金额 end), "
+                                                  "total(case when 类型=0 then 0 else 金额 end)")),
+                  statement.values());
     if (sums.failed())
         return std::nullopt;
     return std::pair{sums.value(0).toDouble(), sums.value(1).toDouble()};
@@ -88,23 +85,27 @@ bool LedgerStatements::voucherExists(const QString& voucher)
 bool LedgerStatements::insert(const LedgerEntry& entry)
 {
     // The voucher was checked when typed; another copy of the program may have stored it since.
-    return db_.executeOne(
-        QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
-                       "select ?, ?, ?, ?, ?, ? "
-                       "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
-        {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher});
+    return db_
+        .write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
+                              "select ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
+               {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher},
+               Rows::ExactlyOne)
+        .ok();
 }
 
 bool LedgerStatements::update(qint64 rowId, const LedgerEntry& entry)
 {
-    return db_.executeOne(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? "
-                                         "where 编号 = ?"),
-                          {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId});
+    return db_
+        .write(QStringLiteral("update 日常收支 set 日期 = ?, 类型 = ?, 客户 = ?, 金额 = ?, 备注 = ? where 编号 = ?"),
+               {entry.date, entry.kind, entry.customer, entry.amount, entry.note, rowId}, Rows::ExactlyOne)
+        .ok();
 }
 
 bool LedgerStatements::remove(qint64 rowId)
 {
-    return db_.deleteWhere(QStringLiteral("日常收支"), QStringLiteral("编号 = ?"), {rowId});
+    return db_.deleteWhere(QStringLiteral("日常收支"), Condition::equals(QStringLiteral("编号"), rowId), Rows::Any)
+        .ok();
 }
 
 QStringList LedgerStatements::customerNames()

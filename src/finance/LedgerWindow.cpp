@@ -252,7 +252,7 @@ void LedgerWindow::reload()
 // Every row the statement gives, in its order, and their totals in the title.
 void LedgerWindow::fill(const ListStatement& statement)
 {
-    streamGrid(*grid_, program_.database(), statement.sql, statement.values, [this](int row, const RecordCursor& entry) {
+    streamGrid(*grid_, program_.database(), statement, [this](int row, const RecordCursor& entry) {
         const QString kindText = ledgerKindText(int(entry.readInteger(QStringLiteral("类型"))));
         grid_->setRow(row, {entry.readText(QStringLiteral("单据编号")), entry.readText(QStringLiteral("日期")),
                             entry.isNull(QStringLiteral("类型")) ? QString() : kindText,

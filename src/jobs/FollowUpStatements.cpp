@@ -16,8 +16,10 @@ std::optional<FollowUpRecord> FollowUpStatements::load(qint64 job)
 
 bool FollowUpStatements::save(qint64 job, const FollowUpRecord& record)
 {
-    return db_.executeOne(QStringLiteral("update 维修业务 set 回访形式=?,回访人=?,回访结果=?,备注=? where 业务编号=?"),
-                          {record.channel, record.person, record.result, record.remark, job});
+    return db_
+        .write(QStringLiteral("update 维修业务 set 回访形式=?,回访人=?,回访结果=?,备注=? where 业务编号=?"),
+               {record.channel, record.person, record.result, record.remark, job}, Rows::ExactlyOne)
+        .ok();
 }
 
 } // namespace qinghe

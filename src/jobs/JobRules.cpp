@@ -45,7 +45,7 @@ QColor jobStatusColor(int status) { return knownStatus(status) ? QColor(kStatuse
 
 QColor jobStatusColor(const QVariant& stored) { return jobStatusColor(statusOf(stored)); }
 
-QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
+Condition statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
 {
     // One "in" list rather than a chain of "or" terms, so the status index answers the count and the
     // first page in job-number order without walking the whole table.
@@ -55,7 +55,7 @@ QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
             statuses << QString::number(status);
     if (statuses.isEmpty())
         return {};
-    return QStringLiteral("维修状态 in (%1)").arg(statuses.join(QLatin1Char(',')));
+    return Condition::test(QStringLiteral("维修状态 in (%1)").arg(statuses.join(QLatin1Char(','))));
 }
 
 QStringList jobSearchFields()

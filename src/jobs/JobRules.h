@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Condition.h"
+
 #include <QColor>
 #include <QDate>
 #include <QString>
@@ -32,8 +34,8 @@ QColor jobStatusColor(const QVariant& stored);
 inline QColor followUpHighlight() { return QColor(0x00, 0xFF, 0x00); }
 
 // The board's condition from its filter boxes, indexed by status: "维修状态 in (…)" with the status of
-// every checked box; empty when none is checked (all jobs).
-QString statusFilterCondition(const std::array<bool, 5>& checkedByStatus);
+// every checked box; every row when none is checked (all jobs).
+Condition statusFilterCondition(const std::array<bool, 5>& checkedByStatus);
 
 // The fields the board searches, in the order the list offers them; each is also the column searched.
 QStringList jobSearchFields();

@@ -17,8 +17,10 @@ SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
     if (!parties)
         return SettlementOutcome::Failed;
     const QDateTime completedAt(request.when.date(), QTime(request.when.time().hour(), request.when.time().minute()));
-    if (!statements.completeJob(request.job, completedAt))
-        return statements.isCompleted(request.job) ? SettlementOutcome::AlreadySettled : SettlementOutcome::Failed;
+    const WriteResult completed = statements.completeJob(request.job, completedAt);
+    if (!completed)
+        return completed.refused() && statements.isCompleted(request.job) ? SettlementOutcome::AlreadySettled
+                                                                          : SettlementOutcome::Failed;
 
     // The earnings come from the lines as stored; the part grid shows the same figures.
     const std::optional<std::vector<StoredPartLine>> lines = statements.partLines(request.job);

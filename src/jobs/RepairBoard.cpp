@@ -56,8 +56,8 @@ int RepairWindow::fillBoard(RecordCursor& rows, int limit)
 void RepairWindow::streamBoard(const ListStatement& statement, std::function<void(qint64)> finished)
 {
     streamGrid(
-        *board_, program_.database(), statement.sql, statement.values,
-        [this](int row, const RecordCursor& job) { fillBoardRow(row, job); }, std::move(finished));
+        *board_, program_.database(), statement, [this](int row, const RecordCursor& job) { fillBoardRow(row, job); },
+        std::move(finished));
 }
 
 void RepairWindow::reloadFromFilters()

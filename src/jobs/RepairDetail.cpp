@@ -141,11 +141,12 @@ void RepairWindow::chooseStatus(int index)
         restoreStatusChoice();
         return;
     }
-    if (statements_.updateStatus(selectedJob(), index)) {
+    const WriteResult changed = statements_.updateStatus(selectedJob(), index);
+    if (changed) {
         reloadFromFilters();
         return;
     }
-    if (statements_.isCompleted(selectedJob())) {
+    if (changed.refused() && statements_.isCompleted(selectedJob())) {
         // Settled since the board was loaded: say so and show it as it is.
         program_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
         reloadFromFilters();
@@ -266,10 +267,15 @@ bool RepairWindow::receivePart(const PartPick& part)
     const qint64 number = stripCodePrefix(part.code).toLongLong(&numberOk);
     QVariant salePrice;
     QVariant purchasePrice;
-    if (!numberOk || !priceValue(part.salePrice, &salePrice) || !priceValue(part.purchasePrice, &purchasePrice) ||
-        !statements_.insertPart(selectedJob(), number, part.name, part.model, salePrice, purchasePrice)) {
+    const bool valid =
+        numberOk && priceValue(part.salePrice, &salePrice) && priceValue(part.purchasePrice, &purchasePrice);
+    const WriteResult inserted =
+        valid ? statements_.insertPart(selectedJob(), number, part.name, part.model, salePrice, purchasePrice)
+              : WriteResult::refusal();
+    if (!inserted) {
         // Listed meanwhile (the grid was loaded before): the same refusal as for a listed part.
-        const bool listed = numberOk && statements_.partLineFigures(selectedJob(), number).has_value();
+        const bool listed =
+            numberOk && inserted.refused() && statements_.partLineFigures(selectedJob(), number).has_value();
         program_.prompts().inform(this, listed ? QStringLiteral("该配件已经增加过!请勿重复添加!")
                                                : QStringLiteral("插入失败"));
         return false;

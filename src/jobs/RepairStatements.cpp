@@ -4,9 +4,9 @@
 
 namespace qinghe {
 
-PageLoad RepairStatements::boardPage(const QString& statusCondition)
+PageLoad RepairStatements::boardPage(const Condition& statuses)
 {
-    return db_.loadPage(QStringLiteral("维修业务"), statusCondition, {}, QStringLiteral("order by 业务编号"));
+    return db_.loadPage({QStringLiteral("维修业务"), statuses, QStringLiteral("业务编号")});
 }
 
 std::optional<ListStatement> RepairStatements::searchJobs(const QString& column, const QString& pattern)
@@ -17,14 +17,13 @@ std::optional<ListStatement> RepairStatements::searchJobs(const QString& column,
     // A column with an index of its own is searched in the index, a small part of the table to read;
     // the jobs found are then read by their running number, in the same order.
     static const QStringList indexed{QStringLiteral("业务编号"), QStringLiteral("客户名称")};
-    if (indexed.contains(column))
-        return ListStatement{
-            QStringLiteral("select * from 维修业务 where 流水号 in "
-                           "(select 流水号 from 维修业务 where [%1] like ? escape '\\') order by 流水号")
-                .arg(column),
-            {pattern}};
-    return ListStatement{
-        QStringLiteral("select * from 维修业务 where [%1] like ? escape '\\' order by 流水号").arg(column), {pattern}};
+    const Condition matching =
+        indexed.contains(column)
+            ? Condition::test(
+                  QStringLiteral("流水号 in (select 流水号 from 维修业务 where [%1] like ? escape '\\')").arg(column),
+                  {pattern})
+            : Condition::like(column, pattern);
+    return ListStatement{QStringLiteral("维修业务"), matching, QStringLiteral("流水号")};
 }
 
 RecordCursor RepairStatements::job(qint64 number)
@@ -52,30 +51,34 @@ bool RepairStatements::insertFees(qint64 job, const FeeValues& fees)
 {
     // A second copy of the program may have saved the first row since it was counted, or deleted the
     // job: a second row would double the job's fees, a row without its job would never be settled.
-    return db_.executeOne(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
-                                         "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
-                                         "and not exists (select 1 from 费用 where 业务编号=?)"),
-                          {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job});
+    return db_
+        .write(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
+                              "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
+                              "and not exists (select 1 from 费用 where 业务编号=?)"),
+               {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job},
+               Rows::ExactlyOne)
+        .ok();
 }
 
 bool RepairStatements::updateFees(qint64 job, const FeeValues& fees)
 {
-    return db_.execute(QStringLiteral("update 费用 set 配件费用=?,维修费=?,服务费=?,合计=?,费用说明=? "
-                                      "where 业务编号=?"),
-                       {fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job}) &&
-           db_.changes() >= 1;
+    return db_
+        .write(QStringLiteral("update 费用 set 配件费用=?,维修费=?,服务费=?,合计=?,费用说明=? where 业务编号=?"),
+               {fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job}, Rows::AtLeastOne)
+        .ok();
 }
 
 bool RepairStatements::updateCause(qint64 job, const QString& cause)
 {
-    return db_.executeOne(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job});
+    return db_.write(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job}, Rows::ExactlyOne)
+        .ok();
 }
 
-bool RepairStatements::updateStatus(qint64 job, int status)
+WriteResult RepairStatements::updateStatus(qint64 job, int status)
 {
     // A job completed meanwhile keeps its status: only a settlement ever sets or leaves 4.
-    return db_.executeOne(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
-                          {status, job});
+    return db_.write(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and coalesce(维修状态,-1)<>4"),
+                     {status, job}, Rows::ExactlyOne);
 }
 
 bool RepairStatements::isCompleted(qint64 job)
@@ -85,7 +88,9 @@ bool RepairStatements::isCompleted(qint64 job)
 
 bool RepairStatements::updateWarranty(qint64 job, const QString& warranty)
 {
-    return db_.executeOne(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job});
+    return db_
+        .write(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job}, Rows::ExactlyOne)
+        .ok();
 }
 
 bool RepairStatements::exceedsStock(qint64 part, double quantity)
@@ -99,10 +104,11 @@ bool RepairStatements::exceedsStock(qint64 part, double quantity)
 bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total)
 {
     // A line that settlement has taken out of the stock keeps the figures it was settled with.
-    return db_.execute(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
-                                      "where 业务编号=? and 配件编号=? and ifnull(扣除,0)<>1"),
-                       {quantity, price, total, job, part}) &&
-           db_.changes() >= 1;
+    return db_
+        .write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
+                              "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
+               {quantity, price, total, job, part}, Rows::AtLeastOne)
+        .ok();
 }
 
 std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qint64 part)
@@ -116,22 +122,27 @@ std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qin
                            line.readText(QStringLiteral("总汇"))};
 }
 
-bool RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
-                                  const QVariant& salePrice, const QVariant& purchasePrice)
+WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
+                                         const QVariant& salePrice, const QVariant& purchasePrice)
 {
     // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
     // lists were loaded would otherwise leave a line that no settlement can take from the stock.
-    return db_.executeOne(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
-                                         "select ?,?,?,?,0,?,0,? "
-                                         "where exists (select 1 from 维修业务 where 业务编号=?) "
-                                         "and exists (select 1 from 配件管理 where 配件编号=?) "
-                                         "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
-                          {job, part, name, model, salePrice, purchasePrice, job, part, job, part});
+    return db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
+                                    "select ?,?,?,?,0,?,0,? "
+                                    "where exists (select 1 from 维修业务 where 业务编号=?) "
+                                    "and exists (select 1 from 配件管理 where 配件编号=?) "
+                                    "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
+                     {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
 }
 
 bool RepairStatements::deletePart(qint64 job, qint64 part)
 {
-    return db_.deleteWhere(QStringLiteral("检修配件"), QStringLiteral("业务编号=? and 配件编号=?"), {job, part});
+    return db_
+        .deleteWhere(QStringLiteral("检修配件"),
+                     Condition::equals(QStringLiteral("业务编号"), job) &&
+                         Condition::equals(QStringLiteral("配件编号"), part),
+                     Rows::Any)
+        .ok();
 }
 
 std::optional<JobParties> RepairStatements::jobParties(qint64 job)
@@ -143,11 +154,11 @@ std::optional<JobParties> RepairStatements::jobParties(qint64 job)
     return JobParties{row.readString(QStringLiteral("客户名称")), row.readString(QStringLiteral("维修人员"))};
 }
 
-bool RepairStatements::completeJob(qint64 job, const QDateTime& when)
+WriteResult RepairStatements::completeJob(qint64 job, const QDateTime& when)
 {
-    return db_.executeOne(
-        QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=? and ifnull(维修状态,-1)<>4"),
-        {when, job});
+    return db_.write(
+        QStringLiteral("update 维修业务 set 维修状态=4,完成时间=? where 业务编号=? and coalesce(维修状态,-1)<>4"),
+        {when, job}, Rows::ExactlyOne);
 }
 
 std::optional<std::vector<StoredPartLine>> RepairStatements::partLines(qint64 job)
@@ -168,35 +179,45 @@ std::optional<std::vector<StoredPartLine>> RepairStatements::partLines(qint64 jo
 
 bool RepairStatements::insertIncome(const IncomeEntry& entry)
 {
-    return db_.execute(QStringLiteral("insert into 日常收支 (单据编号,日期,类型,客户,金额,收入类型,收入编号,员工) "
-                                      "values (?,?,0,?,?,?,?,?)"),
-                       {entry.voucher, entry.day, entry.customer, entry.amount, QStringLiteral("维修业务"),
-                        entry.jobNumber, entry.technician});
+    return db_
+        .write(QStringLiteral("insert into 日常收支 (单据编号,日期,类型,客户,金额,收入类型,收入编号,员工) "
+                              "values (?,?,0,?,?,?,?,?)"),
+               {entry.voucher, entry.day, entry.customer, entry.amount, QStringLiteral("维修业务"), entry.jobNumber,
+                entry.technician},
+               Rows::Any)
+        .ok();
 }
 
 bool RepairStatements::takeFromStock(qint64 part, qint64 quantity)
 {
-    return db_.executeOne(QStringLiteral("update 配件管理 set 数量=数量-? where 配件编号=?"), {quantity, part});
+    return db_
+        .write(QStringLiteral("update 配件管理 set 数量=数量-? where 配件编号=?"), {quantity, part}, Rows::ExactlyOne)
+        .ok();
 }
 
 bool RepairStatements::markDeducted(qint64 line)
 {
-    return db_.executeOne(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and ifnull(扣除,0)<>1"), {line});
+    return db_
+        .write(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and coalesce(扣除,0)<>1"), {line},
+               Rows::ExactlyOne)
+        .ok();
 }
 
 bool RepairStatements::deleteJob(qint64 job)
 {
-    return db_.deleteWhere(QStringLiteral("维修业务"), QStringLiteral("业务编号=?"), {job});
+    return db_.deleteWhere(QStringLiteral("维修业务"), Condition::equals(QStringLiteral("业务编号"), job), Rows::Any)
+        .ok();
 }
 
 bool RepairStatements::deleteFees(qint64 job)
 {
-    return db_.deleteWhere(QStringLiteral("费用"), QStringLiteral("业务编号=?"), {job});
+    return db_.deleteWhere(QStringLiteral("费用"), Condition::equals(QStringLiteral("业务编号"), job), Rows::Any).ok();
 }
 
 bool RepairStatements::deleteParts(qint64 job)
 {
-    return db_.deleteWhere(QStringLiteral("检修配件"), QStringLiteral("业务编号=?"), {job});
+    return db_.deleteWhere(QStringLiteral("检修配件"), Condition::equals(QStringLiteral("业务编号"), job), Rows::Any)
+        .ok();
 }
 
 } // namespace qinghe

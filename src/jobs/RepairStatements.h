@@ -61,8 +61,8 @@ class RepairStatements {
 public:
     explicit RepairStatements(ShopDatabase& db) : db_(db) {}
 
-    // The board.
-    PageLoad boardPage(const QString& statusCondition);
+    // The board: the jobs of the checked statuses (statusFilterCondition), by job number.
+    PageLoad boardPage(const Condition& statuses);
     // Jobs whose `column` (one of the board's search fields) is LIKE the pattern, oldest first;
     // nothing for a column that is not a search field.
     static std::optional<ListStatement> searchJobs(const QString& column, const QString& pattern);
@@ -78,8 +78,8 @@ public:
     bool updateFees(qint64 job, const FeeValues& fees);
     // False as well when the job is gone.
     bool updateCause(qint64 job, const QString& cause);
-    // Sets a status other than completed; false also when the stored job is completed or gone.
-    bool updateStatus(qint64 job, int status);
+    // Sets a status other than completed; refused when the stored job is completed or gone.
+    WriteResult updateStatus(qint64 job, int status);
     bool isCompleted(qint64 job);
     // False as well when the job is gone.
     bool updateWarranty(qint64 job, const QString& warranty);
@@ -88,16 +88,16 @@ public:
     // Changes a line not yet deducted; false also when it is deducted or gone.
     bool updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total);
     std::optional<PartLineFigures> partLineFigures(qint64 job, qint64 part);
-    // Adds a part line with quantity 0; false also when the job or the part is gone or the job lists
+    // Adds a part line with quantity 0; refused when the job or the part is gone or the job lists
     // the part already.
-    bool insertPart(qint64 job, qint64 part, const QString& name, const QString& model, const QVariant& salePrice,
-                    const QVariant& purchasePrice);
+    WriteResult insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
+                           const QVariant& salePrice, const QVariant& purchasePrice);
     bool deletePart(qint64 job, qint64 part);
 
-    // Settlement, inside the caller's transaction. Each write is true only when it changed exactly
-    // the one row it is meant for.
+    // Settlement, inside the caller's transaction. Each write succeeds only when it changed exactly
+    // the one row it is meant for; completing is refused for a job completed already or gone.
     std::optional<JobParties> jobParties(qint64 job);
-    bool completeJob(qint64 job, const QDateTime& when);
+    WriteResult completeJob(qint64 job, const QDateTime& when);
     // The job's lines in the order they were added; nullopt when they cannot be read.
     std::optional<std::vector<StoredPartLine>> partLines(qint64 job);
     bool insertIncome(const IncomeEntry& entry);

@@ -31,10 +31,10 @@ bool emptyGroup(ShopDatabase& db, const ClearingGroup& group)
     if (!transaction.started())
         return false;
     for (const QString& table : group.tables)
-        if (!db.execute(QStringLiteral("delete from ") + table))
+        if (!db.deleteWhere(table, Condition(), Rows::Any))
             return false;
     for (const QString& statement : group.thenRun)
-        if (!db.execute(statement))
+        if (!db.write(statement, {}, Rows::Any))
             return false;
     return transaction.commit();
 }

@@ -27,18 +27,12 @@ const std::array<WordCategory, 7>& wordCategories()
     return categories;
 }
 
-QString BasicInfoStatements::matching(const WordCategory& category) const
+Condition BasicInfoStatements::matching(const WordCategory& category, const QString& text) const
 {
+    const Condition holding = Condition::equals(category.column, text);
     if (category.kind.isEmpty())
-        return category.column + QStringLiteral("=?");
-    return QStringLiteral("类型=? and ") + category.column + QStringLiteral("=?");
-}
-
-QVariantList BasicInfoStatements::matchValues(const WordCategory& category, const QString& text) const
-{
-    if (category.kind.isEmpty())
-        return {text};
-    return {category.kind, text};
+        return holding;
+    return Condition::equals(QStringLiteral("类型"), category.kind) && holding;
 }
 
 QStringList BasicInfoStatements::entries(const WordCategory& category) { return nameList(db_, category.list); }
@@ -46,10 +40,14 @@ QStringList BasicInfoStatements::entries(const WordCategory& category) { return 
 bool BasicInfoStatements::add(const WordCategory& category, const QString& text)
 {
     if (category.kind.isEmpty())
-        return db_.execute(QStringLiteral("insert into %1 (%2) values (?)").arg(category.table, category.column),
-                           {text});
-    return db_.execute(QStringLiteral("insert into %1 (类型, %2) values (?, ?)").arg(category.table, category.column),
-                       {category.kind, text});
+        return db_
+            .write(QStringLiteral("insert into %1 (%2) values (?)").arg(category.table, category.column), {text},
+                   Rows::Any)
+            .ok();
+    return db_
+        .write(QStringLiteral("insert into %1 (类型, %2) values (?, ?)").arg(category.table, category.column),
+               {category.kind, text}, Rows::Any)
+        .ok();
 }
 
 BasicInfoStatements::RenameOutcome BasicInfoStatements::rename(const WordCategory& category, const QString& from,
@@ -59,22 +57,20 @@ BasicInfoStatements::RenameOutcome BasicInfoStatements::rename(const WordCategor
     if (!transaction.started())
         return RenameOutcome::Failed;
     if (to != from) {
-        const RecordCursor taken =
-            db_.query(QStringLiteral("select count(*) from %1 where %2").arg(category.table, matching(category)),
-                      matchValues(category, to));
+        const ListStatement holdingTo{category.table, matching(category, to), QString()};
+        const RecordCursor taken = db_.query(holdingTo.select(QStringLiteral("count(*)")), holdingTo.values());
         if (taken.failed())
             return RenameOutcome::Failed;
         if (taken.value(0).toLongLong() > 0)
             return RenameOutcome::Duplicate;
     }
+    const Condition holdingFrom = matching(category, from);
     QVariantList values{to};
-    values << matchValues(category, from);
-    if (!db_.execute(
-            QStringLiteral("update %1 set %2=? where %3").arg(category.table, category.column, matching(category)),
-            values))
-        return RenameOutcome::Failed;
+    values << holdingFrom.values();
     // The entry shown may have gone meanwhile: nothing was renamed then.
-    if (db_.changes() < 1)
+    if (!db_.write(QStringLiteral("update %1 set %2=?").arg(category.table, category.column) +
+                       holdingFrom.whereClause(),
+                   values, Rows::AtLeastOne))
         return RenameOutcome::Failed;
     return transaction.commit() ? RenameOutcome::Renamed : RenameOutcome::Failed;
 }
@@ -86,7 +82,7 @@ bool BasicInfoStatements::remove(const WordCategory& category, const QString& te
         return false;
     if (category.list == NameList::JobTitles && !moveJobTitlesAfterDelete(text))
         return false;
-    if (!db_.deleteWhere(category.table, matching(category), matchValues(category, text)))
+    if (!db_.deleteWhere(category.table, matching(category, text), Rows::Any))
         return false;
     return transaction.commit();
 }
@@ -103,8 +99,8 @@ bool BasicInfoStatements::moveJobTitlesAfterDelete(const QString& text)
     // From the last position back, so each shift counts positions as they stand before it.
     std::sort(positions.rbegin(), positions.rend());
     for (const qint64 position : positions) {
-        if (!db_.execute(QStringLiteral("update 员工管理 set 职务=-1 where 职务=?"), {position}) ||
-            !db_.execute(QStringLiteral("update 员工管理 set 职务=职务-1 where 职务>?"), {position}))
+        if (!db_.write(QStringLiteral("update 员工管理 set 职务=-1 where 职务=?"), {position}, Rows::Any) ||
+            !db_.write(QStringLiteral("update 员工管理 set 职务=职务-1 where 职务>?"), {position}, Rows::Any))
             return false;
     }
     return true;

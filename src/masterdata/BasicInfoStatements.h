@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Condition.h"
 #include "data/NameLists.h"
 
 #include <QString>
@@ -47,9 +48,8 @@ public:
     bool remove(const WordCategory& category, const QString& text);
 
 private:
-    // "名称=? and 类型=?" for faults and causes, "品牌=?" for the others, with its values.
-    QString matching(const WordCategory& category) const;
-    QVariantList matchValues(const WordCategory& category, const QString& text) const;
+    // The category's entries holding the text: "类型=? and 名称=?" for faults and causes, "品牌=?" for the others.
+    Condition matching(const WordCategory& category, const QString& text) const;
     bool moveJobTitlesAfterDelete(const QString& text);
 
     ShopDatabase& db_;

@@ -10,7 +10,8 @@ QStringList CatalogStatements::models(const QString& category) { return nameList
 
 bool CatalogStatements::addCategory(const QString& name)
 {
-    return db_.execute(QStringLiteral("insert into %1 (名称) values (?)").arg(tables_.categoryTable), {name});
+    return db_.write(QStringLiteral("insert into %1 (名称) values (?)").arg(tables_.categoryTable), {name}, Rows::Any)
+        .ok();
 }
 
 bool CatalogStatements::deleteCategory(const QString& name)
@@ -18,21 +19,29 @@ bool CatalogStatements::deleteCategory(const QString& name)
     TransactionGuard transaction(db_);
     if (!transaction.started())
         return false;
-    if (!db_.deleteWhere(tables_.categoryTable, QStringLiteral("名称=?"), {name}) ||
-        !db_.deleteWhere(tables_.modelTable, QStringLiteral("名称=?"), {name}))
+    const Condition named = Condition::equals(QStringLiteral("名称"), name);
+    if (!db_.deleteWhere(tables_.categoryTable, named, Rows::Any) ||
+        !db_.deleteWhere(tables_.modelTable, named, Rows::Any))
         return false;
     return transaction.commit();
 }
 
 bool CatalogStatements::addModel(const QString& category, const QString& model)
 {
-    return db_.execute(QStringLiteral("insert into %1 (名称, 型号) values (?, ?)").arg(tables_.modelTable),
-                       {category, model});
+    return db_
+        .write(QStringLiteral("insert into %1 (名称, 型号) values (?, ?)").arg(tables_.modelTable), {category, model},
+               Rows::Any)
+        .ok();
 }
 
 bool CatalogStatements::deleteModel(const QString& category, const QString& model)
 {
-    return db_.deleteWhere(tables_.modelTable, QStringLiteral("型号=? and 名称=?"), {model, category});
+    return db_
+        .deleteWhere(tables_.modelTable,
+                     Condition::equals(QStringLiteral("型号"), model) &&
+                         Condition::equals(QStringLiteral("名称"), category),
+                     Rows::Any)
+        .ok();
 }
 
 } // namespace qinghe

@@ -16,9 +16,9 @@ QVariantList contactColumns(const CustomerRecord& customer)
 
 PageLoad CustomerStatements::firstPage(int gender)
 {
-    // The gender is one of two fixed numbers, so it may stand in the statement.
-    const QString condition = gender == 0 || gender == 1 ? QStringLiteral("性别=%1").arg(gender) : QString();
-    return db_.loadPage(QStringLiteral("客户管理"), condition, {}, QStringLiteral("order by 客户编号"));
+    const Condition which =
+        gender == 0 || gender == 1 ? Condition::equals(QStringLiteral("性别"), gender) : Condition();
+    return db_.loadPage({QStringLiteral("客户管理"), which, QStringLiteral("客户编号")});
 }
 
 std::optional<CustomerRecord> CustomerStatements::customer(const QString& number)
@@ -58,9 +58,8 @@ ListStatement CustomerStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("select * from 客户管理 where %1 like ? escape '\\' order by 客户编号")
-                .arg(QString::fromUtf8(column)),
-            {pattern}};
+    return {QStringLiteral("客户管理"), Condition::like(QString::fromUtf8(column), pattern),
+            QStringLiteral("客户编号")};
 }
 
 QString CustomerStatements::nextNumber()
@@ -77,26 +76,31 @@ bool CustomerStatements::add(const CustomerRecord& customer)
     const QVariant number = numberKey(customer.number);
     QVariantList values{number};
     values << contactColumns(customer) << number;
-    return db_.executeOne(
-        QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
-                       "select ?, ?, ?, ?, ?, ?, ?, ? "
-                       "where not exists (select 1 from 客户管理 where 客户编号=?)"),
-        values);
+    return db_
+        .write(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
+                              "select ?, ?, ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 客户管理 where 客户编号=?)"),
+               values, Rows::ExactlyOne)
+        .ok();
 }
 
 bool CustomerStatements::update(const CustomerRecord& customer)
 {
     QVariantList values = contactColumns(customer);
     values << numberKey(customer.number);
-    return db_.execute(QStringLiteral("update 客户管理 set 姓名=?, 性别=?, 电话=?, 手机=?, 电子邮件=?, 地址=?, "
-                                      "备注=? where 客户编号=?"),
-                       values) &&
-           db_.changes() > 0;
+    return db_
+        .write(QStringLiteral("update 客户管理 set 姓名=?, 性别=?, 电话=?, 手机=?, 电子邮件=?, 地址=?, "
+                              "备注=? where 客户编号=?"),
+               values, Rows::AtLeastOne)
+        .ok();
 }
 
 bool CustomerStatements::remove(const QString& number)
 {
-    return db_.deleteWhere(QStringLiteral("客户管理"), QStringLiteral("客户编号=?"), {numberKey(number)});
+    return db_
+        .deleteWhere(QStringLiteral("客户管理"), Condition::equals(QStringLiteral("客户编号"), numberKey(number)),
+                     Rows::Any)
+        .ok();
 }
 
 } // namespace qinghe

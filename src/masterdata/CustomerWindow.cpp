@@ -296,7 +296,7 @@ void CustomerWindow::searchClicked()
     {
         const QSignalBlocker quiet(grid_);
         streamGrid(
-            *grid_, program_.database(), statement.sql, statement.values,
+            *grid_, program_.database(), statement,
             [this](int row, const RecordCursor& customer) { fillRow(row, customer); },
             [this](qint64 found) { search_->showFound(int(found)); });
     }

@@ -16,9 +16,9 @@ QVariantList personColumns(const EmployeeRecord& employee)
 
 ListStatement EmployeeStatements::list(int gender)
 {
-    // The gender is one of two fixed numbers, so it may stand in the statement.
-    const QString where = gender == 0 || gender == 1 ? QStringLiteral(" where 性别=%1").arg(gender) : QString();
-    return {QStringLiteral("select * from 员工管理") + where + QStringLiteral(" order by 员工编号"), {}};
+    const Condition which =
+        gender == 0 || gender == 1 ? Condition::equals(QStringLiteral("性别"), gender) : Condition();
+    return {QStringLiteral("员工管理"), which, QStringLiteral("员工编号")};
 }
 
 std::optional<EmployeeRecord> EmployeeStatements::employee(const QString& number)
@@ -65,9 +65,8 @@ ListStatement EmployeeStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("select * from 员工管理 where %1 like ? escape '\\' order by 员工编号")
-                .arg(QString::fromUtf8(column)),
-            {pattern}};
+    return {QStringLiteral("员工管理"), Condition::like(QString::fromUtf8(column), pattern),
+            QStringLiteral("员工编号")};
 }
 
 QString EmployeeStatements::nextNumber()
@@ -84,31 +83,36 @@ bool EmployeeStatements::add(const EmployeeRecord& employee)
     const QVariant number = numberKey(employee.number);
     QVariantList values{number};
     values << personColumns(employee) << number;
-    return db_.executeOne(
-        QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
-                       "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                       "where not exists (select 1 from 员工管理 where 员工编号=?)"),
-        values);
+    return db_
+        .write(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
+                              "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 员工管理 where 员工编号=?)"),
+               values, Rows::ExactlyOne)
+        .ok();
 }
 
 bool EmployeeStatements::update(const EmployeeRecord& employee)
 {
     QVariantList values = personColumns(employee);
     values << numberKey(employee.number);
-    return db_.execute(QStringLiteral("update 员工管理 set 姓名=?, 年龄=?, 性别=?, 职务=?, 电话=?, 手机=?, "
-                                      "电子邮件=?, 学历=?, 身份证=?, 地址=?, 备注=? where 员工编号=?"),
-                       values) &&
-           db_.changes() > 0;
+    return db_
+        .write(QStringLiteral("update 员工管理 set 姓名=?, 年龄=?, 性别=?, 职务=?, 电话=?, 手机=?, "
+                              "电子邮件=?, 学历=?, 身份证=?, 地址=?, 备注=? where 员工编号=?"),
+               values, Rows::AtLeastOne)
+        .ok();
 }
 
 bool EmployeeStatements::remove(const QString& number)
 {
-    return db_.deleteWhere(QStringLiteral("员工管理"), QStringLiteral("员工编号=?"), {numberKey(number)});
+    return db_
+        .deleteWhere(QStringLiteral("员工管理"), Condition::equals(QStringLiteral("员工编号"), numberKey(number)),
+                     Rows::Any)
+        .ok();
 }
 
 ListStatement EmployeeStatements::ledgerOf(const QString& name)
 {
-    return {QStringLiteral("select * from 日常收支 where 员工=? order by 编号"), {name}};
+    return {QStringLiteral("日常收支"), Condition::equals(QStringLiteral("员工"), name), QStringLiteral("编号")};
 }
 
 } // namespace qinghe

@@ -169,7 +169,7 @@ void EmployeeWindow::fillGrid(const ListStatement& statement)
     {
         // A reload is not a choice of the user: it leaves the editing state (an add in progress) alone.
         const QSignalBlocker quiet(grid_);
-        streamGrid(*grid_, program_.database(), statement.sql, statement.values,
+        streamGrid(*grid_, program_.database(), statement,
                    [this](int row, const RecordCursor& employee) { fillRow(row, employee); });
     }
     followReload();

@@ -1,6 +1,5 @@
 #include "masterdata/PartStockStatements.h"
 
-#include "data/ListStatement.h"
 #include "data/TextForms.h"
 #include "masterdata/PartStockRules.h"
 
@@ -34,14 +33,12 @@ std::optional<QString> PartStockStatements::stockValueTotal()
 
 PageLoad PartStockStatements::firstPage()
 {
-    return db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
+    return db_.loadPage({QStringLiteral("配件管理"), Condition(), QStringLiteral("配件编号")});
 }
 
 std::optional<double> PartStockStatements::stockValueOf(const ListStatement& statement)
 {
-    // The statement is the program's own list text; only its values are bound.
-    const RecordCursor sum = db_.query(
-        QStringLiteral("select total(进货价*数量) from (") + statement.sql + QLatin1Char(')'), statement.values);
+    const RecordCursor sum = db_.query(statement.select(QStringLiteral("total(进货价*数量)")), statement.values());
     if (sum.failed())
         return std::nullopt;
     return sum.value(0).toDouble();
@@ -56,8 +53,7 @@ ListStatement PartStockStatements::search(SearchField field, const QString& valu
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
-    return {QStringLiteral("select * from 配件管理 where %1 like ? escape '\\'").arg(QString::fromUtf8(column)),
-            {containsPattern(value)}};
+    return {QStringLiteral("配件管理"), Condition::like(QString::fromUtf8(column), containsPattern(value)), QString()};
 }
 
 bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& model)
@@ -78,10 +74,11 @@ bool PartStockStatements::updatePart(const PartValues& part)
     QVariantList values = partColumns(part);
     values << partKey(part.number);
     // No part of that number (it was deleted meanwhile): nothing stored is no success.
-    return db_.execute(QStringLiteral("update 配件管理 set 名称=?, 型号=?, 警戒线=?, 数量=?, 进货价=?, 销售价=?, "
-                                      "进货商=?, 操作员=? where 配件编号=?"),
-                       values) &&
-           db_.changes() > 0;
+    return db_
+        .write(QStringLiteral("update 配件管理 set 名称=?, 型号=?, 警戒线=?, 数量=?, 进货价=?, 销售价=?, "
+                              "进货商=?, 操作员=? where 配件编号=?"),
+               values, Rows::AtLeastOne)
+        .ok();
 }
 
 PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString& number)
@@ -91,13 +88,14 @@ PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString
         return DeleteOutcome::Failed;
     const RecordCursor uses = db_.query(QStringLiteral("select count(*) from 检修配件 l join 维修业务 j on "
                                                        "j.业务编号=l.业务编号 where l.配件编号=? and "
-                                                       "ifnull(l.扣除,0)<>1 and ifnull(j.维修状态,-1)<>4"),
+                                                       "coalesce(l.扣除,0)<>1 and coalesce(j.维修状态,-1)<>4"),
                                         {partKey(number)});
     if (uses.failed())
         return DeleteOutcome::Failed;
     if (uses.value(0).toLongLong() > 0)
         return DeleteOutcome::InUse;
-    if (!db_.deleteWhere(QStringLiteral("配件管理"), QStringLiteral("配件编号=?"), {partKey(number)}))
+    if (!db_.deleteWhere(QStringLiteral("配件管理"), Condition::equals(QStringLiteral("配件编号"), partKey(number)),
+                         Rows::Any))
         return DeleteOutcome::Failed;
     return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }
@@ -105,10 +103,11 @@ PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString
 bool PartStockStatements::bookPurchase(const QDate& today, const QString& number, double amount,
                                        const QString& operatorName)
 {
-    return db_.execute(
-        QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
-                       "values (?, ?, 1, '无', ?, '配件续货', ?, ?)"),
-        {purchaseVoucherNumber(today, number), today, amount, number, operatorName});
+    return db_
+        .write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
+                              "values (?, ?, 1, '无', ?, '配件续货', ?, ?)"),
+               {purchaseVoucherNumber(today, number), today, amount, number, operatorName}, Rows::Any)
+        .ok();
 }
 
 bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
@@ -124,10 +123,10 @@ bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
     values << partKey(part.number);
     // A number taken by another copy of the program since it was shown is refused: two parts of one
     // number would be restocked and deducted together.
-    if (!db_.executeOne(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
-                                       "操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                                       "where not exists (select 1 from 配件管理 where 配件编号=?)"),
-                        values))
+    if (!db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
+                                  "操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                                  "where not exists (select 1 from 配件管理 where 配件编号=?)"),
+                   values, Rows::ExactlyOne))
         return false;
     if (!bookPurchase(today, part.number, double(part.quantity) * part.purchasePrice, part.operatorName))
         return false;
@@ -140,11 +139,9 @@ bool PartStockStatements::restock(const QString& number, qint64 quantity, const 
     TransactionGuard transaction(db_);
     if (!transaction.started())
         return false;
-    if (!db_.execute(QStringLiteral("update 配件管理 set 数量=数量+? where 配件编号=?"),
-                     {qlonglong(quantity), partKey(number)}))
-        return false;
     // A part deleted meanwhile would take the expense without the stock: refuse it.
-    if (db_.changes() < 1)
+    if (!db_.write(QStringLiteral("update 配件管理 set 数量=数量+? where 配件编号=?"),
+                   {qlonglong(quantity), partKey(number)}, Rows::AtLeastOne))
         return false;
     if (!bookPurchase(today, number, purchaseAmount(quantity, purchasePriceText), operatorName))
         return false;

@@ -11,8 +11,6 @@
 
 namespace qinghe {
 
-struct ListStatement;
-
 // A part as the edit boxes give it, the numbers already read from their texts.
 struct PartValues {
     QString number; // without "PJ-"
@@ -42,7 +40,7 @@ public:
     // alarm list) selects.
     std::optional<double> stockValueOf(const ListStatement& statement);
     RecordCursor part(const QString& number);
-    // Rows whose field contains the value anywhere.
+    // Rows whose field contains the value anywhere, in the engine's order.
     static ListStatement search(SearchField field, const QString& value);
     bool nameAndModelTaken(const QString& name, const QString& model);
     QString nextPartNumber();

@@ -162,7 +162,7 @@ void PartStockWindow::showAlarmList()
     displayFilter_->setCurrentIndex(-1);
     {
         const QSignalBlocker quiet(grid_);
-        streamGrid(*grid_, program_.database(), program_.listStatement.sql, program_.listStatement.values,
+        streamGrid(*grid_, program_.database(), program_.listStatement,
                    [this](int row, const RecordCursor& part) { fillRow(row, part, StockValue); });
     }
     const std::optional<double> value = statements_->stockValueOf(program_.listStatement);
@@ -393,7 +393,7 @@ void PartStockWindow::searchClicked()
     const ListStatement statement = PartStockStatements::search(field, *value);
     const QSignalBlocker quiet(grid_);
     streamGrid(
-        *grid_, program_.database(), statement.sql, statement.values,
+        *grid_, program_.database(), statement,
         [this](int row, const RecordCursor& part) { fillRow(row, part, Supplier); },
         [this](qint64 found) { search_->showFound(int(found)); });
 }

@@ -4,50 +4,34 @@
 
 namespace qinghe {
 
-namespace {
-
-// Each reminder's rows, as "from … where …" with its values: the count counts exactly what the list
-// lists. Appointments are ranges on the stored date text; the unfinished jobs' own appointment index
-// (a partial index on 维修状态<>4) answers both without reading the shop's finished history.
-ListStatement reminderRows(Reminder reminder, const QDate& today)
+ListStatement reminderList(Reminder reminder, const QDate& today)
 {
+    // Appointments are ranges on the stored date text; the unfinished jobs' own appointment index (a
+    // partial index on 维修状态<>4) answers the overdue and due jobs without reading the finished history.
+    const QString jobs = QStringLiteral("维修业务");
     switch (reminder) {
     case Reminder::LowStock:
-        return {QStringLiteral("from 配件管理 where ([警戒线]>[数量])"), {}};
+        return {QStringLiteral("配件管理"), Condition::test(QStringLiteral("([警戒线]>[数量])")), QString()};
     case Reminder::Waiting:
-        return {QStringLiteral("from 维修业务 where 维修状态=0"), {}};
+        return {jobs, Condition::test(QStringLiteral("维修状态=0")), QString()};
     case Reminder::Overdue:
-        return {QStringLiteral("from 维修业务 where 预约时间<? and 维修状态<>4"), {sqlDate(today)}};
+        return {jobs, Condition::test(QStringLiteral("预约时间<? and 维修状态<>4"), {sqlDate(today)}), QString()};
     case Reminder::Due:
-        return {QStringLiteral("from 维修业务 where 预约时间>=? and 预约时间<? and 维修状态<>4"),
-                {sqlDate(today), sqlDate(today.addDays(1))}};
+        return {jobs,
+                Condition::test(QStringLiteral("预约时间>=? and 预约时间<? and 维修状态<>4"),
+                                {sqlDate(today), sqlDate(today.addDays(1))}),
+                QString()};
     case Reminder::ForCollection:
         break;
     }
-    return {QStringLiteral("from 维修业务 where 维修状态=3"), {}};
-}
-
-} // namespace
-
-ListStatement reminderCount(Reminder reminder, const QDate& today)
-{
-    ListStatement rows = reminderRows(reminder, today);
-    rows.sql.prepend(QStringLiteral("select count(*) "));
-    return rows;
-}
-
-ListStatement reminderList(Reminder reminder, const QDate& today)
-{
-    ListStatement rows = reminderRows(reminder, today);
-    rows.sql.prepend(QStringLiteral("select * "));
-    return rows;
+    return {jobs, Condition::test(QStringLiteral("维修状态=3")), QString()};
 }
 
 ReminderCounts countReminders(ShopDatabase& db, const QDate& today)
 {
     const auto count = [&db, &today](Reminder reminder) {
-        const ListStatement statement = reminderCount(reminder, today);
-        return db.query(statement.sql, statement.values).readFirstColumn();
+        const ListStatement list = reminderList(reminder, today);
+        return db.query(list.select(QStringLiteral("count(*)")), list.values()).readFirstColumn();
     };
     ReminderCounts counts;
     counts.lowStock = count(Reminder::LowStock);

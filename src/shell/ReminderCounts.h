@@ -15,10 +15,9 @@ struct ReminderCounts {
     QString lowStock, waiting, overdue, due, forCollection; // count texts, empty when a count failed
 };
 
+// Each count counts the rows of its reminder's list.
 ReminderCounts countReminders(ShopDatabase& db, const QDate& today);
-// The statement behind a reminder's count.
-ListStatement reminderCount(Reminder reminder, const QDate& today);
-// The statement of the list a reminder label opens.
+// The list a reminder label opens, in the engine's order.
 ListStatement reminderList(Reminder reminder, const QDate& today);
 
 } // namespace qinghe

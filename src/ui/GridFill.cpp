@@ -66,17 +66,13 @@ int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int l
 
 namespace qinghe {
 
-void streamGrid(DataGrid& grid, ShopDatabase& db, const QString& sql, const QVariantList& values, RowWriter write,
+void streamGrid(DataGrid& grid, ShopDatabase& db, const ListStatement& list, RowWriter write,
                 std::function<void(qint64 rows)> finished)
 {
     const WaitCursor wait;
-    std::unique_ptr<RowStream> stream = db.streamRows(sql, values);
+    std::unique_ptr<RowStream> stream = db.streamRows(list);
     if (!stream) {
-        // Not a list of one table's rows (or it did not start): list what the statement gives at once.
-        RecordCursor rows = db.query(sql, values);
-        const int listed = refillGrid(grid, rows, write);
-        if (finished && !rows.failed())
-            finished(listed);
+        grid.showFailure(DataGrid::listFailedNote());
         return;
     }
     grid.showStream(std::make_unique<StatementRows>(db, std::move(stream), std::move(write)), std::move(finished));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QString>
-#include <QVariantList>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -10,6 +9,7 @@ namespace qinghe {
 class DataGrid;
 class RecordCursor;
 class ShopDatabase;
+struct ListStatement;
 
 // Writes the cursor's current record into the grid's row shopRow.
 using RowWriter = std::function<void(int shopRow, const RecordCursor& record)>;
@@ -20,11 +20,11 @@ using RowWriter = std::function<void(int shopRow, const RecordCursor& record)>;
 // view hears of it once, at the end. A cursor that failed leaves the grid saying so (showFailure).
 int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int limit = 0);
 
-// Lists every row a list statement ("select * from <table> …") selects, in statement order, for
-// lists without a row limit: the grid holds the rows' ids, and each row is read back and written
-// when it comes into view (DataGrid::showStream). `finished` hears the number of rows once the
-// statement has been read to its end; a statement that fails leaves the grid saying so instead.
-void streamGrid(DataGrid& grid, ShopDatabase& db, const QString& sql, const QVariantList& values, RowWriter write,
+// Lists every row of a list statement, in its order, for lists without a row limit: the grid holds
+// the rows' ids, and each row is read back and written when it comes into view (DataGrid::showStream).
+// `finished` hears the number of rows once the statement has been read to its end; a statement that
+// fails leaves the grid saying so instead.
+void streamGrid(DataGrid& grid, ShopDatabase& db, const ListStatement& list, RowWriter write,
                 std::function<void(qint64 rows)> finished = {});
 
 } // namespace qinghe

@@ -119,7 +119,7 @@ private Q_SLOTS:
         {
             ShopDatabase db;
             QVERIFY(db.open(QDir(written).filePath(QStringLiteral("data/db.cdb")), InstallationKeys::load(written)->database));
-            QVERIFY(db.execute(QStringLiteral("insert into 品牌 values ('杀前品牌')")));
+            QVERIFY(db.write(QStringLiteral("insert into 品牌 values ('杀前品牌')")));
             RecordStore users(UserStore::fields());
             RecordStore schemes(PermissionStore::fields());
             const QString storeKey = InstallationKeys::load(written)->store;

@@ -40,7 +40,7 @@ bool addBrand(const QString& dir, const QString& name)
 {
     ShopDatabase db;
     return db.open(dbPath(dir), InstallationKeys::load(dir)->database) &&
-           db.execute(QStringLiteral("insert into 品牌 values (?)"), {name});
+           db.write(QStringLiteral("insert into 品牌 values (?)"), {name});
 }
 
 int brands(const QString& dir, const QString& name)

@@ -78,7 +78,7 @@ class CompactionTest : public QObject {
         ShopDatabase db;
         QVERIFY(db.open(dbPath(), key()));
         QVERIFY2(
-            db.execute(
+            db.write(
                 QStringLiteral(
                     "insert into 维修业务 (业务编号, 接修类型, 接修日期, 客户名称, 地址, 报修故障, 维修状态) "
                     "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
@@ -86,7 +86,7 @@ class CompactionTest : public QObject {
                     "replace(hex(zeroblob(150)), '0', '坏'), 0 from n")
                     .arg(jobs)),
             qPrintable(db.errorText()));
-        QVERIFY(db.execute(QStringLiteral("delete from 维修业务 where 业务编号 > %1").arg(1000 + jobs - deleted)));
+        QVERIFY(db.write(QStringLiteral("delete from 维修业务 where 业务编号 > %1").arg(1000 + jobs - deleted)));
     }
 
 private Q_SLOTS:
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(db.integrityCheck());
         QCOMPARE(dump(db), before);
         QCOMPARE(db.file().scalar(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
-        QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (31, 0)")));
+        QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (31, 0)")));
         QCOMPARE(db.query(QStringLiteral("select max(流水号) from 维修业务")).value(0).toLongLong(), 10031);
         db.close();
         QVERIFY(!db.open(dbPath(), QStringLiteral("another key")));

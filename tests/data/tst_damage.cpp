@@ -138,9 +138,9 @@ void DamageTest::damagedBoardSaysSoInsteadOfAnEmptyList()
         QVERIFY(db.open(dbPath(inst.dir()), InstallationKeys::load(inst.dir())->database));
         TransactionGuard transaction(db);
         for (int job = 1; job <= 300; ++job)
-            QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号,客户名称,报修故障,维修状态) "
-                                              "values (?,?,?,0)"),
-                               {job, QStringLiteral("客户%1").arg(job), QString(200, u'修')}));
+            QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号,客户名称,报修故障,维修状态) "
+                                            "values (?,?,?,0)"),
+                             {job, QStringLiteral("客户%1").arg(job), QString(200, u'修')}));
         QVERIFY(transaction.commit());
     }
     const QByteArray sound = fileBytes(dbPath(inst.dir()));
@@ -247,10 +247,10 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
     const std::unique_ptr<Program> program = openTestProgram(inst, prompts);
     QVERIFY(program);
     ShopDatabase& db = program->database();
-    QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修状态,回访人,回访结果,回访形式) "
-                                      "values (1,'王五',0,'李四','满意','电话')")));
+    QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修状态,回访人,回访结果,回访形式) "
+                                    "values (1,'王五',0,'李四','满意','电话')")));
     for (const char* table : {"维修业务", "日常收支", "配件管理"})
-        QVERIFY(db.execute(QStringLiteral("alter table %1 rename to %1_不见").arg(QString::fromUtf8(table))));
+        QVERIFY(db.write(QStringLiteral("alter table %1 rename to %1_不见").arg(QString::fromUtf8(table))));
 
     {
         LedgerWindow ledger(*program, nullptr);

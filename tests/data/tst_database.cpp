@@ -49,8 +49,8 @@ private:
     {
         QVERIFY(db_.beginTransaction());
         for (int i = count; i >= 1; --i)
-            QVERIFY(db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称) values (?, ?)"),
-                                {i, QStringLiteral("件%1").arg(i)}));
+            QVERIFY(db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称) values (?, ?)"),
+                              {i, QStringLiteral("件%1").arg(i)}));
         QVERIFY(db_.commitTransaction());
     }
 
@@ -96,8 +96,8 @@ private Q_SLOTS:
                 .readFirstColumn();
         };
         QCOMPARE(indexCount(), QStringLiteral("1"));
-        QVERIFY(db_.execute(QStringLiteral("drop index 维修业务_未完成预约")));
-        QVERIFY(db_.execute(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(db_.write(QStringLiteral("drop index 维修业务_未完成预约")));
+        QVERIFY(db_.write(QStringLiteral("PRAGMA user_version = 1")));
         db_.close();
         QVERIFY(db_.open(path(), QStringLiteral("k1")));
         QCOMPARE(indexCount(), QStringLiteral("1"));
@@ -106,8 +106,8 @@ private Q_SLOTS:
 
     void basicListsRefuseDuplicates()
     {
-        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
-        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
+        QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("甲")}));
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(), QStringLiteral("1"));
     }
 
@@ -131,16 +131,16 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QVariant, stored);
         QFETCH(QString, text);
-        QVERIFY(db_.execute(QStringLiteral("delete from 维修业务")));
-        QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号, %1) values (1, ?)").arg(column), {stored}));
+        QVERIFY(db_.write(QStringLiteral("delete from 维修业务")));
+        QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号, %1) values (1, ?)").arg(column), {stored}));
         const RecordCursor c = db_.query(QStringLiteral("select * from 维修业务"));
         QCOMPARE(c.readText(column), text);
     }
 
     void numbersReadShortest()
     {
-        QVERIFY(db_.execute(QStringLiteral("insert into 费用 (业务编号, 配件费用, 维修费, 服务费) values (7, ?, ?, ?)"),
-                            {12.5, 100.0, 0.1 + 0.2}));
+        QVERIFY(db_.write(QStringLiteral("insert into 费用 (业务编号, 配件费用, 维修费, 服务费) values (7, ?, ?, ?)"),
+                          {12.5, 100.0, 0.1 + 0.2}));
         const RecordCursor c = db_.query(QStringLiteral("select * from 费用 where 业务编号 = ?"), {7});
         QCOMPARE(c.readText(QStringLiteral("配件费用")), QStringLiteral("12.5"));
         QCOMPARE(c.readText(QStringLiteral("维修费")), QStringLiteral("100"));
@@ -151,8 +151,8 @@ private Q_SLOTS:
     void valuesAreStoredVerbatim()
     {
         const QString hostile = QStringLiteral("O'Brien\"; drop table 品牌; -- %_[x]");
-        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values ('甲')")));
-        QVERIFY(db_.execute(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (?, ?)"), {1, hostile}));
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values ('甲')")));
+        QVERIFY(db_.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (?, ?)"), {1, hostile}));
         RecordCursor c = db_.query(QStringLiteral("select 姓名 from 客户管理 where 姓名 = ?"), {hostile});
         QCOMPARE(c.readString(QStringLiteral("姓名")), hostile);
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(), QStringLiteral("1"));
@@ -170,12 +170,12 @@ private Q_SLOTS:
         QCOMPARE(heard, QList<DataFailure>{DataFailure::Other});
         QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
         // A page whose count fails says so instead of a count, and so do its rows.
-        const PageLoad page = db_.loadPage(QStringLiteral("没有这个表"), {}, {}, QStringLiteral("order by 1"));
+        const PageLoad page = db_.loadPage({QStringLiteral("没有这个表"), Condition(), QStringLiteral("1")});
         QVERIFY(page.failed() && page.rows.failed());
         QCOMPARE(page.countLabel(), QStringLiteral("数据读取失败"));
         // A refused write is its caller's to word; only reads are heard of.
-        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values ('x')")));
-        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values ('x')")));
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values ('x')")));
+        QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values ('x')")));
         QCOMPARE(heard.size(), 2);
         QCOMPARE(db_.nextSerial(QStringLiteral("没有这个表"), QStringLiteral("a"), QStringLiteral("b")), QString());
         db_.setFailureHandler({});
@@ -220,15 +220,15 @@ private Q_SLOTS:
     // A check opens the file as it is: a needed schema step is told, not taken, and nothing is written.
     void readOnlyOpenWritesNothing()
     {
-        QVERIFY(db_.execute(QStringLiteral("drop index 维修业务_未完成预约")));
-        QVERIFY(db_.execute(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(db_.write(QStringLiteral("drop index 维修业务_未完成预约")));
+        QVERIFY(db_.write(QStringLiteral("PRAGMA user_version = 1")));
         db_.close();
         const QByteArray before = testkit::fileBytes(path());
         QVERIFY(db_.open(path(), QStringLiteral("k1"), ShopDatabase::Access::ReadOnly));
         QCOMPARE(db_.schemaStepsPending(), kSchemaVersion - 1);
         QVERIFY(db_.integrityCheck());
         QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
-        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values ('x')")));
+        QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values ('x')")));
         db_.close();
         QCOMPARE(testkit::fileBytes(path()), before);
         QVERIFY(!QFile::exists(path() + QStringLiteral("-wal")));
@@ -269,8 +269,8 @@ private Q_SLOTS:
         db.setFailureHandler([&heard](DataFailure failure) { heard << failure; });
         QVERIFY(db.open(full, QStringLiteral("k1")));
         fill();
-        QVERIFY(!db.execute(QStringLiteral("insert into 品牌 values (?)"),
-                            {QString(QStringLiteral("满")).repeated(20000)}));
+        QVERIFY(
+            !db.write(QStringLiteral("insert into 品牌 values (?)"), {QString(QStringLiteral("满")).repeated(20000)}));
         QCOMPARE(db.failure(), DataFailure::DiskFull);
         QCOMPARE(heard, QList<DataFailure>{DataFailure::DiskFull});
         db.close();
@@ -283,8 +283,8 @@ private Q_SLOTS:
         LogCapture::lines.clear();
         const QString secret = QStringLiteral("秘密-13800000000");
         // A refused insert: the statement and the engine's message, never the bound value.
-        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {secret}));
-        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values (?)"), {secret}));
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values (?)"), {secret}));
+        QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values (?)"), {secret}));
         QVERIFY(!db_.errorText().isEmpty());
         QCOMPARE(LogCapture::lines.size(), 1);
         QVERIFY2(LogCapture::lines[0].contains(QStringLiteral("insert into 品牌 values (?)")),
@@ -298,11 +298,11 @@ private Q_SLOTS:
         // A statement that does not prepare, and one whose step fails.
         QVERIFY(db_.query(QStringLiteral("select * from 没有这个表 where 名称 = ?"), {secret}).isEOF());
         QVERIFY(db_.errorText().contains(QStringLiteral("没有这个表")));
-        QVERIFY(!db_.execute(QStringLiteral("insert into 品牌 values ('x'), (?)"), {secret}));
+        QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values ('x'), (?)"), {secret}));
         QCOMPARE(LogCapture::lines.size(), 3);
         for (const QString& line : LogCapture::lines)
             QVERIFY2(!line.contains(secret), qPrintable(line));
-        QVERIFY(db_.execute(QStringLiteral("delete from 品牌")));
+        QVERIFY(db_.write(QStringLiteral("delete from 品牌")));
         QCOMPARE(db_.errorText(), QString());
 
         // Statements that carry a key are never written out.
@@ -318,7 +318,7 @@ private Q_SLOTS:
     {
         const LogCapture log;
         LogCapture::lines.clear();
-        QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values ('甲')")));
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values ('甲')")));
         const RecordCursor c = db_.query(QStringLiteral("select 品牌 from 品牌"));
         QCOMPARE(c.readText(QStringLiteral("品牌")), QStringLiteral("甲"));
         QVERIFY(LogCapture::lines.isEmpty());
@@ -334,7 +334,7 @@ private Q_SLOTS:
     void columnTextsWalkForwardAndKeepThePosition()
     {
         for (const char* name : {"甲", "乙", "丙"})
-            QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QString::fromUtf8(name)}));
+            QVERIFY(db_.write(QStringLiteral("insert into 品牌 values (?)"), {QString::fromUtf8(name)}));
         RecordCursor c = db_.query(QStringLiteral("select 品牌 from 品牌 order by rowid"));
         c.moveLast();
         QCOMPARE(c.columnTexts(QStringLiteral("品牌")), QStringList({"甲", "乙", "丙"}));
@@ -345,7 +345,7 @@ private Q_SLOTS:
     void cursorMoves()
     {
         for (const char* name : {"甲", "乙", "丙"})
-            QVERIFY(db_.execute(QStringLiteral("insert into 品牌 values (?)"), {QString::fromUtf8(name)}));
+            QVERIFY(db_.write(QStringLiteral("insert into 品牌 values (?)"), {QString::fromUtf8(name)}));
         RecordCursor c = db_.query(QStringLiteral("select 品牌 from 品牌 order by rowid"));
         QCOMPARE(c.readText(0), QStringLiteral("甲"));
         c.moveLast();
@@ -361,12 +361,12 @@ private Q_SLOTS:
     {
         QCOMPARE(db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")),
                  QStringLiteral("1"));
-        QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号) values (90)")));
-        QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号) values (41)")));
+        QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号) values (90)")));
+        QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号) values (41)")));
         QCOMPARE(db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")),
                  QStringLiteral("42"));
         // The newest is 89 and 90 is an older row's: the number offered is one that can be stored.
-        QVERIFY(db_.execute(QStringLiteral("insert into 维修业务 (业务编号) values (89)")));
+        QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号) values (89)")));
         QCOMPARE(db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号")),
                  QStringLiteral("91"));
     }
@@ -374,15 +374,16 @@ private Q_SLOTS:
     void loadPageCountsAllAndReadsHundred()
     {
         addParts(230);
-        PageLoad page = db_.loadPage(QStringLiteral("配件管理"), QString(), {}, QStringLiteral("order by 配件编号"));
+        PageLoad page = db_.loadPage({QStringLiteral("配件管理"), Condition(), QStringLiteral("配件编号")});
         QCOMPARE(page.countLabel(), QStringLiteral("共有230条数据"));
         QCOMPARE(db_.pageTotal(), 230);
         QCOMPARE(page.rows.rowCount(), 100);
         QCOMPARE(page.rows.readText(QStringLiteral("配件编号")), QStringLiteral("1"));
         QVERIFY(!db_.lastStatement().contains(QStringLiteral("where")));
 
-        page = db_.loadPage(QStringLiteral("配件管理"), QStringLiteral("名称 = ?"), {QStringLiteral("无")},
-                            QStringLiteral("order by 配件编号"));
+        page = db_.loadPage({QStringLiteral("配件管理"),
+                             Condition::test(QStringLiteral("名称 = ?"), {QStringLiteral("无")}),
+                             QStringLiteral("配件编号")});
         QCOMPARE(page.countLabel(), QStringLiteral("共有0条数据"));
         QVERIFY(page.rows.isEOF());
     }
@@ -390,7 +391,7 @@ private Q_SLOTS:
     void deleteWhereBindsValues()
     {
         addParts(230);
-        QVERIFY(db_.deleteWhere(QStringLiteral("配件管理"), QStringLiteral("配件编号 > ?"), {200}));
+        QVERIFY(db_.deleteWhere(QStringLiteral("配件管理"), Condition::test(QStringLiteral("配件编号 > ?"), {200})));
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 配件管理")).readFirstColumn(), QStringLiteral("200"));
     }
 
@@ -401,7 +402,7 @@ private Q_SLOTS:
             TransactionGuard guard(db_);
             QVERIFY(guard.started());
             QVERIFY(!db_.beginTransaction());
-            QVERIFY(db_.execute(QStringLiteral("delete from 配件管理")));
+            QVERIFY(db_.write(QStringLiteral("delete from 配件管理")));
         }
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 配件管理")).readFirstColumn(), QStringLiteral("200"));
     }
@@ -409,7 +410,7 @@ private Q_SLOTS:
     void ledgerDateFunctions()
     {
         QVERIFY(
-            db_.execute(QStringLiteral("insert into 日常收支 (单据编号, 日期) values ('x', ?)"), {QDate(2013, 1, 5)}));
+            db_.write(QStringLiteral("insert into 日常收支 (单据编号, 日期) values ('x', ?)"), {QDate(2013, 1, 5)}));
         const RecordCursor c = db_.query(QStringLiteral("select year(日期), month(日期), day(日期) from 日常收支"));
         QCOMPARE(c.readText(0) + c.readText(1) + c.readText(2), QStringLiteral("201315"));
     }

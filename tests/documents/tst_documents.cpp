@@ -41,7 +41,7 @@ struct DocumentShop {
     // A job with every printed field filled; completed at 17:30 on 8 March when `completed`.
     void addJob(qint64 number, bool completed)
     {
-        QVERIFY(db.execute(
+        QVERIFY(db.write(
             QStringLiteral("insert into 维修业务 (业务编号,接修类型,接修日期,预约时间,客户名称,联系电话,手机,电子邮件,"
                            "地址,维修品牌,维修机器,维修型号,机器外观,随机附件,报修故障,保修类型,维修人员,维修状态,"
                            "完成时间) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -54,9 +54,9 @@ struct DocumentShop {
     }
     void addFees(qint64 job, double parts, double repair, double service)
     {
-        QVERIFY(db.execute(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
-                                          "values (?,?,?,?,?,?)"),
-                           {job, parts, repair, service, parts + repair + service, QStringLiteral("更换压缩机")}));
+        QVERIFY(db.write(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
+                                        "values (?,?,?,?,?,?)"),
+                         {job, parts, repair, service, parts + repair + service, QStringLiteral("更换压缩机")}));
     }
 
     std::optional<ReportTemplate> prepare(DocumentKind kind, qint64 job, QString* error = nullptr)
@@ -376,7 +376,7 @@ void DocumentsTest::longTextIsNeverCutSilently()
     QFETCH(bool, cut);
     DocumentShop shop;
     shop.addJob(8, false);
-    QVERIFY(shop.db.execute(QStringLiteral("update 维修业务 set %1=? where 业务编号=8").arg(column), {value}));
+    QVERIFY(shop.db.write(QStringLiteral("update 维修业务 set %1=? where 业务编号=8").arg(column), {value}));
     const std::optional<ReportTemplate> document = shop.prepare(DocumentKind(kind), 8);
     QVERIFY(document);
     const QList<PdfWord> words = pdfWords(templatePdf(*document));
@@ -417,7 +417,7 @@ void DocumentsTest::unfinishedJobWithoutFees()
         QVERIFY2(!word.text.contains(QStringLiteral("100-1-1")), qPrintable(word.text));
 
     // A job without an appointment leaves that cell of the voucher empty too.
-    QVERIFY(shop.db.execute(QStringLiteral("update 维修业务 set 预约时间=null where 业务编号=3")));
+    QVERIFY(shop.db.write(QStringLiteral("update 维修业务 set 预约时间=null where 业务编号=3")));
     QCOMPARE(shop.prepare(DocumentKind::PickupVoucher, 3)->cellText(3, 6), QString());
 }
 

@@ -58,10 +58,10 @@ struct Shop {
     qint64 add(const Row& r)
     {
         const auto text = [](const QString& s) { return s.isNull() ? QVariant() : QVariant(s); };
-        if (!db().execute(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, "
-                                         "收入编号, 员工, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {r.voucher, r.date, r.kind, r.customer, r.amount, text(r.origin), text(r.number),
-                           text(r.employee), text(r.note)}))
+        if (!db().write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, "
+                                       "收入编号, 员工, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {r.voucher, r.date, r.kind, r.customer, r.amount, text(r.origin), text(r.number),
+                         text(r.employee), text(r.note)}))
             return 0;
         return db().lastInsertRowId();
     }
@@ -562,9 +562,8 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(shop.open());
     const QDate today = QDate::currentDate();
     for (int job : {17, 170, 7})
-        QVERIFY(
-            shop.db().execute(QStringLiteral("insert into 维修业务 (业务编号, 客户名称, 维修状态) values (?, ?, 4)"),
-                              {job, QStringLiteral("客户%1").arg(job)}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 维修业务 (业务编号, 客户名称, 维修状态) values (?, ?, 4)"),
+                                {job, QStringLiteral("客户%1").arg(job)}));
     shop.add({dateLiteral(today) + " 7", today, 1, "无", 30, RestockOrigin, "7", "刘"});
     shop.add({dateLiteral(today) + " 17", today, 0, "客户17", 80, JobOrigin, "17", "张师傅"});
 
@@ -582,7 +581,7 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QStringList jobs;
     driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {
         mode = shop.program->listMode;
-        RecordCursor rows = shop.db().query(shop.program->listStatement.sql, shop.program->listStatement.values);
+        RecordCursor rows = shop.db().query(shop.program->listStatement.sql(), shop.program->listStatement.values());
         for (rows.moveFirst(); !rows.isEOF(); rows.moveNext())
             jobs << rows.readText(QStringLiteral("业务编号"));
         board->close();
@@ -607,7 +606,8 @@ void TestLedger::employeeListFromListMode9()
 
     // As the employee window asks for one employee's entries, of every date.
     shop.program->listMode = 9;
-    shop.program->listStatement = {QStringLiteral("select * from 日常收支 where 员工 = ?"), {QStringLiteral("张师傅")}};
+    shop.program->listStatement = {
+        QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
     QStringList listed;
     QString shownTitle;
     ModalDriver driver;
@@ -644,7 +644,7 @@ void TestLedger::customerBoxOffersEveryCustomer()
     QVERIFY(shop.open());
     const QStringList names{"王一", "李二", "O'Neil", "赵四"};
     for (const QString& name : names)
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 客户管理 (姓名) values (?)"), {name}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 客户管理 (姓名) values (?)"), {name}));
     Ledger ledger(*shop.program);
     auto* box = ledger.get<QComboBox>("组合框_客户");
     // Every customer, the newest first, and none chosen.

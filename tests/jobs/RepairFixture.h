@@ -62,7 +62,7 @@ public:
 
     void addJob(const Job& job)
     {
-        QVERIFY(db().execute(
+        QVERIFY(db().write(
             QStringLiteral("insert into 维修业务 (业务编号,接修类型,接修日期,客户名称,联系电话,维修人员,维修状态,"
                            "回访形式,回访人,回访结果,备注,保修类型,序列号,报修故障,故障原因,完成时间) "
                            "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -85,24 +85,24 @@ public:
     }
     void addPart(const Part& part)
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,警戒线,数量,进货价,销售价) "
-                                            "values (?,?,?,1,?,?,?)"),
-                             {part.number, part.name, part.model, part.stock, part.purchasePrice, part.salePrice}));
+        QVERIFY(db().write(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,警戒线,数量,进货价,销售价) "
+                                          "values (?,?,?,1,?,?,?)"),
+                           {part.number, part.name, part.model, part.stock, part.purchasePrice, part.salePrice}));
     }
     // A part on a job, as the pick and the quantity edit leave it.
     void addJobPart(qint64 job, const Part& part, int quantity, bool deducted = false)
     {
         QVERIFY(
-            db().execute(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价,扣除)"
-                                        " values (?,?,?,?,?,?,?,?,?)"),
-                         {job, part.number, part.name, part.model, quantity, part.salePrice, quantity * part.salePrice,
-                          part.purchasePrice, deducted ? 1 : 0}));
+            db().write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价,扣除)"
+                                      " values (?,?,?,?,?,?,?,?,?)"),
+                       {job, part.number, part.name, part.model, quantity, part.salePrice, quantity * part.salePrice,
+                        part.purchasePrice, deducted ? 1 : 0}));
     }
     void addFees(qint64 job, double repair, double service, const QString& remark = {})
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
-                                            "values (?,0,?,?,?,?)"),
-                             {job, repair, service, repair + service, remark}));
+        QVERIFY(db().write(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
+                                          "values (?,0,?,?,?,?)"),
+                           {job, repair, service, repair + service, remark}));
     }
 
     QVariant scalar(const QString& sql, const QVariantList& values = {}) { return db().query(sql, values).value(0); }

@@ -46,8 +46,8 @@ struct FollowUpShop : RepairShop {
     FollowUpShop()
     {
         for (const char* name : {"张工", "小王", "李师傅"})
-            QVERIFY(db().execute(QStringLiteral("insert into 员工管理 (员工编号,姓名) values (?,?)"),
-                                 {count(QStringLiteral("员工管理")) + 1, QString::fromUtf8(name)}));
+            QVERIFY(db().write(QStringLiteral("insert into 员工管理 (员工编号,姓名) values (?,?)"),
+                               {count(QStringLiteral("员工管理")) + 1, QString::fromUtf8(name)}));
         addJob(Job(1, 4));
         addJob(Job(2, 4, QStringLiteral("周九"), QStringLiteral("李师傅"), QStringLiteral("电话")));
         addJob(Job(3, 4));

@@ -69,7 +69,7 @@ class IntakeTest : public QObject {
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        QVERIFY2(db().execute(sql, values), qPrintable(db().errorText() + QStringLiteral(": ") + sql));
+        QVERIFY2(db().write(sql, values), qPrintable(db().errorText() + QStringLiteral(": ") + sql));
     }
 
     int jobCount() { return db().query(QStringLiteral("select count(*) from 维修业务")).value(0).toInt(); }

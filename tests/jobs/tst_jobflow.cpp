@@ -88,7 +88,7 @@ private Q_SLOTS:
         RepairShop shop;
         for (qint64 job : {7, 17, 170})
             shop.addJob(Job(job, 4));
-        QVERIFY(shop.db().execute(
+        QVERIFY(shop.db().write(
             QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工) "
                            "values ('x 17', ?, 0, '张三', 70, '维修业务', '17', '李师傅')"),
             {QDate::currentDate()}));
@@ -114,7 +114,7 @@ private Q_SLOTS:
     {
         RepairShop shop;
         shop.addJob(Job(5, 0, QStringLiteral("张三")));
-        QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 维修机器 = '冰箱' where 业务编号 = 5")));
+        QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 维修机器 = '冰箱' where 业务编号 = 5")));
         ModalDriver driver;
         bool renamedOnBoard = false;
         driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {

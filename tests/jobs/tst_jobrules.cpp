@@ -75,7 +75,7 @@ void JobRulesTest::filterCondition()
     std::array<bool, 5> boxes{};
     for (int status : checked)
         boxes[size_t(status)] = true;
-    QCOMPARE(statusFilterCondition(boxes), condition);
+    QCOMPARE(statusFilterCondition(boxes).text(), condition);
 }
 
 void JobRulesTest::jobNumberSearchValue_data()

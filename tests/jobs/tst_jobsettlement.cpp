@@ -23,12 +23,12 @@ struct Shop {
     {
         QVERIFY(inst.isValid());
         QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir())->database));
-        QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修人员,维修状态) "
-                                          "values (1,'张三','李师傅',1)")));
+        QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修人员,维修状态) "
+                                        "values (1,'张三','李师傅',1)")));
         for (int part : {1, 2})
-            QVERIFY(db.execute(QStringLiteral("insert into 配件管理 (配件编号,名称,数量) values (?,'件',10)"), {part}));
-        QVERIFY(db.execute(QStringLiteral("insert into 检修配件 (业务编号,配件编号,数量,价格,总汇,进货价,扣除) "
-                                          "values (1,1,2,30,60,18,0), (1,2,1,100,100,40,1)")));
+            QVERIFY(db.write(QStringLiteral("insert into 配件管理 (配件编号,名称,数量) values (?,'件',10)"), {part}));
+        QVERIFY(db.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,数量,价格,总汇,进货价,扣除) "
+                                        "values (1,1,2,30,60,18,0), (1,2,1,100,100,40,1)")));
     }
     qint64 scalar(const QString& sql) { return db.query(sql).value(0).toLongLong(); }
     qint64 stock(int part) { return scalar(QStringLiteral("select 数量 from 配件管理 where 配件编号=%1").arg(part)); }
@@ -104,7 +104,7 @@ void JobSettlementTest::refusesWhatCannotBeSettled()
     QFETCH(SettlementOutcome, outcome);
     QFETCH(int, statusAfter);
     Shop shop;
-    QVERIFY(shop.db.execute(before));
+    QVERIFY(shop.db.write(before));
     const qint64 stockBefore = shop.scalar(QStringLiteral("select sum(数量) from 配件管理"));
     if (failAfter >= 0)
         shop.db.failExecuteAfter(failAfter);

@@ -66,8 +66,8 @@ private Q_SLOTS:
         shop.addJob(Job{12, 0, QStringLiteral("王,小二")});
         shop.addJob(Job{13, 1, QStringLiteral("他说\"修好了\"")});
         shop.addJob(Job{14, 4, QStringLiteral("赵六"), QStringLiteral("李师傅"), QStringLiteral("电话")});
-        QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 地址=? where 业务编号=12"),
-                                  {QStringLiteral("杭州市西湖区，文三路 8 号\r\n3 楼")}));
+        QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 地址=? where 业务编号=12"),
+                                {QStringLiteral("杭州市西湖区，文三路 8 号\r\n3 楼")}));
         shop.open();
         DataGrid* board = shop.board();
         // The finished job shows only when its box is ticked.
@@ -101,10 +101,10 @@ private Q_SLOTS:
         RepairShop shop;
         shop.program->showPurchasePrice = showPurchasePrice;
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) values "
-                                                 "('2024-3-5-01', ?, 0, '王,小二', 120.5, '换\"压缩机\"'), "
-                                                 "('2024-3-5-02', ?, 1, '供货商', -35, '=1+1')"),
-                                  {today, today}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) values "
+                                               "('2024-3-5-01', ?, 0, '王,小二', 120.5, '换\"压缩机\"'), "
+                                               "('2024-3-5-02', ?, 1, '供货商', -35, '=1+1')"),
+                                {today, today}));
         shop.addPart(Part{7, QStringLiteral("电容,47uF"), QStringLiteral("CD-\"1\""), 4, 2.25, 3.5});
         shop.addPart(Part{8, QStringLiteral("压缩机"), QStringLiteral("YS-1"), 2, 180, 260});
 

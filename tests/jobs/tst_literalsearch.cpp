@@ -25,7 +25,7 @@ const QStringList kHeld{QStringLiteral("五折%优惠"), QStringLiteral("型号_
 QStringList heldBy(ShopDatabase& db, const ListStatement& statement, const QString& column)
 {
     QStringList found;
-    for (RecordCursor rows = db.query(statement.sql, statement.values); !rows.isEOF(); rows.moveNext())
+    for (RecordCursor rows = db.query(statement.sql(), statement.values()); !rows.isEOF(); rows.moveNext())
         found << rows.readText(column);
     return found;
 }
@@ -65,16 +65,16 @@ void LiteralSearchTest::searchesMatchTextAsTyped()
     for (int n = 1; n <= kHeld.size(); ++n) {
         shop.addJob(Job{n, n % 2 == 0 ? 4 : 0});
         for (const QString& field : textFields)
-            QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set [%1]=? where 业务编号=?").arg(field),
-                                      {kHeld[n - 1], n}));
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 客户管理 (客户编号,姓名,手机,电话,电子邮件) "
-                                                 "values (?,?,?,?,?)"),
-                                  {n, kHeld[n - 1], kHeld[n - 1], kHeld[n - 1], kHeld[n - 1]}));
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 员工管理 (员工编号,姓名,年龄,手机,电话,电子邮件) "
-                                                 "values (?,?,?,?,?,?)"),
-                                  {n, kHeld[n - 1], kHeld[n - 1], kHeld[n - 1], kHeld[n - 1], kHeld[n - 1]}));
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,数量) values (?,?,?,1)"),
-                                  {n, kHeld[n - 1], kHeld[n - 1]}));
+            QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set [%1]=? where 业务编号=?").arg(field),
+                                    {kHeld[n - 1], n}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 客户管理 (客户编号,姓名,手机,电话,电子邮件) "
+                                               "values (?,?,?,?,?)"),
+                                {n, kHeld[n - 1], kHeld[n - 1], kHeld[n - 1], kHeld[n - 1]}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 员工管理 (员工编号,姓名,年龄,手机,电话,电子邮件) "
+                                               "values (?,?,?,?,?,?)"),
+                                {n, kHeld[n - 1], kHeld[n - 1], kHeld[n - 1], kHeld[n - 1], kHeld[n - 1]}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,数量) values (?,?,?,1)"),
+                                {n, kHeld[n - 1], kHeld[n - 1]}));
     }
     QStringList expectedCodes;
     for (const QString& held : expected)
@@ -109,8 +109,8 @@ void LiteralSearchTest::customerNumberSearchIsLiteral()
 {
     RepairShop shop;
     for (int n : {1, 10, 12, 21})
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 客户管理 (客户编号,姓名) values (?,?)"),
-                                  {n, QStringLiteral("客户%1").arg(n)}));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 客户管理 (客户编号,姓名) values (?,?)"),
+                                {n, QStringLiteral("客户%1").arg(n)}));
     const auto numbers = [&shop](const QString& typed) {
         return heldBy(shop.db(),
                       CustomerStatements::search(CustomerStatements::SearchField::Number, customerNumberPattern(typed)),

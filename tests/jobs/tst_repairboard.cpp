@@ -224,7 +224,7 @@ void RepairBoardTest::presetListFromLedger()
     shop.addJobs(1, 20, 0);
     shop.addJob(Job(21, 4, QStringLiteral("钱七"), QStringLiteral("李师傅"), QStringLiteral("上门")));
     shop.program->listMode = 9;
-    shop.program->listStatement = {QStringLiteral("select * from 维修业务 where 业务编号=?"), {21}};
+    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}};
 
     ModalDriver driver;
     QStringList listed;
@@ -258,7 +258,7 @@ void RepairBoardTest::presetListFromReminder()
     shop.addJobs(1, 130, 0);
     shop.addJobs(131, 132, 3);
     shop.program->listMode = 10;
-    shop.program->listStatement = {QStringLiteral("select * from 维修业务 where 维修状态=0"), {}};
+    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}};
     shop.open();
     // No limit of 100 on a preset list.
     QCOMPARE(shop.board()->dataRowCount(), 130);
@@ -293,7 +293,7 @@ void RepairBoardTest::reloadKeepsSelectedJob()
     shop.addJobs(1, 5, 0);
     RepairWindow* window = shop.open();
     QVERIFY(shop.select(3));
-    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
+    QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
     window->reloadFromFilters();
     QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(3));
     QCOMPARE(shop.board()->text(shop.boardRow(3), 3), QStringLiteral("孙八"));
@@ -305,8 +305,8 @@ void RepairBoardTest::phonesAndStatusShowInFull()
     RepairShop shop;
     shop.addJob(Job(1, 0));
     shop.addJob(Job(2, 1));
-    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 联系电话=?, 手机=? where 业务编号=1"),
-                              {QStringLiteral("0571-86011234"), QStringLiteral("13805710001")}));
+    QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 联系电话=?, 手机=? where 业务编号=1"),
+                            {QStringLiteral("0571-86011234"), QStringLiteral("13805710001")}));
     shop.open();
     DataGrid* board = shop.board();
     QCOMPARE(board->text(1, 4), QStringLiteral("0571-86011234"));

@@ -178,7 +178,7 @@ void RepairDetailTest::refusedEditKeepsStoredLine()
     shop.addJobPart(1, part, 2, deducted);
     shop.open();
     QVERIFY(shop.select(1));
-    QVERIFY(shop.db().execute(QStringLiteral("update 配件管理 set 数量=? where 配件编号=7"), {stock}));
+    QVERIFY(shop.db().write(QStringLiteral("update 配件管理 set 数量=? where 配件编号=7"), {stock}));
 
     shop.editPartCell(1, column, typed);
     QCOMPARE(shop.prompts->texts(), QStringList{message});
@@ -351,7 +351,7 @@ void RepairDetailTest::jobChangedByAnotherCopy()
     QVERIFY(shop.select(2));
     QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("50")));
     QVERIFY(typeInto(shop.edit("编_服务费"), QStringLiteral("0")));
-    QVERIFY(shop.db().execute(QStringLiteral("delete from 维修业务 where 业务编号=2")));
+    QVERIFY(shop.db().write(QStringLiteral("delete from 维修业务 where 业务编号=2")));
     QVERIFY(click(shop.button("超级按钮5")));
     QCOMPARE(shop.prompts->texts(), QStringList{"添加错误！"});
     QCOMPARE(shop.count(QStringLiteral("费用"), QStringLiteral("业务编号=2")), 0);
@@ -506,12 +506,12 @@ void RepairDetailTest::receivePart()
     const PartPick door{QStringLiteral("PJ-11"), QStringLiteral("门"), {}, QStringLiteral("1"), {}};
     const PartPick lid{QStringLiteral("PJ-12"), QStringLiteral("盖"), {}, QStringLiteral("1"), {}};
     shop.prompts->clear();
-    QVERIFY(shop.db().execute(QStringLiteral("delete from 配件管理 where 配件编号=11")));
+    QVERIFY(shop.db().write(QStringLiteral("delete from 配件管理 where 配件编号=11")));
     QVERIFY(!window->receivePart(door));
-    QVERIFY(shop.db().execute(QStringLiteral("insert into 检修配件 (业务编号,配件编号,数量) values (1,12,0)")));
+    QVERIFY(shop.db().write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,数量) values (1,12,0)")));
     QVERIFY(!window->receivePart(lid));
     QVERIFY(shop.select(2));
-    QVERIFY(shop.db().execute(QStringLiteral("delete from 维修业务 where 业务编号=2")));
+    QVERIFY(shop.db().write(QStringLiteral("delete from 维修业务 where 业务编号=2")));
     QVERIFY(!window->receivePart(lid));
     QCOMPARE(shop.prompts->texts(), QStringList({"插入失败", "该配件已经增加过!请勿重复添加!", "插入失败"}));
     QCOMPARE(shop.count(QStringLiteral("检修配件")), 3);

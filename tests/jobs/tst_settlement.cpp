@@ -204,7 +204,7 @@ void SettlementTest::staleBoardWritesNothing()
     shop.addFees(1, 30, 0, QStringLiteral("原来的说明"));
     shop.open();
     QVERIFY(shop.select(1));
-    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 维修状态=4 where 业务编号=1")));
+    QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 维修状态=4 where 业务编号=1")));
     QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("99")));
 
     QVERIFY(click(shop.button("按钮_取机")));
@@ -220,7 +220,7 @@ void SettlementTest::staleBoardWritesNothing()
     shop.addJob(Job(2, 0));
     QVERIFY(click(shop.box("选以完工"))); // reloads the board, now with job 2
     QVERIFY(shop.select(2));
-    QVERIFY(shop.db().execute(QStringLiteral("update 维修业务 set 维修状态=4 where 业务编号=2")));
+    QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 维修状态=4 where 业务编号=2")));
     shop.prompts->clear();
     QVERIFY(pick(shop.combo("组_维修状态"), QStringLiteral("正在处理")));
     QCOMPARE(shop.prompts->texts(), QStringList{"该业务已经结算过，请勿重复结算！"});

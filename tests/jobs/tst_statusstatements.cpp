@@ -78,12 +78,12 @@ private Q_SLOTS:
             for (const QVariant& appointment : appointments) {
                 ++n;
                 QVERIFY(
-                    db_.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
-                                {(n * 37) % 1000, status, appointment}));
+                    db_.write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                              {(n * 37) % 1000, status, appointment}));
             }
         // Enough completed and waiting jobs that the board's page of 100 cuts through them.
         for (int i = 0; i < 240; ++i)
-            QVERIFY(db_.execute(
+            QVERIFY(db_.write(
                 QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间, 客户名称) values (?, ?, ?, ?)"),
                 {1000 + (i * 7919) % 240, i % 3 == 0 ? 0 : 4, QDateTime(kToday.addDays(i % 5 - 3), QTime(i % 24, 0)),
                  QStringLiteral("王%1").arg(i % 17)}));
@@ -113,13 +113,12 @@ private Q_SLOTS:
         QFETCH(int, reminder);
         QFETCH(QString, plain);
         QFETCH(QVariantList, values);
-        const ListStatement rewritten = reminderCount(Reminder(reminder), kToday);
+        const ListStatement list = reminderList(Reminder(reminder), kToday);
         const qint64 expected = count(plain, values);
         QVERIFY(expected > 0);
-        QCOMPARE(count(rewritten.sql, rewritten.values), expected);
+        QCOMPARE(count(list.select(QStringLiteral("count(*)")), list.values()), expected);
         // The list the label opens holds the same jobs.
-        const ListStatement list = reminderList(Reminder(reminder), kToday);
-        QCOMPARE(qint64(rowsOf(db_.query(list.sql, list.values)).size()), expected);
+        QCOMPARE(qint64(rowsOf(db_.query(list.sql(), list.values())).size()), expected);
         // And the counts the main window shows are these.
         const ReminderCounts shown = countReminders(db_, kToday);
         const QString texts[] = {shown.lowStock, shown.waiting, shown.overdue, shown.due, shown.forCollection};
@@ -167,9 +166,10 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         const std::optional<ListStatement> search = RepairStatements::searchJobs(column, pattern);
         QVERIFY(search);
-        QCOMPARE(rowsOf(db_.query(search->sql, search->values)),
-                 rowsOf(db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
-                                  {pattern})));
+        QCOMPARE(
+            rowsOf(db_.query(search->sql(), search->values())),
+            rowsOf(db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
+                             {pattern})));
     }
 };
 

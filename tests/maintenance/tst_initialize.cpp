@@ -196,7 +196,7 @@ private Q_SLOTS:
 
         QCOMPARE(db().query(titled).value(0).toLongLong(), 0);
         QCOMPARE(counts()[QStringLiteral("员工管理")], employees);
-        QVERIFY(db().execute(QStringLiteral("insert into 职务 (职务) values ('店长')")));
+        QVERIFY(db().write(QStringLiteral("insert into 职务 (职务) values ('店长')")));
         QCOMPARE(db().query(QStringLiteral("select count(*) from 员工管理 where 职务=0")).value(0).toLongLong(), 0);
     }
 
@@ -268,12 +268,12 @@ private Q_SLOTS:
 
     void compactionShrinksAndReopens()
     {
-        QVERIFY(db().execute(QStringLiteral(
+        QVERIFY(db().write(QStringLiteral(
             "insert into 维修业务 (业务编号, 报修故障, 维修状态) with recursive n(i) as (select 1 union all "
             "select i + 1 from n where i < 10000) select 1000 + i, replace(hex(zeroblob(100)), '0', '坏'), 0 from n")));
         box(QStringLiteral("业务管理"))->setChecked(true);
         QVERIFY(click(button("初始化")));
-        QVERIFY(db().execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (1, 0)")));
+        QVERIFY(db().write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (1, 0)")));
         db().close();
         const qint64 sizeBefore = QFileInfo(dbPath()).size();
         QVERIFY(program_->openDatabase());
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().icon, Prompts::Icon::None);
         QVERIFY(db().isOpen());
         QCOMPARE(db().query(QStringLiteral("select count(*) from 维修业务")).value(0).toLongLong(), 1);
-        QVERIFY(db().execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (2, 0)")));
+        QVERIFY(db().write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (2, 0)")));
         db().close();
         QVERIFY(QFileInfo(dbPath()).size() * 4 < sizeBefore);
     }

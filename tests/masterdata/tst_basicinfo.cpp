@@ -90,7 +90,7 @@ class BasicInfoTest : public QObject {
     ShopDatabase& db() { return program_->database(); }
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        QVERIFY2(db().execute(sql, values), qPrintable(db().errorText() + QStringLiteral(": ") + sql));
+        QVERIFY2(db().write(sql, values), qPrintable(db().errorText() + QStringLiteral(": ") + sql));
     }
     QStringList stored(const QString& sql)
     {
@@ -392,8 +392,8 @@ private Q_SLOTS:
     {
         RepairShop shop;
         shop.addJob(Job(1, 1));
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 故障 (类型, 名称) values ('故障', '不转'), "
-                                                 "('原因', '皮带断'), ('原因', '电机坏')")));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 故障 (类型, 名称) values ('故障', '不转'), "
+                                               "('原因', '皮带断'), ('原因', '电机坏')")));
         ModalDriver driver;
         int startRow = 0;
         bool openAfterFaultPick = false;
@@ -430,8 +430,8 @@ private Q_SLOTS:
     {
         RepairShop shop;
         shop.addJob(Job(1, 1));
-        QVERIFY(shop.db().execute(QStringLiteral("insert into 故障 (类型, 名称) values ('故障', '不转'), "
-                                                 "('原因', '皮带断'), ('原因', '电机坏')")));
+        QVERIFY(shop.db().write(QStringLiteral("insert into 故障 (类型, 名称) values ('故障', '不转'), "
+                                               "('原因', '皮带断'), ('原因', '电机坏')")));
         ModalDriver driver;
         bool openAfterCausePick = false;
         QString faultInIntake;

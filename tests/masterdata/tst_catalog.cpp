@@ -112,7 +112,7 @@ class CatalogTest : public QObject {
     ShopDatabase& db() { return program_->database(); }
     void exec(const QString& sql)
     {
-        QVERIFY2(db().execute(sql), qPrintable(db().errorText() + QStringLiteral(": ") + sql));
+        QVERIFY2(db().write(sql), qPrintable(db().errorText() + QStringLiteral(": ") + sql));
     }
     QStringList stored(const QString& sql)
     {

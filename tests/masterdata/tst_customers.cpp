@@ -54,9 +54,9 @@ class CustomersTest : public QObject {
                      const QString& mobile = QString(), const QString& email = QString(),
                      const QString& address = QString(), const QString& remark = QString())
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, "
-                                            "备注) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {number, name, gender, phone, mobile, email, address, remark}));
+        QVERIFY(db().write(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, "
+                                          "备注) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {number, name, gender, phone, mobile, email, address, remark}));
     }
     QString scalar(const QString& sql, const QVariantList& values = {})
     {
@@ -513,7 +513,7 @@ private Q_SLOTS:
     {
         addCustomer(1, QStringLiteral("张三"));
         addCustomer(12, QStringLiteral("李四"));
-        QVERIFY(db().execute(QStringLiteral("insert into 维修业务 (业务编号, 客户名称) values (1, '李四')")));
+        QVERIFY(db().write(QStringLiteral("insert into 维修业务 (业务编号, 客户名称) values (1, '李四')")));
         open();
         click(button("按钮_删除"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("请选择一条要删除的记录")}));

@@ -47,16 +47,16 @@ class EmployeesTest : public QObject {
 
     void add(const Employee& e)
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 学历) "
-                                            "values (?, ?, ?, ?, ?, ?)"),
-                             {e.number, e.name, e.age, e.gender, e.jobTitle, e.education}));
+        QVERIFY(db().write(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 学历) "
+                                          "values (?, ?, ?, ?, ?, ?)"),
+                           {e.number, e.name, e.age, e.gender, e.jobTitle, e.education}));
     }
     // Stored in this order; the unique index on the title orders them the other way round, and so
     // does the engine here for every select that names no order, as it is free to.
     void addJobTitles()
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 职务 (职务) values ('技术员'), ('店长')")));
-        QVERIFY(db().execute(QStringLiteral("pragma reverse_unordered_selects = 1")));
+        QVERIFY(db().write(QStringLiteral("insert into 职务 (职务) values ('技术员'), ('店长')")));
+        QVERIFY(db().write(QStringLiteral("pragma reverse_unordered_selects = 1")));
     }
     QString scalar(const QString& sql, const QVariantList& values = {})
     {
@@ -105,8 +105,8 @@ private Q_SLOTS:
         addJobTitles();
         QCOMPARE(nameList(db(), NameList::JobTitles), QStringList({QStringLiteral("技术员"), QStringLiteral("店长")}));
         // Deleting one keeps the others in the order they were stored.
-        QVERIFY(db().execute(QStringLiteral("insert into 职务 (职务) values ('学徒')")));
-        QVERIFY(db().execute(QStringLiteral("delete from 职务 where 职务='技术员'")));
+        QVERIFY(db().write(QStringLiteral("insert into 职务 (职务) values ('学徒')")));
+        QVERIFY(db().write(QStringLiteral("delete from 职务 where 职务='技术员'")));
         QCOMPARE(nameList(db(), NameList::JobTitles), QStringList({QStringLiteral("店长"), QStringLiteral("学徒")}));
     }
 
@@ -249,7 +249,7 @@ private Q_SLOTS:
         db().failExecuteAfter(0);
         prompts_->clear();
         click(button("按钮_保存"));
-        QVERIFY(db().execute(QStringLiteral("insert into 员工管理 (员工编号, 姓名) values (9, '钱七')")));
+        QVERIFY(db().write(QStringLiteral("insert into 员工管理 (员工编号, 姓名) values (9, '钱七')")));
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(),
                  QStringList({QStringLiteral("员工资料添加失败！"), QStringLiteral("员工资料添加失败！")}));
@@ -310,7 +310,7 @@ private Q_SLOTS:
     {
         add({1, QStringLiteral("何志明")});
         add({2, QStringLiteral("林婷")});
-        QVERIFY(db().execute(QStringLiteral("insert into 日常收支 (单据编号, 员工) values ('a', '林婷')")));
+        QVERIFY(db().write(QStringLiteral("insert into 日常收支 (单据编号, 员工) values ('a', '林婷')")));
         open();
         click(button("按钮_删除"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("请选择一条要删除的记录")}));
@@ -380,9 +380,9 @@ private Q_SLOTS:
         add({1, QStringLiteral("张师傅")});
         add({2, QStringLiteral(" 张师傅")});
         const auto entry = [this](const char* voucher, const char* employee) {
-            QVERIFY(db().execute(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 员工) "
-                                                "values (?, '2012-03-17 00:00:00', 1, '无', 10, ?)"),
-                                 {QString::fromUtf8(voucher), QString::fromUtf8(employee)}));
+            QVERIFY(db().write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 员工) "
+                                              "values (?, '2012-03-17 00:00:00', 1, '无', 10, ?)"),
+                               {QString::fromUtf8(voucher), QString::fromUtf8(employee)}));
         };
         entry("a", "张师傅");
         entry("b", " 张师傅");

@@ -59,13 +59,13 @@ class PartStockTest : public QObject {
     void addPart(int number, const QString& name, const QString& model, int alarm, int quantity, double purchase,
                  double sale = 0, const QString& supplier = QString())
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, "
-                                            "进货商, 操作员) values (?, ?, ?, ?, ?, ?, ?, ?, '李四')"),
-                             {number, name, model, alarm, quantity, purchase, sale, supplier}));
+        QVERIFY(db().write(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, "
+                                          "进货商, 操作员) values (?, ?, ?, ?, ?, ?, ?, ?, '李四')"),
+                           {number, name, model, alarm, quantity, purchase, sale, supplier}));
     }
     void addEmployee(const QString& name)
     {
-        QVERIFY(db().execute(QStringLiteral("insert into 员工管理 (员工编号, 姓名) values (1, ?)"), {name}));
+        QVERIFY(db().write(QStringLiteral("insert into 员工管理 (员工编号, 姓名) values (1, ?)"), {name}));
     }
     QString scalar(const QString& sql, const QVariantList& values = {})
     {
@@ -231,7 +231,7 @@ private Q_SLOTS:
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5); // one below: short
         addPart(3, QStringLiteral("电阻"), "1K", 9, 1, 0.5);
         addPart(4, QStringLiteral("开关"), "K1", 0, 8, 3);
-        QVERIFY(db().execute(QStringLiteral("insert into 配件 (名称) values ('电容')")));
+        QVERIFY(db().write(QStringLiteral("insert into 配件 (名称) values ('电容')")));
         program_->listMode = 10;
         program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
         open();
@@ -372,9 +372,9 @@ private Q_SLOTS:
         addEmployee(QStringLiteral("张三"));
         addPart(1, QStringLiteral("电容"), "100uF", 2, 3, 4, 6, QStringLiteral("华强"));
         addPart(2, QStringLiteral("电阻"), "1K", 1, 9, 0.5, 1);
-        QVERIFY(db().execute(QStringLiteral("insert into 配件 (名称) values ('电容'), ('电阻')")));
-        QVERIFY(db().execute(QStringLiteral("insert into 型号 (名称, 型号) values ('电容', '47uF'), ('电容', "
-                                            "'100uF'), ('电阻', '1K')")));
+        QVERIFY(db().write(QStringLiteral("insert into 配件 (名称) values ('电容'), ('电阻')")));
+        QVERIFY(db().write(QStringLiteral("insert into 型号 (名称, 型号) values ('电容', '47uF'), ('电容', "
+                                          "'100uF'), ('电阻', '1K')")));
         open();
         QCOMPARE(combo("组_名称")->count(), 2);
         QCOMPARE(combo("组_操作员")->count(), 1);
@@ -447,7 +447,7 @@ private Q_SLOTS:
         click(button("按钮_修改"));
         typeInto(line("编_数量"), "12");
         // The part goes while its change is being typed: no row takes the change.
-        QVERIFY(db().execute(QStringLiteral("delete from 配件管理 where 配件编号=1")));
+        QVERIFY(db().write(QStringLiteral("delete from 配件管理 where 配件编号=1")));
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料修改失败！")}));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
@@ -487,9 +487,9 @@ private Q_SLOTS:
         // Job 1 is open and lists PJ-2; job 2 was settled with PJ-1 long ago.
         addPart(1, QStringLiteral("皮带"), "B-1", 1, 5, 10);
         addPart(2, QStringLiteral("电机"), "M-1", 1, 5, 40);
-        QVERIFY(db().execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (1, 1), (2, 4)")));
-        QVERIFY(db().execute(QStringLiteral("insert into 检修配件 (业务编号, 配件编号, 数量, 扣除) "
-                                            "values (1, 2, 2, 0), (2, 1, 1, 1), (2, 2, 1, 0)")));
+        QVERIFY(db().write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (1, 1), (2, 4)")));
+        QVERIFY(db().write(QStringLiteral("insert into 检修配件 (业务编号, 配件编号, 数量, 扣除) "
+                                          "values (1, 2, 2, 0), (2, 1, 1, 1), (2, 2, 1, 0)")));
         open();
         selectRow(2);
         click(button("按钮_删除"));

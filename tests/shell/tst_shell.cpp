@@ -344,10 +344,9 @@ private Q_SLOTS:
                     {0, QDateTime(today.addDays(1), QTime(0, 0))}};   // tomorrow: neither
         int number = 0;
         for (const auto& job : jobs)
-            QVERIFY(db.execute(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
-                               {++number, job.status, job.appointment}));
-        QVERIFY(
-            db.execute(QStringLiteral("insert into 配件管理 (配件编号, 警戒线, 数量) values (1, 5, 4), (2, 4, 4)")));
+            QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                             {++number, job.status, job.appointment}));
+        QVERIFY(db.write(QStringLiteral("insert into 配件管理 (配件编号, 警戒线, 数量) values (1, 5, 4), (2, 4, 4)")));
         const ReminderCounts counts = countReminders(db, today);
         QCOMPARE(counts.lowStock, QStringLiteral("1"));
         QCOMPARE(counts.waiting, QStringLiteral("2"));
@@ -362,7 +361,7 @@ private Q_SLOTS:
                                                       {Reminder::ForCollection, counts.forCollection}};
         for (const auto& [reminder, count] : lists) {
             const ListStatement list = reminderList(reminder, today);
-            QCOMPARE(QString::number(db.query(list.sql, list.values).rowCount()), count);
+            QCOMPARE(QString::number(db.query(list.sql(), list.values()).rowCount()), count);
         }
         db.close();
 
@@ -523,7 +522,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(archive));
 
         // A change after the backup is undone by the restore.
-        QVERIFY(program_->database().execute(QStringLiteral("insert into 品牌 values ('新牌子')")));
+        QVERIFY(program_->database().write(QStringLiteral("insert into 品牌 values ('新牌子')")));
         prompts->queueFile(archive);
         mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
         QCOMPARE(prompts->texts().mid(prompts->texts().size() - 2),
@@ -537,7 +536,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(fileBytes(archive).left(3000));
         f.close();
-        QVERIFY(program_->database().execute(QStringLiteral("insert into 品牌 values ('留下')")));
+        QVERIFY(program_->database().write(QStringLiteral("insert into 品牌 values ('留下')")));
         program_->database().close();
         const QByteArray before = fileBytes(inst_->path(QStringLiteral("data/db.cdb")));
         QVERIFY(program_->openDatabase());

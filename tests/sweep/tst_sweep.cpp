@@ -163,7 +163,7 @@ public:
     ShopDatabase& db() { return program->database(); }
     void exec(const QString& sql, const QVariantList& values = {})
     {
-        if (!db().execute(sql, values))
+        if (!db().write(sql, values))
             failTest(QStringLiteral("%1: %2").arg(db().errorText(), sql));
     }
     QStringList column(const QString& sql)

@@ -154,7 +154,7 @@ private Q_SLOTS:
                  qPrintable(error));
         QVERIFY(db.open(dir.filePath(QStringLiteral("db.cdb")), QStringLiteral("k")));
         for (int i = 1; i <= 5; ++i)
-            QVERIFY(db.execute(QStringLiteral("insert into 品牌 values (?)"), {QString::number(i)}));
+            QVERIFY(db.write(QStringLiteral("insert into 品牌 values (?)"), {QString::number(i)}));
         RecordCursor rows = db.query(QStringLiteral("select 品牌 from 品牌 order by rowid"));
 
         DataGrid grid;

@@ -13,6 +13,13 @@ using namespace qinghe;
 namespace {
 
 const QString kParts = QStringLiteral("select * from 配件管理 where 数量<? order by 配件编号 desc");
+// The same list as data, as the windows hand it to the grid.
+ListStatement partsBelow(int quantity)
+{
+    return {QStringLiteral("配件管理"), Condition::test(QStringLiteral("数量<?"), {quantity}),
+            QStringLiteral("配件编号 desc")};
+}
+const ListStatement kAllParts{QStringLiteral("配件管理"), Condition(), QStringLiteral("配件编号")};
 
 // Reads a list to its end the way the window's event loop does.
 void waitForList(DataGrid& grid) { QTRY_VERIFY_WITH_TIMEOUT(!grid.isListing(), 60000); }
@@ -57,11 +64,11 @@ private:
 
     void addParts(int count)
     {
-        QVERIFY(db_.execute(QStringLiteral("delete from 配件管理")));
+        QVERIFY(db_.write(QStringLiteral("delete from 配件管理")));
         QVERIFY(db_.beginTransaction());
         for (int i = 1; i <= count; ++i)
-            QVERIFY(db_.execute(QStringLiteral("insert into 配件管理 (配件编号, 名称, 数量) values (?, ?, ?)"),
-                                {i, QStringLiteral("件%1").arg(i), i % 7}));
+            QVERIFY(db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称, 数量) values (?, ?, ?)"),
+                              {i, QStringLiteral("件%1").arg(i), i % 7}));
         QVERIFY(db_.commitTransaction());
     }
 
@@ -110,7 +117,7 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(streamed.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy finishedSignal(&streamed, &DataGrid::listingFinished);
         qint64 finished = -1;
-        streamGrid(streamed, db_, kParts, values, partWriter(streamed), [&](qint64 n) { finished = n; });
+        streamGrid(streamed, db_, partsBelow(5), partWriter(streamed), [&](qint64 n) { finished = n; });
         waitForList(streamed);
         QCOMPARE(finished, qint64(whole.dataRowCount()));
         QCOMPARE(finishedSignal.count(), 1);
@@ -159,19 +166,18 @@ private Q_SLOTS:
     void aStreamOnTheConnection()
     {
         addParts(1000);
-        const QString all = QStringLiteral("select * from 配件管理 order by 配件编号");
         std::vector<qint64> ids;
-        std::unique_ptr<RowStream> stream = db_.streamRows(all);
+        std::unique_ptr<RowStream> stream = db_.streamRows(kAllParts);
         QVERIFY(stream);
         QVERIFY(stream->read(ids, 10, std::chrono::seconds(10)));
         {
             TransactionGuard transaction(db_);
             QVERIFY(transaction.started());
-            QVERIFY(db_.execute(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=1")));
+            QVERIFY(db_.write(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=1")));
         }
         {
             TransactionGuard transaction(db_);
-            QVERIFY(db_.execute(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=2")));
+            QVERIFY(db_.write(QStringLiteral("update 配件管理 set 名称='改' where 配件编号=2")));
             QVERIFY(transaction.commit());
         }
         QVERIFY(stream->read(ids, 100000, std::chrono::seconds(10)));
@@ -181,7 +187,7 @@ private Q_SLOTS:
                  QStringLiteral("改"));
 
         ids.clear();
-        stream = db_.streamRows(all);
+        stream = db_.streamRows(kAllParts);
         QVERIFY(stream->read(ids, 10, std::chrono::seconds(10)));
         db_.close();
         QVERIFY(stream->atEnd() && stream->failed());
@@ -196,38 +202,37 @@ private Q_SLOTS:
         addParts(10);
         DataGrid grid;
         setUpGrid(grid);
-        streamGrid(grid, db_, QStringLiteral("select * from 配件管理 order by 配件编号"), {}, partWriter(grid));
+        streamGrid(grid, db_, kAllParts, partWriter(grid));
         waitForList(grid);
         grid.removeRow(2);
         grid.insertRow(1);
         grid.setRow(1, {QStringLiteral("新"), QStringLiteral("新件")});
-        QVERIFY(db_.execute(QStringLiteral("delete from 配件管理 where 配件编号=5")));
+        QVERIFY(db_.write(QStringLiteral("delete from 配件管理 where 配件编号=5")));
         grid.rewriteRows();
         QCOMPARE(shown(grid, 0), QStringList({"新", "1", "3", "4", "", "6", "7", "8", "9", "10"}));
         QCOMPARE(grid.text(1, 1), QStringLiteral("新件"));
     }
 
-    void onlyListStatementsStream_data()
+    void aListStreamsItsOwnTable_data()
     {
-        QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("table");
-        QTest::newRow("list") << "select * from 维修业务 where 维修状态=0"
-                              << "维修业务";
-        QTest::newRow("case and spaces") << "  SELECT  *  FROM 配件管理"
-                                         << "配件管理";
-        QTest::newRow("columns") << "select 名称 from 配件管理"
-                                 << "";
-        QTest::newRow("count") << "select count(*) from 配件管理"
-                               << "";
-        QTest::newRow("join") << "select * from (select 1)"
-                              << "";
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("list") << "维修业务"
+                              << "维修状态=0";
+        QTest::newRow("every row") << "配件管理"
+                                   << "";
+        QTest::newRow("no table") << ""
+                                  << "";
     }
 
-    void onlyListStatementsStream()
+    // The grid reads each row back from the table the list names; a list of no table does not stream.
+    void aListStreamsItsOwnTable()
     {
-        QFETCH(QString, sql);
         QFETCH(QString, table);
-        QCOMPARE(ShopDatabase::listedTable(sql), table);
+        QFETCH(QString, condition);
+        const std::unique_ptr<RowStream> stream =
+            db_.streamRows({table, condition.isEmpty() ? Condition() : Condition::test(condition), {}});
+        QCOMPARE(stream ? stream->table() : QString(), table);
     }
 };
 

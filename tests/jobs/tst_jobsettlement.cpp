@@ -89,8 +89,11 @@ void JobSettlementTest::refusesWhatCannotBeSettled_data()
     // The line's part was deleted, or its number now belongs to no row: no stock to take.
     QTest::newRow("part gone") << "delete from 配件管理 where 配件编号=1" << qint64(1) << -1
                                << SettlementOutcome::Failed << 1;
-    // Two stock rows under one number would take the stock twice.
-    QTest::newRow("part number twice") << "insert into 配件管理 (配件编号,数量) values (1,10)" << qint64(1) << -1
+    // Two stock rows under one number would take the stock twice. The schema's key keeps them out;
+    // an old shop whose key waits for its duplicates to be resolved may still hold them.
+    QTest::newRow("part number twice") << "drop index 配件管理_配件编号_唯一;"
+                                          "insert into 配件管理 (配件编号,数量) values (1,10)"
+                                       << qint64(1) << -1
                                        << SettlementOutcome::Failed << 1;
     QTest::newRow("income insert fails") << "select 1" << qint64(1) << 1 << SettlementOutcome::Failed << 1;
     QTest::newRow("marking the line fails") << "select 1" << qint64(1) << 3 << SettlementOutcome::Failed << 1;
@@ -104,7 +107,8 @@ void JobSettlementTest::refusesWhatCannotBeSettled()
     QFETCH(SettlementOutcome, outcome);
     QFETCH(int, statusAfter);
     Shop shop;
-    QVERIFY(shop.db.write(before));
+    for (const QString& statement : before.split(u';'))
+        QVERIFY(shop.db.write(statement));
     const qint64 stockBefore = shop.scalar(QStringLiteral("select sum(数量) from 配件管理"));
     if (failAfter >= 0)
         shop.db.failExecuteAfter(failAfter);

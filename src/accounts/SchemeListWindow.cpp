@@ -23,8 +23,8 @@ SchemeStatements schemeStatements(Program& program)
         program.stores(),
         [&program] {
             const std::optional<InstallationKeys> keys = program.keys();
-            return keys && program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias,
-                                                      keys->store);
+            return keys &&
+                   program.stores().openStore(program.folder().schemesFile(), PermissionStore::kAlias, keys->store);
         },
         program.loginContext.userName);
 }

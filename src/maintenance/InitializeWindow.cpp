@@ -119,7 +119,7 @@ void InitializeWindow::compact()
         const WaitCursor wait;
         WorkProgress progress(this, QStringLiteral("压缩数据库"), QStringLiteral("正在压缩数据库…"));
         const std::optional<InstallationKeys> keys = program_.keys();
-        compacted = keys && compactDatabase(program_.path(QStringLiteral("data/db.cdb")), keys->database, nullptr,
+        compacted = keys && compactDatabase(program_.folder().databaseFile(), keys->database, nullptr,
                                             CompactionStep::None, progress.sink());
     }
     if (compacted)

@@ -1,7 +1,5 @@
 #include "shell/BackupActions.h"
 
-#include "archive/BackupArchive.h"
-#include "archive/BackupLog.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
 #include "data/IniFile.h"
@@ -19,12 +17,12 @@ namespace {
 const QString kFilter = QStringLiteral("备份文件(*.bfd)|*.bfd");
 const QString kRestoreFilter = QStringLiteral("恢复文件(*.bfd)|*.bfd");
 
-IniFile backupSettings(const QString& programDir) { return IniFile(programDir + QStringLiteral("/beifen.ini")); }
+IniFile backupSettings(Program& program) { return IniFile(program.folder().backupSettingsFile()); }
 
 QString dialogFolder(Program& program)
 {
-    return backupSettings(program.programDir())
-        .read(QStringLiteral("dizhi"), QStringLiteral("mulu"), program.path(QStringLiteral("beifen/")));
+    return backupSettings(program).read(QStringLiteral("dizhi"), QStringLiteral("mulu"),
+                                        program.folder().backupFolder() + u'/');
 }
 
 void closeAll(Program& program)
@@ -46,15 +44,15 @@ bool reopenAll(Program& program)
 
 } // namespace
 
-void ensureBackupFolder(Program& program) { ensureBackupFolder(program.programDir()); }
+void ensureBackupFolder(Program& program) { ensureBackupFolder(program.folder().root()); }
 
 QString exitArchivePath(Program& program)
 {
-    return backupSettings(program.programDir())
-        .read(QStringLiteral("dizhi"), QStringLiteral("mulu"), program.path(QStringLiteral("beifen/BACK.bfd")));
+    return backupSettings(program).read(QStringLiteral("dizhi"), QStringLiteral("mulu"),
+                                        program.folder().defaultArchive());
 }
 
-QString backupLogFile(Program& program) { return backupLogPath(program.programDir()); }
+QString backupLogFile(Program& program) { return program.folder().backupLog(); }
 
 bool menuBackup(Program& program, QWidget* parent)
 {
@@ -68,7 +66,7 @@ bool menuBackup(Program& program, QWidget* parent)
         program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
     if (chosen.isEmpty())
         return reopenAll(program);
-    if (const QString problem = backupTargetProblem(program.programDir(), chosen); !problem.isEmpty()) {
+    if (const QString problem = backupTargetProblem(program.folder().root(), chosen); !problem.isEmpty()) {
         program.prompts().inform(parent, problem, QStringLiteral("备份失败"), Prompts::Icon::Warning);
         return reopenAll(program);
     }
@@ -76,10 +74,10 @@ bool menuBackup(Program& program, QWidget* parent)
     bool archived = false;
     {
         WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-        archived = archiveAndLog(program.programDir(), chosen, &error, progress.sink());
+        archived = archiveAndLog(program.folder().root(), chosen, &error, progress.sink());
     }
     if (archived) {
-        IniFile settings = backupSettings(program.programDir());
+        IniFile settings = backupSettings(program);
         settings.write(QStringLiteral("dizhi"), QStringLiteral("mulu"), chosen);
         program.prompts().inform(parent, QStringLiteral("备份成功!"), QStringLiteral("备份成功"));
     } else {
@@ -106,7 +104,7 @@ bool menuRestore(Program& program, QWidget* parent)
     bool restored = false;
     {
         WorkProgress progress(parent, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据…"));
-        restored = restoreInstallation(program.programDir(), chosen, nullptr, &failure, progress.sink());
+        restored = restoreInstallation(program.folder().root(), chosen, nullptr, &failure, progress.sink());
     }
     if (!restored) {
         // The shop's data is as it was; the second line says why.
@@ -128,7 +126,7 @@ bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
     closeAll(program);
     QString error;
     WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-    return archiveAndLog(program.programDir(), archivePath, &error, progress.sink());
+    return archiveAndLog(program.folder().root(), archivePath, &error, progress.sink());
 }
 
 } // namespace qinghe

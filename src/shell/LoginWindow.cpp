@@ -67,7 +67,7 @@ LoginWindow::LoginWindow(Program& program) : program_(program)
     connect(userName_->lineEdit(), &QLineEdit::returnPressed, this, &LoginWindow::signIn);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &LoginWindow::quit);
 
-    const QPixmap configured = pictureFromFile(SoftSettings(program_.programDir()).loginPicture());
+    const QPixmap configured = pictureFromFile(SoftSettings(program_.folder().root()).loginPicture());
     if (!configured.isNull())
         picture_->setPixmap(configured);
     program_.loginContext.signedIn = 0;

@@ -281,7 +281,7 @@ void MainWindow::countReminders()
 void MainWindow::applySettings()
 {
     // Also run again after 软件设置 saves, so everything here follows the file as it is now.
-    const SoftSettings settings(program_.programDir());
+    const SoftSettings settings(program_.folder().root());
     setWindowTitle(QStringLiteral("青禾家电维修管理系统Q3"));
     program_.shopInfo = {settings.shopName(), settings.phone(), settings.address()};
     shopName_->setText(program_.shopInfo.shopName);

@@ -17,7 +17,7 @@
 namespace qinghe {
 
 Program::Program(const QString& programDir, QObject* parent)
-    : QObject(parent), programDir_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
+    : QObject(parent), folder_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
 {
     database_.setFailureHandler([this](DataFailure failure) { reportDataFailure(failure); });
 }
@@ -28,8 +28,6 @@ Program::~Program()
     stores_.closeAllStores();
 }
 
-QString Program::path(const QString& relative) const { return programDir_ + QLatin1Char('/') + relative; }
-
 bool Program::openDatabase()
 {
     keysError_.clear();
@@ -37,7 +35,7 @@ bool Program::openDatabase()
     openFailure_ = DataFailure::KeysMissing;
     if (!k)
         return false;
-    const bool opened = database_.open(path(QStringLiteral("data/db.cdb")), k->database);
+    const bool opened = database_.open(folder_.databaseFile(), k->database);
     openFailure_ = database_.failure();
     return opened;
 }
@@ -49,8 +47,8 @@ bool Program::openStores()
     openFailure_ = DataFailure::KeysMissing;
     if (!k)
         return false;
-    const bool opened = stores_.openStore(path(UserStore::kFile), UserStore::kAlias, k->store) &&
-                        stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k->store);
+    const bool opened = stores_.openStore(folder_.accountsFile(), UserStore::kAlias, k->store) &&
+                        stores_.openStore(folder_.schemesFile(), PermissionStore::kAlias, k->store);
     openFailure_ = opened ? DataFailure::None : stores_.openFailure();
     // A scheme rename cut off by a crash is finished before anyone signs in.
     if (opened)
@@ -100,18 +98,18 @@ void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::mov
 
 bool Program::start()
 {
-    if (lock_.acquire(programDir_) == InstallationLock::Outcome::HeldElsewhere) {
+    if (lock_.acquire(folder_.root()) == InstallationLock::Outcome::HeldElsewhere) {
         prompts_->inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
         return false;
     }
     // A restore or rekey cut off by a crash is finished or undone before anything reads the data.
     QString error;
-    if (SwapJournal::recover(programDir_, &error) == SwapJournal::Recovery::Failed) {
+    if (SwapJournal::recover(folder_.root(), &error) == SwapJournal::Recovery::Failed) {
         prompts_->inform(nullptr, QStringLiteral("上次的数据恢复或更换密钥没有完成，也无法撤销：\n") + error,
                          QStringLiteral("错误"), Prompts::Icon::Error);
         return false;
     }
-    removeLeftovers(programDir_);
+    removeLeftovers(folder_.root());
     showLogin();
     return true;
 }

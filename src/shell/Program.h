@@ -5,6 +5,7 @@
 #include "data/ListStatement.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/ShopInfo.h"
 #include "shell/HandOff.h"
 
@@ -33,7 +34,7 @@ struct LoginContext {
     int signedIn = 0;
 };
 
-// The program-wide state of one run: the installation's folder, the shop database, the record
+// The program-wide state of one run: the shop's folder, the shop database, the record
 // stores, the prompts, and the values windows hand to each other. Windows get a reference to it.
 class Program : public QObject {
     Q_OBJECT
@@ -88,13 +89,12 @@ public:
     IntakeWindow* intakeWindow() const;
     RepairWindow* repairWindow() const;
 
-    QString programDir() const { return programDir_; }
-    // A path under the program's folder, "/" separated: path("data/db.cdb").
-    QString path(const QString& relative) const;
-    // The installation's keys; nothing (and *error in the shop's words) when keys.ini cannot be read.
+    // Every path of the shop this run works on.
+    const ShopFolder& folder() const { return folder_; }
+    // The installation's keys; nothing (and *error in the shop's words) when the keys file cannot be read.
     std::optional<InstallationKeys> keys(QString* error = nullptr) const
     {
-        return InstallationKeys::load(programDir_, error);
+        return InstallationKeys::load(folder_.root(), error);
     }
 
     ShopDatabase& database() { return database_; }
@@ -146,7 +146,7 @@ private:
     // Shows the message for a failed read or write of the shop database, once per burst.
     void reportDataFailure(DataFailure failure);
 
-    QString programDir_;
+    ShopFolder folder_;
     DataFailure openFailure_ = DataFailure::None;
     QString keysError_;
     bool failureShowing_ = false;

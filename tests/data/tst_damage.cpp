@@ -299,7 +299,7 @@ void DamageTest::keysFileMissingIsSaidAtLogin()
     QFETCH(QByteArray, keysFile);
     TestInstallation inst;
     QVERIFY(inst.isValid());
-    const QString keys = inst.path(InstallationKeys::fileName());
+    const QString keys = inst.path(ShopFolder::keysName());
     QVERIFY(QFile::remove(keys));
     if (keysFile == "/")
         QVERIFY(QDir().mkdir(keys));

@@ -239,7 +239,7 @@ void Bench::reopenColdProgram()
 {
     program_->database().close();
     evictFromPageCache(dataFiles_);
-    if (!program_->openDatabase())
+    if (!program_->session().openDatabase())
         giveUp(QStringLiteral("the program's database does not open again"));
     attachTrace();
 }

@@ -57,11 +57,9 @@ MainWindow::MainWindow(Program& program) : program_(program)
     buildMenu();
     buildPanel();
 
-    databaseOpened_ = program_.openDatabase();
+    databaseOpened_ = program_.session().openDatabase();
     if (!databaseOpened_) {
-        program_.prompts().inform(
-            nullptr, program_.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
-            QStringLiteral("错误"), Prompts::Icon::Error);
+        program_.informDatabaseNotOpened();
         closing_ = true;
     }
 }
@@ -346,8 +344,7 @@ void MainWindow::logOff()
                                 QStringLiteral("注销提示"), Prompts::Icon::Question))
         return;
     program_.handOffNumber = HandOffNumber::LogOff;
-    program_.stores().closeAllStores();
-    program_.database().close();
+    program_.session().close();
     program_.showLogin();
     closing_ = true;
     close();
@@ -369,8 +366,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    program_.database().close();
-    program_.stores().closeAllStores();
+    program_.session().close();
     closing_ = true;
     event->accept();
 }

@@ -9,6 +9,7 @@
 
 #include "admin/Installation.h"
 #include "data/InstallationKeys.h"
+#include "data/ShopFolder.h"
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
@@ -191,7 +192,7 @@ class Bench {
 public:
     Bench(const Options& options, const QString& dir) : options_(options), dir_(dir)
     {
-        dbPath_ = dir_ + QStringLiteral("/data/db.cdb");
+        dbPath_ = ShopFolder(dir_).databaseFile();
         dataFiles_ = {dbPath_, dbPath_ + QStringLiteral("-wal"), dbPath_ + QStringLiteral("-shm")};
         key_ = InstallationKeys::load(dir_)->database;
     }
@@ -235,7 +236,7 @@ void Bench::reopenColdProgram()
 {
     program_->database().close();
     evictFromPageCache(dataFiles_);
-    if (!program_->openDatabase())
+    if (!program_->session().openDatabase())
         giveUp(QStringLiteral("the program's database does not open again"));
     attachTrace();
 }
@@ -686,7 +687,7 @@ int main(int argc, char* argv[])
     const Options options = parseOptions(app.arguments());
     QTemporaryDir temporary;
     const QString dir = options.dir.isEmpty() ? temporary.path() : QDir(options.dir).absolutePath();
-    const QString dbPath = dir + QStringLiteral("/data/db.cdb");
+    const QString dbPath = ShopFolder(dir).databaseFile();
 
     if (!QFile::exists(dbPath)) {
         QString error;

@@ -16,8 +16,8 @@ class Program;
 // 新建权限 / 修改方案: the 15 permissions of one scheme, each "允许" or "禁止", flipped with the
 // check box that stands over the chosen row. EditMode says which; when modifying, PassedValues slot 1
 // names the scheme and slot 2 holds its record's key. The grid is the editor's own copy of the flags; a save writes
-// them to QX.cdb and leaves the window open. The signed-in user's gating is not touched: a change applies at the next
-// sign-in.
+// them to the schemes store and leaves the window open. The signed-in user's gating is not touched: a change applies at
+// the next sign-in.
 class SchemeEditWindow : public QDialog {
     Q_OBJECT
 public:

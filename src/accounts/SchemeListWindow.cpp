@@ -20,13 +20,7 @@ const QString kManagingSchemeRefused =
 SchemeStatements schemeStatements(Program& program)
 {
     return SchemeStatements(
-        program.stores(),
-        [&program] {
-            const std::optional<InstallationKeys> keys = program.keys();
-            return keys && program.stores().openStore(program.path(PermissionStore::kFile), PermissionStore::kAlias,
-                                                      keys->store);
-        },
-        program.loginContext.userName);
+        program.stores(), [&program] { return program.session().reopenSchemes(); }, program.loginContext.userName);
 }
 
 SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)

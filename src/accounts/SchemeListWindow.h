@@ -13,7 +13,7 @@ namespace qinghe {
 
 class Program;
 
-// The scheme statements on the program's stores, reopening QX.cdb with the installation's key when a
+// The scheme statements on the program's stores, the session reading the schemes file again when a
 // failed purge has to drop its marks.
 SchemeStatements schemeStatements(Program& program);
 // What an actor without 超级用户 is told when a scheme write would hand out management rights.

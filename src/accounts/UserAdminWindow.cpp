@@ -134,8 +134,7 @@ void UserAdminWindow::deleteClicked()
     case UserAccounts::Outcome::Failed:
         // A record marked but not purged would go with the next delete that succeeds: reading the
         // file again drops the mark.
-        if (const std::optional<InstallationKeys> keys = program_.keys())
-            program_.stores().openStore(program_.path(UserStore::kFile), UserStore::kAlias, keys->store);
+        program_.session().reopenAccounts();
         fillList();
         break;
     case UserAccounts::Outcome::NotFound:

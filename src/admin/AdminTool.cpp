@@ -12,6 +12,7 @@
 #include "data/PasswordHash.h"
 #include "data/PasswordRule.h"
 #include "data/Progress.h"
+#include "data/ShopFolder.h"
 #include "data/SwapJournal.h"
 
 #include <QDir>
@@ -105,7 +106,9 @@ int usage()
              "  qinghe-admin check DIR                                         检查三个数据文件\n"
              "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
              "  qinghe-admin restore DIR ARCHIVE [--keys-file OTHER/keys.ini]  从 ARCHIVE 恢复 DIR/data\n"
-             "  qinghe-admin compact DIR                                       压缩 DIR/data/db.cdb\n"
+             "  qinghe-admin compact DIR                                       压缩 DIR/"
+          << ShopFolder::relativeDataFile(ShopFolder::databaseName())
+          << "\n"
              "  qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]  更换安装密码(不给文件则随机生成)\n"
              "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n"
              "  qinghe-admin passwd DIR USER --password-file FILE                  重设账户的密码\n";
@@ -187,7 +190,7 @@ int init(const QStringList& args)
     out() << "已创建安装: " << args[1] << (options.demo ? " (含演示数据)" : "") << "\n";
     if (!fromFile)
         out() << "管理员账户 admin 的初始密码(只显示这一次): " << options.adminPassword << "\n";
-    out() << "数据文件和备份只能用本安装的密钥打开，密钥在 " << QDir(args[1]).filePath(InstallationKeys::fileName())
+    out() << "数据文件和备份只能用本安装的密钥打开，密钥在 " << ShopFolder(args[1]).keysFile()
           << "。\n请另外保存一份 keys.ini，并与备份文件分开存放：没有它，备份无法恢复。\n";
     return 0;
 }
@@ -246,7 +249,8 @@ int restore(const QStringList& args)
                      "keys.ini，恢复时会把数据改用本安装的密钥。\n";
         return 1;
     }
-    out() << "恢复成功: " << args[1] << "/data (被替换的数据保存在 " << keptBeforeRestoreFolder() << "/)\n";
+    out() << "恢复成功: " << ShopFolder(args[1]).dataFolder() << " (被替换的数据保存在 " << ShopFolder::keptCopyName()
+          << "/)\n";
     return 0;
 }
 
@@ -262,13 +266,13 @@ int compact(const QStringList& args)
         return 1;
     }
     TerminalProgress progress("正在压缩");
-    if (!compactDatabase(QDir(args[1]).filePath(QStringLiteral("data/db.cdb")), keys->database, &error,
-                         CompactionStep::None, progress.sink())) {
+    const QString database = ShopFolder(args[1]).databaseFile();
+    if (!compactDatabase(database, keys->database, &error, CompactionStep::None, progress.sink())) {
         progress.close();
         err() << "压缩失败，数据库未改动: " << error << "\n";
         return 1;
     }
-    out() << "压缩成功: " << args[1] << "/data/db.cdb\n";
+    out() << "压缩成功: " << database << "\n";
     return 0;
 }
 

@@ -1,17 +1,15 @@
 #include "admin/Installation.h"
 
 #include "admin/DemoData.h"
-#include "archive/BackupLog.h"
 #include "archive/InstallationBackup.h"
-#include "archive/InstallationRestore.h"
 #include "data/InstallationKeys.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/SafeFile.h"
 #include "data/SchemaKeys.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/SoftSettings.h"
-#include "data/SwapJournal.h"
 #include "data/UserStore.h"
 
 #include <QDir>
@@ -51,8 +49,8 @@ private:
 
 bool fillStores(const QString& folder, const InstallationOptions& options, const QString& storeKey, QString* error)
 {
-    const QString userPath = folder + QStringLiteral("/user.cdb");
-    const QString schemePath = folder + QStringLiteral("/QX.cdb");
+    const QString userPath = folder + u'/' + ShopFolder::accountsName();
+    const QString schemePath = folder + u'/' + ShopFolder::schemesName();
     if (!RecordStore::create(userPath, storeKey, UserStore::fields(), error) ||
         !RecordStore::create(schemePath, storeKey, PermissionStore::fields(), error))
         return false;
@@ -82,10 +80,10 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
 }
 
 // Copies the templates the tool carries into the installation, keeping any the shop already has.
-bool installTemplates(const QDir& dir, QStringList* created, QString* error)
+bool installTemplates(const ShopFolder& shop, QStringList* created, QString* error)
 {
-    for (const QString& name : printTemplateNames()) {
-        const QString target = dir.absoluteFilePath(name);
+    for (const QString& name : ShopFolder::templateNames()) {
+        const QString target = shop.templateFile(name);
         if (QFileInfo::exists(target))
             continue;
         QFile carried(QStringLiteral(":/templates/") + name);
@@ -102,20 +100,16 @@ bool installTemplates(const QDir& dir, QStringList* created, QString* error)
 
 } // namespace
 
-QStringList printTemplateNames()
-{
-    return {QStringLiteral("qj.grd"), QStringLiteral("yh.grd"), QStringLiteral("pg.grd")};
-}
-
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error)
 {
     QDir dir(programDir);
+    const ShopFolder shop(dir.absolutePath());
     const auto alreadyThere = [&] {
         *error = QStringLiteral("%1 中已经有店铺的数据（data 文件夹已存在），没有做任何改动")
                      .arg(QDir::toNativeSeparators(dir.absolutePath()));
         return false;
     };
-    if (dir.exists(QStringLiteral("data")))
+    if (QFileInfo::exists(shop.dataFolder()))
         return alreadyThere();
     if (!dir.mkpath(QStringLiteral("."))) {
         *error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(programDir));
@@ -123,7 +117,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     }
     // Two creations of one shop at once: the second waits for the first, then finds its shop there.
     FolderLock creating(dir.absolutePath());
-    if (dir.exists(QStringLiteral("data")))
+    if (QFileInfo::exists(shop.dataFolder()))
         return alreadyThere();
     // The shop's folder is the owner's alone, whatever the umask: whoever may write it may replace
     // or remove anything in it (the data, the backups, a swap plan that others would then follow).
@@ -131,7 +125,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         *error = QStringLiteral("无法把文件夹 %1 设为只有本人可以访问").arg(QDir::toNativeSeparators(programDir));
         return false;
     }
-    const QString staging = dir.absoluteFilePath(QStringLiteral(".data-new"));
+    const QString staging = shop.newDataFolder();
     QDir(staging).removeRecursively();
     if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0 ||
         ::chmod(QFile::encodeName(staging).constData(), 0700) != 0) {
@@ -142,12 +136,12 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     InstallationKeys keys;
     bool ok = true;
     QStringList created; // files beside data/ that a failure takes away again
-    if (!QFileInfo::exists(dir.absoluteFilePath(InstallationKeys::fileName()))) {
+    if (!QFileInfo::exists(shop.keysFile())) {
         keys = options.defaultKeys ? InstallationKeys() : InstallationKeys::generate();
         ok = keys.save(programDir);
-        created << dir.absoluteFilePath(InstallationKeys::fileName());
+        created << shop.keysFile();
         if (!ok)
-            *error = QStringLiteral("无法写入 %1").arg(InstallationKeys::fileName());
+            *error = QStringLiteral("无法写入 %1").arg(ShopFolder::keysName());
     } else if (const std::optional<InstallationKeys> kept = InstallationKeys::load(programDir, error)) {
         // The keys an earlier installation here left: its backups stay readable.
         keys = *kept;
@@ -155,11 +149,12 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
         ok = false;
     }
 
-    ok = ok && ShopDatabase::create(staging + QStringLiteral("/db.cdb"), keys.database, error);
+    const QString stagedDatabase = staging + u'/' + ShopFolder::databaseName();
+    ok = ok && ShopDatabase::create(stagedDatabase, keys.database, error);
     ok = ok && fillStores(staging, options, keys.store, error);
     if (ok && options.demo) {
         ShopDatabase db;
-        ok = db.open(staging + QStringLiteral("/db.cdb"), keys.database) && fillDemoShop(db, error);
+        ok = db.open(stagedDatabase, keys.database) && fillDemoShop(db, error);
         db.close();
         if (!ok && error->isEmpty())
             *error = QStringLiteral("无法写入演示数据");
@@ -168,15 +163,15 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     for (const QString& leftover : QDir(staging).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}))
         QFile::remove(staging + QLatin1Char('/') + leftover);
     // The demo shop introduces itself on the main window and on its documents.
-    if (ok && options.demo && !QFileInfo::exists(dir.absoluteFilePath(SoftSettings::fileName()))) {
+    if (ok && options.demo && !QFileInfo::exists(shop.softSettingsFile())) {
         SoftSettings settings(programDir);
-        created << dir.absoluteFilePath(SoftSettings::fileName());
+        created << shop.softSettingsFile();
         ok = settings.setValues(SoftSettings::infoSection(),
                                 {{QStringLiteral("使用者"), QStringLiteral("青禾家电维修部")},
                                  {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
                                  {QStringLiteral("地址"), QStringLiteral("城西路88号")}});
         if (!ok)
-            *error = QStringLiteral("无法写入 soft.ini");
+            *error = QStringLiteral("无法写入 %1").arg(ShopFolder::softSettingsName());
     }
     for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
         if (ok && ::chmod(QFile::encodeName(staging + QLatin1Char('/') + name).constData(), 0600) != 0) {
@@ -184,8 +179,8 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
             ok = false;
         }
     }
-    ok = ok && installTemplates(dir, &created, error);
-    if (ok && !QDir().rename(staging, dir.absoluteFilePath(QStringLiteral("data")))) {
+    ok = ok && installTemplates(shop, &created, error);
+    if (ok && !QDir().rename(staging, shop.dataFolder())) {
         *error = QStringLiteral("无法把新的 data 文件夹放到位");
         ok = false;
     }
@@ -197,7 +192,7 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     }
     syncFolder(dir.absolutePath());
     if (!ensureBackupFolder(dir.absolutePath())) {
-        *error = QStringLiteral("无法创建备份文件夹 beifen");
+        *error = QStringLiteral("无法创建备份文件夹 %1").arg(ShopFolder::backupFolderName());
         return false;
     }
     return true;
@@ -210,17 +205,18 @@ QStringList openToOthers(const QString& programDir)
 {
     const QDir dir(programDir);
     QStringList paths{QStringLiteral("."),
-                      InstallationKeys::fileName(),
-                      SoftSettings::fileName(),
-                      QStringLiteral("beifen.ini"),
-                      QStringLiteral("server.ini"),
-                      SwapJournal::planFile(),
-                      QStringLiteral("data"),
-                      QStringLiteral("beifen"),
-                      keptBeforeRestoreFolder(),
-                      QDir(programDir).relativeFilePath(backupLogPath(programDir))};
-    paths << dir.entryList({QStringLiteral("*.grd")}, QDir::Files | QDir::Hidden);
-    for (const QString& folder : {QStringLiteral("data"), QStringLiteral("beifen"), keptBeforeRestoreFolder()}) {
+                      ShopFolder::keysName(),
+                      ShopFolder::softSettingsName(),
+                      ShopFolder::backupSettingsName(),
+                      ShopFolder::serverSettingsName(),
+                      ShopFolder::swapPlanName(),
+                      ShopFolder::dataFolderName(),
+                      ShopFolder::backupFolderName(),
+                      ShopFolder::keptCopyName(),
+                      dir.relativeFilePath(ShopFolder(programDir).backupLog())};
+    paths << dir.entryList({ShopFolder::templateNameFilter()}, QDir::Files | QDir::Hidden);
+    for (const QString& folder :
+         {ShopFolder::dataFolderName(), ShopFolder::backupFolderName(), ShopFolder::keptCopyName()}) {
         for (const QString& name : QDir(dir.filePath(folder)).entryList(QDir::Files | QDir::Hidden))
             paths << folder + QLatin1Char('/') + name;
     }
@@ -256,7 +252,7 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
                                         "请用 qinghe-admin rekey 换成本安装自己的密钥");
         *warnings << openToOthers(programDir);
     }
-    const QDir dir(programDir);
+    const ShopFolder shop(programDir);
     QStringList problems;
     // A check only looks: every file is opened read-only, so a damaged one stays exactly as found.
     const auto notOpening = [](const QString& file, DataFailure failure, const QString& engineText) {
@@ -267,20 +263,24 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
     };
     ShopDatabase db;
     QString answer;
-    if (!db.open(dir.absoluteFilePath(QStringLiteral("data/db.cdb")), keys.database, ShopDatabase::Access::ReadOnly))
-        problems << notOpening(QStringLiteral("data/db.cdb"), db.failure(), db.errorText());
+    // The report names each file by its path in the shop folder.
+    const QString database = ShopFolder::relativeDataFile(ShopFolder::databaseName());
+    if (!db.open(shop.path(database), keys.database, ShopDatabase::Access::ReadOnly))
+        problems << notOpening(database, db.failure(), db.errorText());
     else if (!db.integrityCheck(&answer))
-        problems << QStringLiteral("data/db.cdb: %1 (%2)").arg(failureMessage(DataFailure::Damaged), answer);
+        problems << QStringLiteral("%1: %2 (%3)").arg(database, failureMessage(DataFailure::Damaged), answer);
     else if (warnings && db.schemaStepsPending() > 0) {
         const DuplicateKeys duplicates = findDuplicateKeys(db);
         if (duplicates.failed)
-            problems << QStringLiteral("data/db.cdb: 无法读出业务、客户、员工、配件和单据的编号");
+            problems << QStringLiteral("%1: 无法读出业务、客户、员工、配件和单据的编号").arg(database);
         else if (!duplicates.found.isEmpty())
-            *warnings << QStringLiteral("data/db.cdb 中有重复的编号，程序会照常打开它，但要等这些重复都改正后才会加上"
-                                        "编号的唯一约束：\n  ") +
+            *warnings << QStringLiteral("%1 中有重复的编号，程序会照常打开它，但要等这些重复都改正后才会加上"
+                                        "编号的唯一约束：\n  ")
+                                 .arg(database) +
                              duplicates.found.join(QStringLiteral("\n  "));
         else
-            *warnings << QStringLiteral("data/db.cdb 的表结构是旧版本，程序下次打开它时会升级（还差 %1 步）")
+            *warnings << QStringLiteral("%1 的表结构是旧版本，程序下次打开它时会升级（还差 %2 步）")
+                             .arg(database)
                              .arg(db.schemaStepsPending());
     }
     db.close();
@@ -288,17 +288,18 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
     const struct {
         QString file;
         std::vector<RecordStore::Field> fields;
-    } stores[] = {{UserStore::kFile, UserStore::fields()}, {PermissionStore::kFile, PermissionStore::fields()}};
+    } stores[] = {{ShopFolder::relativeDataFile(ShopFolder::accountsName()), UserStore::fields()},
+                  {ShopFolder::relativeDataFile(ShopFolder::schemesName()), PermissionStore::fields()}};
     for (const auto& s : stores) {
         SqlCipherFile file;
-        if (!file.open(dir.absoluteFilePath(s.file), keys.store, SqlCipherFile::OpenMode::ReadOnly))
+        if (!file.open(shop.path(s.file), keys.store, SqlCipherFile::OpenMode::ReadOnly))
             problems << notOpening(s.file, file.failure(), file.errorText());
         else if (!file.integrityCheck(&answer))
             problems << QStringLiteral("%1: %2 (%3)").arg(s.file, failureMessage(DataFailure::Damaged), answer);
         else {
             RecordStore store(s.fields);
             file.close();
-            if (!store.open(dir.absoluteFilePath(s.file), keys.store, true))
+            if (!store.open(shop.path(s.file), keys.store, true))
                 problems << s.file + QStringLiteral(": 不是本程序的账户或权限文件，或其内容已损坏");
         }
     }

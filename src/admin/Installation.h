@@ -5,10 +5,10 @@
 
 namespace qinghe {
 
-// Creating a new installation: data/db.cdb with every table, data/user.cdb with the account "admin",
-// data/QX.cdb with the scheme "超级用户" (every function allowed), keys.ini with the two passwords (random
-// ones of its own, unless keys.ini is already there or defaultKeys is set), the backup folder beifen/, and
-// the print templates qj.grd, yh.grd and pg.grd beside them (a template already there is kept).
+// Creating a new installation (the paths are ShopFolder's): the database with every table, the accounts
+// file with the account "admin", the schemes file with the scheme "超级用户" (every function allowed), the
+// keys file with the two passwords (random ones of its own, unless the keys file is already there or
+// defaultKeys is set), the backup folder, and the print templates beside them (one already there is kept).
 // Everything is built in a temporary folder and moved into place at the end, so a failure leaves nothing.
 // Folders are 0700 and files 0600 whatever the umask: a shop's data is its owner's alone.
 struct InstallationOptions {
@@ -18,9 +18,6 @@ struct InstallationOptions {
 };
 
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error);
-
-// The print templates a new installation gets, by file name.
-QStringList printTemplateNames();
 
 // Opens the three files with the installation's keys and checks their integrity. *warnings gets what
 // is sound but unsafe: the old shared keys, files or folders of the shop that others may read.

@@ -1,7 +1,7 @@
 #include "admin/Rekey.h"
 
-#include "archive/InstallationRestore.h"
 #include "data/SafeFile.h"
+#include "data/ShopFolder.h"
 #include "data/SqlCipherFile.h"
 #include "data/SwapJournal.h"
 
@@ -101,20 +101,20 @@ bool rekeyCopy(const QString& original, const QString& copy, const QString& oldK
     return true;
 }
 
-// keys.ini is replaced by a rename at the end of the swap: it must not be marked read-only, and the
-// folder must take a new file.
+// The keys file is replaced by a rename at the end of the swap: it must not be marked read-only, and
+// the folder must take a new file.
 bool keysFileReplaceable(const QString& dir, QString* error)
 {
-    const QString keysPath = dir + u'/' + InstallationKeys::fileName();
+    const QString keysPath = ShopFolder(dir).keysFile();
     struct stat st {};
     if (::stat(QFile::encodeName(keysPath).constData(), &st) == 0 &&
         (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR))) {
-        *error = QStringLiteral("%1 是只读的，无法写入新的密钥").arg(InstallationKeys::fileName());
+        *error = QStringLiteral("%1 是只读的，无法写入新的密钥").arg(ShopFolder::keysName());
         return false;
     }
     const QString probe = createTemporaryFileFor(keysPath);
     if (probe.isEmpty()) {
-        *error = QStringLiteral("无法在 %1 中写入新的 %2").arg(dir, InstallationKeys::fileName());
+        *error = QStringLiteral("无法在 %1 中写入新的 %2").arg(dir, ShopFolder::keysName());
         return false;
     }
     QFile::remove(probe);
@@ -134,32 +134,33 @@ bool rekeyInstallation(const QString& programDir, const InstallationKeys& newKey
     const InstallationKeys oldKeys = *loaded;
     if (!SwapJournal::begin(dir, error))
         return false;
-    const QString stage = dir + u'/' + SwapJournal::newFolder();
+    const ShopFolder shop(dir);
+    const QString stage = shop.swapNewFolder();
     const struct {
         QString name;
         QString oldKey;
         QString newKey;
-    } files[] = {{QStringLiteral("db.cdb"), oldKeys.database, newKeys.database},
-                 {QStringLiteral("user.cdb"), oldKeys.store, newKeys.store},
-                 {QStringLiteral("QX.cdb"), oldKeys.store, newKeys.store}};
+    } files[] = {{ShopFolder::databaseName(), oldKeys.database, newKeys.database},
+                 {ShopFolder::accountsName(), oldKeys.store, newKeys.store},
+                 {ShopFolder::schemesName(), oldKeys.store, newKeys.store}};
     SwapJournal::Swap swap;
     swap.kind = QStringLiteral("rekey");
     swap.companions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-    swap.discardAtEnd = {keptBeforeRestoreFolder()};
+    swap.discardAtEnd = {ShopFolder::keptCopyName()};
     for (const auto& f : files) {
-        if (!rekeyCopy(dir + QStringLiteral("/data/") + f.name, stage + u'/' + f.name, f.oldKey, f.newKey, error)) {
+        if (!rekeyCopy(shop.dataFile(f.name), stage + u'/' + f.name, f.oldKey, f.newKey, error)) {
             SwapJournal::abandon(dir);
             return false;
         }
-        swap.targets << QStringLiteral("data/") + f.name;
+        swap.targets << ShopFolder::relativeDataFile(f.name);
     }
     QString reason;
-    if (!newKeys.saveFile(stage + u'/' + InstallationKeys::fileName(), &reason)) {
+    if (!newKeys.saveFile(stage + u'/' + ShopFolder::keysName(), &reason)) {
         SwapJournal::abandon(dir);
-        *error = QStringLiteral("无法写入新的 %1：%2").arg(InstallationKeys::fileName(), reason);
+        *error = QStringLiteral("无法写入新的 %1：%2").arg(ShopFolder::keysName(), reason);
         return false;
     }
-    swap.targets << InstallationKeys::fileName();
+    swap.targets << ShopFolder::keysName();
     return SwapJournal::run(dir, swap, error);
 }
 

@@ -4,9 +4,8 @@
 #include "data/PasswordHash.h"
 #include "data/PasswordRule.h"
 #include "data/RecordStore.h"
+#include "data/ShopFolder.h"
 #include "data/UserStore.h"
-
-#include <QDir>
 
 namespace qinghe {
 
@@ -18,7 +17,7 @@ SetPasswordOutcome setUserPassword(const QString& programDir, const QString& use
         return SetPasswordOutcome::Failed;
     }
     RecordStore users(UserStore::fields());
-    const QString path = QDir(programDir).filePath(UserStore::kFile);
+    const QString path = ShopFolder(programDir).accountsFile();
     const std::optional<InstallationKeys> keys = InstallationKeys::load(programDir, error);
     if (!keys)
         return SetPasswordOutcome::Failed;

@@ -5,6 +5,7 @@
 #include "data/Gb18030.h"
 #include "data/Progress.h"
 #include "data/SafeFile.h"
+#include "data/ShopFolder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -302,11 +303,6 @@ bool extractAll(const QString& archivePath, const QString& stageDir, std::vector
 
 } // namespace
 
-QStringList archivedDataFiles()
-{
-    return {QStringLiteral("db.cdb"), QStringLiteral("user.cdb"), QStringLiteral("QX.cdb")};
-}
-
 bool backupTo(const QString& dataDir, const QString& archivePath, QString* error, const ProgressSink& progress)
 {
     const QFileInfo dataInfo(dataDir);
@@ -319,12 +315,12 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
     // Only the shop's three data files: whatever else lies in data/ (copies, notes) is not the shop's data.
     const QDir root(dataInfo.absoluteFilePath());
     const QString targetCanonical = QFileInfo(target).canonicalFilePath();
-    for (const QString& name : archivedDataFiles()) {
+    for (const QString& name : ShopFolder::dataFileNames()) {
         if (!targetCanonical.isEmpty() && QFileInfo(root.filePath(name)).canonicalFilePath() == targetCanonical)
             return fail(error, QStringLiteral("备份文件不能写在数据文件上：%1").arg(archivePath));
     }
     std::vector<SourceFile> files;
-    for (const QString& name : archivedDataFiles()) {
+    for (const QString& name : ShopFolder::dataFileNames()) {
         if (QFileInfo(root.filePath(name)).isFile())
             files.push_back({root.filePath(name), name});
         // A log not folded into its file holds committed writes the file lacks: archiving the file
@@ -332,8 +328,8 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
         if (QFileInfo(root.filePath(name) + QStringLiteral("-wal")).size() > 0)
             return fail(error, QStringLiteral("%1 还有未并入文件的数据，不能只备份文件本身：%2").arg(name, dataDir));
     }
-    if (files.empty() || files.front().entry != archivedDataFiles().front())
-        return fail(error, QStringLiteral("数据目录中没有数据库文件 db.cdb：%1").arg(dataDir));
+    if (files.empty() || files.front().entry != ShopFolder::databaseName())
+        return fail(error, QStringLiteral("数据目录中没有数据库文件 %1：%2").arg(ShopFolder::databaseName(), dataDir));
     // Nameless until complete: a backup killed half-way leaves no large file behind, wherever it wrote.
     UnnamedFile temp(target);
     if (!temp.create(error))

@@ -14,15 +14,12 @@ namespace qinghe {
 inline constexpr int kMaxRestoreEntries = 10000;
 inline constexpr qint64 kMaxRestoreBytes = qint64(8) << 30;
 
-// The files a backup holds: the shop database first, then the two record stores.
-QStringList archivedDataFiles();
-
-// Writes the shop's data files of dataDir (those of archivedDataFiles() that exist; db.cdb must) into
-// a ZIP at archivePath, mode 0600. Entries are named as the files; they are stored, since their
-// encrypted pages do not compress. The archive is written beside the target under a temporary name
-// and renamed over it only when complete, so a failure leaves whatever was at archivePath before. A
-// missing dataDir or db.cdb, or an unwritable target, is failure. progress hears of the bytes read
-// from the data files against their sizes, and of the total once the archive is in place.
+// Writes the shop's data files of dataDir (those of ShopFolder::dataFileNames() that exist; the database
+// must) into a ZIP at archivePath, mode 0600. Entries are named as the files; they are stored, since
+// their encrypted pages do not compress. The archive is written beside the target under a temporary
+// name and renamed over it only when complete, so a failure leaves whatever was at archivePath before.
+// A missing dataDir or database file, or an unwritable target, is failure. progress hears of the bytes
+// read from the data files against their sizes, and of the total once the archive is in place.
 bool backupTo(const QString& dataDir, const QString& archivePath, QString* error = nullptr,
               const ProgressSink& progress = {});
 

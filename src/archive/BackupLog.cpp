@@ -2,6 +2,7 @@
 
 #include "data/Gb18030.h"
 #include "data/SafeFile.h"
+#include "data/ShopFolder.h"
 #include "data/TextForms.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@ namespace qinghe {
 
 namespace {
 
-const QString kLogName = QStringLiteral("备份日志.TXT");
-
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -23,25 +22,11 @@ bool fail(QString* error, const QString& text)
 
 } // namespace
 
-QString backupLogPath(const QString& programDir)
-{
-    const QDir dir(programDir);
-    // Prefer the exact name when the folder happens to hold several spellings.
-    if (QFileInfo(dir.filePath(kLogName)).isFile())
-        return dir.filePath(kLogName);
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& entry : entries) {
-        if (entry.compare(kLogName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
-    }
-    return dir.filePath(kLogName);
-}
-
 QByteArray readBackupLog(const QString& programDir, bool* ok)
 {
     if (ok)
         *ok = true;
-    QFile file(backupLogPath(programDir));
+    QFile file(ShopFolder(programDir).backupLog());
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly)) {
@@ -64,7 +49,7 @@ bool prependBackupLogLine(const QString& programDir, const QDateTime& when, bool
     const QByteArray line = backupLogLine(when, success);
     if (line.isEmpty())
         return fail(error, QStringLiteral("无法转换备份日志的编码"));
-    return writeFileAtomically(backupLogPath(programDir), line + previous, {}, error);
+    return writeFileAtomically(ShopFolder(programDir).backupLog(), line + previous, {}, error);
 }
 
 } // namespace qinghe

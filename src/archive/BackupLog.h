@@ -5,12 +5,9 @@
 #include <QFile>
 #include <QString>
 
-// The backup log "备份日志.TXT" beside the program: one line per backup, newest first, CR LF line
+// The shop's backup log (ShopFolder::backupLog()): one line per backup, newest first, CR LF line
 // ends, in the shop's code page (GB18030, which reads GBK unchanged).
 namespace qinghe {
-
-// The log's path: the existing file whatever the case of its name, else programDir/备份日志.TXT.
-QString backupLogPath(const QString& programDir);
 
 // The whole present log as bytes; empty when there is none. ok (when given) turns false when a log
 // exists but cannot be read: rewriting it then would lose its history.

@@ -2,11 +2,9 @@
 
 #include "archive/BackupArchive.h"
 #include "archive/BackupLog.h"
-#include "archive/InstallationRestore.h"
 #include "data/InstallationKeys.h"
-#include "data/SoftSettings.h"
+#include "data/ShopFolder.h"
 #include "data/SqlCipherFile.h"
-#include "data/SwapJournal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,6 +45,7 @@ bool isInside(const QString& path, const QString& folder)
 
 QString backupTargetProblem(const QString& programDir, const QString& archivePath)
 {
+    const ShopFolder folder(programDir);
     const QString shop = QFileInfo(programDir).canonicalFilePath();
     const QString target = canonicalPath(archivePath);
     const QString shown = QDir::toNativeSeparators(archivePath);
@@ -57,34 +56,33 @@ QString backupTargetProblem(const QString& programDir, const QString& archivePat
     const QString ownUse = QStringLiteral("不能把备份写在本店自己使用的文件上（%1），否则这个文件会被覆盖。"
                                           "请另选一个文件名，例如 beifen 文件夹中的 BACK.bfd。");
     // Everything in data/ and in a swap's folders belongs to the shop's data.
-    for (const QString& folder : {QStringLiteral("data"), keptBeforeRestoreFolder(), SwapJournal::newFolder(),
-                                  SwapJournal::oldFolder()}) {
-        if (isInside(target, QFileInfo(shop + u'/' + folder).canonicalFilePath()) ||
-            isInside(target, shop + u'/' + folder))
+    for (const QString& name : {ShopFolder::dataFolderName(), ShopFolder::keptCopyName(),
+                                ShopFolder::swapNewFolderName(), ShopFolder::swapOldFolderName()}) {
+        if (isInside(target, QFileInfo(shop + u'/' + name).canonicalFilePath()) || isInside(target, shop + u'/' + name))
             return ownUse.arg(shown);
     }
     if (QFileInfo(target).absolutePath() != shop)
         return {};
     // The shop's own files beside data/; names are compared as the program finds them, whatever the case.
     const QString name = QFileInfo(target).fileName();
-    const QStringList own{InstallationKeys::fileName(), SoftSettings::fileName(), QStringLiteral("beifen.ini"),
-                          QStringLiteral("server.ini"), SwapJournal::planFile(),
-                          QFileInfo(backupLogPath(programDir)).fileName()};
+    const QStringList own{ShopFolder::keysName(),           ShopFolder::softSettingsName(),
+                          ShopFolder::backupSettingsName(), ShopFolder::serverSettingsName(),
+                          ShopFolder::swapPlanName(),       QFileInfo(folder.backupLog()).fileName()};
     for (const QString& file : own) {
         if (name.compare(file, Qt::CaseInsensitive) == 0)
             return ownUse.arg(shown);
     }
-    if (name.endsWith(QStringLiteral(".grd"), Qt::CaseInsensitive))
+    if (ShopFolder::isTemplateName(name))
         return ownUse.arg(shown);
     return {};
 }
 
 bool foldWriteAheadLogs(const QString& programDir, QString* error)
 {
-    const QDir dir(programDir);
+    const ShopFolder shop(QDir(programDir).absolutePath());
     std::optional<InstallationKeys> keys;
-    for (const QString& name : archivedDataFiles()) {
-        const QString path = dir.absoluteFilePath(QStringLiteral("data/") + name);
+    for (const QString& name : ShopFolder::dataFileNames()) {
+        const QString path = shop.dataFile(name);
         const QString log = path + QStringLiteral("-wal");
         if (!QFileInfo::exists(log))
             continue;
@@ -96,7 +94,7 @@ bool foldWriteAheadLogs(const QString& programDir, QString* error)
         }
         // Opening replays the log; a checkpoint writes it into the file, and the last close removes it.
         SqlCipherFile file;
-        const QString key = name == archivedDataFiles().front() ? keys->database : keys->store;
+        const QString key = name == ShopFolder::databaseName() ? keys->database : keys->store;
         const bool folded = file.open(path, key) && file.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const DataFailure failure = file.failure();
         file.close();
@@ -115,7 +113,7 @@ bool archiveAndLog(const QString& programDir, const QString& archivePath, QStrin
     bool logReadable = true;
     const QByteArray previous = readBackupLog(programDir, &logReadable);
     const bool ok = foldWriteAheadLogs(programDir, error) &&
-                    backupTo(programDir + QStringLiteral("/data"), archivePath, error, progress);
+                    backupTo(ShopFolder(programDir).dataFolder(), archivePath, error, progress);
     if (logReadable)
         prependBackupLogLine(programDir, QDateTime::currentDateTime(), ok, previous);
     return ok;
@@ -123,7 +121,7 @@ bool archiveAndLog(const QString& programDir, const QString& archivePath, QStrin
 
 bool ensureBackupFolder(const QString& programDir)
 {
-    const QString folder = programDir + QStringLiteral("/beifen");
+    const QString folder = ShopFolder(programDir).backupFolder();
     if (QFileInfo(folder).isDir())
         return true;
     return ::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 &&

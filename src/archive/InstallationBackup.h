@@ -10,7 +10,7 @@ namespace qinghe {
 
 // Why archivePath may not receive a backup of the shop in programDir, or empty text when it may. A
 // backup never lands on what the shop itself uses: the shop folder, anything in data/ or in a swap's
-// folders, keys.ini and the other settings files, the print templates, the backup log, a swap plan.
+// folders, the keys file and the other settings files, the print templates, the backup log, a swap plan.
 QString backupTargetProblem(const QString& programDir, const QString& archivePath);
 
 // Folds what a program that ended without closing its files (a crash, a kill, a power cut) left in
@@ -28,10 +28,10 @@ bool foldWriteAheadLogs(const QString& programDir, QString* error);
 bool archiveAndLog(const QString& programDir, const QString& archivePath, QString* error,
                    const ProgressSink& progress = {});
 
-// The backup folder beifen/ beside data/, made owner-only (0700) when missing.
+// The shop's backup folder, made owner-only (0700) when missing.
 bool ensureBackupFolder(const QString& programDir);
 
-// The admin tool's backup: makes the backup folder beifen/ when missing, then archives and logs.
+// The admin tool's backup: makes the backup folder when missing, then archives and logs.
 bool backupInstallation(const QString& programDir, const QString& archivePath, QString* error,
                         const ProgressSink& progress = {});
 

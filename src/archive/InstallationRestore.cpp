@@ -4,6 +4,7 @@
 #include "data/PageReadWatch.h"
 #include "data/Progress.h"
 #include "data/RecordStore.h"
+#include "data/ShopFolder.h"
 #include "data/SqlCipherFile.h"
 #include "data/SwapJournal.h"
 #include "data/UserStore.h"
@@ -30,7 +31,7 @@ bool refuse(RestoreFailure* failure, const QString& reason, bool wrongKeys = fal
 
 // How much of a restore's work checking a data file is, in bytes: the shop database is read through
 // twice (checked under the keys it came with, then opened afresh under this installation's).
-qint64 checkingWork(const QString& name, qint64 size) { return name == archivedDataFiles().front() ? 2 * size : size; }
+qint64 checkingWork(const QString& name, qint64 size) { return name == ShopFolder::databaseName() ? 2 * size : size; }
 
 // Counts the pages a check has read into the restore's meter, from `base`, up to `size` bytes.
 PageReadWatch watchCheck(SqlCipherFile& file, ProgressMeter& meter, qint64 base, qint64 size)
@@ -72,7 +73,7 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
     }
     // Opened afresh under this installation's key, as the program will.
     bool ours = false;
-    if (name == QLatin1String("db.cdb")) {
+    if (name == ShopFolder::databaseName()) {
         SqlCipherFile file;
         const bool opened = file.open(path, toKey);
         const PageReadWatch watch = watchCheck(file, meter, base + size, size);
@@ -81,7 +82,7 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
             file.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='维修业务'")) ==
                 QLatin1String("1");
     } else {
-        RecordStore store(name == QLatin1String("user.cdb") ? UserStore::fields() : PermissionStore::fields());
+        RecordStore store(name == ShopFolder::accountsName() ? UserStore::fields() : PermissionStore::fields());
         ours = store.open(path, toKey) && store.recordCount() >= 0;
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"})
@@ -100,8 +101,9 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
                          RestoreFailure* failure, const ProgressSink& progress)
 {
     const QString dir = QDir(programDir).absolutePath();
-    if (!QFileInfo(dir + QStringLiteral("/data")).isDir())
-        return refuse(failure, QStringLiteral("数据目录不存在：%1/data").arg(dir));
+    const ShopFolder shop(dir);
+    if (!QFileInfo(shop.dataFolder()).isDir())
+        return refuse(failure, QStringLiteral("数据目录不存在：%1").arg(shop.dataFolder()));
     QString keysError;
     const std::optional<InstallationKeys> loaded = InstallationKeys::load(dir, &keysError);
     if (!loaded)
@@ -112,7 +114,7 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
     QString error;
     if (!SwapJournal::begin(dir, &error))
         return refuse(failure, error);
-    const QString stage = dir + u'/' + SwapJournal::newFolder();
+    const QString stage = shop.swapNewFolder();
 
     // The work: every byte extracted, then the data files' checks; the window shows it against
     // what the archive holds. A directory that cannot be read fails the extraction below.
@@ -123,7 +125,7 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
         declaredEntrySizes(archivePath, &sizes);
         for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry) {
             extracting = std::min(extracting + entry.value(), kMaxRestoreBytes);
-            if (archivedDataFiles().contains(entry.key()))
+            if (ShopFolder::dataFileNames().contains(entry.key()))
                 checking += checkingWork(entry.key(), entry.value());
         }
     }
@@ -133,19 +135,19 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
         SwapJournal::abandon(dir);
         return refuse(failure, error);
     }
-    if (!files.contains(archivedDataFiles().front())) {
+    if (!files.contains(ShopFolder::databaseName())) {
         SwapJournal::abandon(dir);
-        return refuse(failure, QStringLiteral("备份文件中没有数据库文件 db.cdb"));
+        return refuse(failure, QStringLiteral("备份文件中没有数据库文件 %1").arg(ShopFolder::databaseName()));
     }
     SwapJournal::Swap swap;
     swap.kind = QStringLiteral("restore");
     swap.companions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
-    swap.keep = keptBeforeRestoreFolder();
+    swap.keep = ShopFolder::keptCopyName();
     qint64 checked = extracting;
-    for (const QString& name : archivedDataFiles()) {
+    for (const QString& name : ShopFolder::dataFileNames()) {
         if (!files.contains(name))
             continue;
-        const bool isDatabase = name == archivedDataFiles().front();
+        const bool isDatabase = name == ShopFolder::databaseName();
         if (!prepareStagedFile(stage + u'/' + name, isDatabase ? from.database : from.store,
                                isDatabase ? keys.database : keys.store, archiveKeys != nullptr, meter, checked,
                                failure)) {
@@ -153,7 +155,7 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
             return false;
         }
         checked += checkingWork(name, QFileInfo(stage + u'/' + name).size());
-        swap.targets << QStringLiteral("data/") + name;
+        swap.targets << ShopFolder::relativeDataFile(name);
     }
     if (!SwapJournal::run(dir, swap, &error))
         return refuse(failure, error);

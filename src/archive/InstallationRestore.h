@@ -2,7 +2,6 @@
 
 #include "data/InstallationKeys.h"
 #include "data/Progress.h"
-#include "data/SwapJournal.h"
 
 #include <QString>
 
@@ -16,17 +15,14 @@ struct RestoreFailure {
 
 // Restores programDir/data from a backup archive, all or nothing, under the installation lock and
 // after SwapJournal::recover(). The archive is extracted into the swap folder and checked there: it
-// must hold db.cdb, and each of db.cdb, user.cdb and QX.cdb it holds must open under the keys,
-// pass the integrity check and hold this system's tables. With archiveKeys (another installation's
-// keys.ini) the files are opened under those and re-encrypted to this installation's keys while
-// staged. Only then are they swapped in by the journal; files the archive lacks stay, and the files
-// replaced are kept in "data.before-restore/" beside data/ (the last restore's only). Other entries
+// must hold the database, and each of the data files (ShopFolder::dataFileNames()) it holds must open
+// under the keys, pass the integrity check and hold this system's tables. With archiveKeys (another
+// installation's keys file) the files are opened under those and re-encrypted to this installation's
+// keys while staged. Only then are they swapped in by the journal; files the archive lacks stay, and
+// the files replaced are kept in the shop's kept copy beside data/ (the last restore's only). Other entries
 // of the archive are not restored. On failure nothing in data/ changed. progress hears of the
 // extraction and the checks against the bytes the archive holds, and of the total once swapped in.
 bool restoreInstallation(const QString& programDir, const QString& archivePath, const InstallationKeys* archiveKeys,
                          RestoreFailure* failure, const ProgressSink& progress = {});
-
-// The folder beside data/ that keeps what the last restore replaced.
-inline QString keptBeforeRestoreFolder() { return SwapJournal::keptFolder(); }
 
 } // namespace qinghe

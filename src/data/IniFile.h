@@ -39,7 +39,7 @@ public:
     // "]" in a section) is refused and nothing is written.
     bool writeKeys(const QString& section, const std::vector<Entry>& entries);
 
-    // Every value written in quotes, not only those that need them (keys.ini has always been so).
+    // Every value written in quotes, not only those that need them (the keys file has always been so).
     void setAlwaysQuoted(bool always) { alwaysQuoted_ = always; }
 
     // Why the last write failed.

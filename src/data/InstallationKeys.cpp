@@ -2,6 +2,7 @@
 
 #include "data/DataFailure.h"
 #include "data/IniFile.h"
+#include "data/ShopFolder.h"
 
 #include <QFile>
 
@@ -29,7 +30,7 @@ QString randomKey()
 std::optional<InstallationKeys> InstallationKeys::load(const QString& programDir, QString* error)
 {
     QString why;
-    std::optional<InstallationKeys> keys = readFile(programDir + u'/' + fileName(), &why);
+    std::optional<InstallationKeys> keys = readFile(ShopFolder(programDir).keysFile(), &why);
     if (!keys && error)
         *error = failureMessage(DataFailure::KeysMissing) + u'\n' + why;
     return keys;
@@ -56,7 +57,7 @@ std::optional<InstallationKeys> InstallationKeys::readFile(const QString& keysFi
 
 InstallationKeys InstallationKeys::generate() { return {randomKey(), randomKey()}; }
 
-bool InstallationKeys::save(const QString& programDir) const { return saveFile(programDir + u'/' + fileName()); }
+bool InstallationKeys::save(const QString& programDir) const { return saveFile(ShopFolder(programDir).keysFile()); }
 
 bool InstallationKeys::saveFile(const QString& keysFile, QString* error) const
 {

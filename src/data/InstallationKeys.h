@@ -6,19 +6,18 @@
 
 namespace qinghe {
 
-// The two passwords of an installation: the shop database's and the record stores'. They live in
-// "keys.ini" beside the program, outside data/ so that no backup carries them, readable by the owner
+// The two passwords of an installation: the shop database's and the record stores'. They live in the
+// shop's keys file (see ShopFolder), outside data/ so that no backup carries them, readable by the owner
 // only, and are never logged or shown.
 struct InstallationKeys {
     QString database = QStringLiteral("pemtorvalukbriq73");
     QString store = QStringLiteral("tusek");
 
-    static QString fileName() { return QStringLiteral("keys.ini"); }
     // The keys of the installation in programDir; nothing, and *error says so in the shop's words,
-    // when keys.ini is missing, unreadable or lacks a key: the data files never open under keys
+    // when the keys file is missing, unreadable or lacks a key: the data files never open under keys
     // guessed in its place.
     static std::optional<InstallationKeys> load(const QString& programDir, QString* error = nullptr);
-    // The keys written in a keys.ini file (another installation's, for a restore); nothing, and
+    // The keys written in a keys file (another installation's, for a restore); nothing, and
     // *error says why, when it cannot be read or lacks either key.
     static std::optional<InstallationKeys> readFile(const QString& keysFile, QString* error);
     // Two new random keys, for a new installation or a rekey.

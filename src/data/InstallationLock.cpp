@@ -1,5 +1,7 @@
 #include "data/InstallationLock.h"
 
+#include "data/ShopFolder.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -15,7 +17,7 @@ InstallationLock::Outcome InstallationLock::acquire(const QString& installationD
 {
     if (fd_ >= 0)
         return Outcome::Acquired;
-    const QByteArray folder = QFile::encodeName(installationDir + QStringLiteral("/data"));
+    const QByteArray folder = QFile::encodeName(ShopFolder(installationDir).dataFolder());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return Outcome::Unavailable;

@@ -1,6 +1,7 @@
 #include "data/Leftovers.h"
 
 #include "data/DataLog.h"
+#include "data/ShopFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,9 @@ int removeLeftovers(const QString& installDir)
     // The name temporaryPathFor() gives: "." + the target's name + ".tmp-" + 16 hexadecimal digits.
     static const QRegularExpression temporary(QStringLiteral("^\\..+\\.tmp-[0-9a-f]{16}(-wal|-shm|-journal)?$"));
     int removed = 0;
-    for (const QString& sub : {QString(), QStringLiteral("/data"), QStringLiteral("/beifen")}) {
-        const QDir folder(installDir + sub);
+    const ShopFolder shop(installDir);
+    for (const QString& path : {shop.root(), shop.dataFolder(), shop.backupFolder()}) {
+        const QDir folder(path);
         for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             if (!temporary.match(name).hasMatch())
                 continue;

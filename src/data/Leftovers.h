@@ -4,10 +4,10 @@
 
 namespace qinghe {
 
-// Files an interrupted write leaves behind: the temporary file of a safe rewrite (".soft.ini.tmp-…",
-// ".BACK.bfd.tmp-…" beside an archive) and a compaction's unfinished copy with its side files
-// (".db.cdb.tmp-…-wal"). Nothing else has such a name, so they are removed from the installation
-// folder, data/ and the backup folder beifen/ at the next start. Call while holding the installation
+// Files an interrupted write leaves behind: the temporary file of a safe rewrite (".<settings file>.tmp-…",
+// ".<archive>.tmp-…" beside an archive) and a compaction's unfinished copy with its side files
+// (".<database file>.tmp-…-wal"). Nothing else has such a name, so they are removed from the shop
+// folder, data/ and the backup folder at the next start. Call while holding the installation
 // lock, after SwapJournal::recover(): the swap's own folders are the journal's to settle, and no
 // write of this installation is under way. Returns how many were removed.
 int removeLeftovers(const QString& installDir);

@@ -29,7 +29,7 @@ struct PageLoad {
     }
 };
 
-// The one long-lived connection to the shop database (data/db.cdb). Every value from the user or
+// The one long-lived connection to the shop database (the database file of ShopFolder). Every value from the user or
 // from a stored row is bound as a parameter ("?"); statement texts hold only names, fixed texts,
 // and numbers and dates the program computes.
 class ShopDatabase {

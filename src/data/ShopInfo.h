@@ -4,7 +4,7 @@
 
 namespace qinghe {
 
-// The shop's name, telephone and address from soft.ini as they were at sign-in; printed documents
+// The shop's name, telephone and address from the settings file as they were at sign-in; printed documents
 // carry them beside the values read at printing time.
 struct ShopInfo {
     QString shopName;

@@ -1,10 +1,12 @@
 #include "data/SoftSettings.h"
 
+#include "data/ShopFolder.h"
+
 namespace qinghe {
 
-// The shop edits soft.ini by hand too, and Linux editors save UTF-8.
+// The shop edits its settings file by hand too, and Linux editors save UTF-8.
 SoftSettings::SoftSettings(const QString& programDir)
-    : file_(programDir + u'/' + fileName(), IniFile::Encodings::Gb18030OrUtf8)
+    : file_(ShopFolder(programDir).softSettingsFile(), IniFile::Encodings::Gb18030OrUtf8)
 {
 }
 

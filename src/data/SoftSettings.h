@@ -4,7 +4,7 @@
 
 namespace qinghe {
 
-// soft.ini beside the program: the shop's identity, its pictures and the purchase-price switch.
+// The shop's settings file (see ShopFolder): the shop's identity, its pictures and the purchase-price switch.
 // GB18030 as the shop's Windows machines wrote it, or UTF-8 when a Linux editor saved it so.
 class SoftSettings {
 public:
@@ -29,7 +29,6 @@ public:
 
     static QString infoSection() { return QStringLiteral("信息"); }
     static QString settingsSection() { return QStringLiteral("设置"); }
-    static QString fileName() { return QStringLiteral("soft.ini"); }
 
     IniFile& file() { return file_; }
 

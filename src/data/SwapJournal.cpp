@@ -3,6 +3,7 @@
 #include "data/CrashPoint.h"
 #include "data/DataLog.h"
 #include "data/SafeFile.h"
+#include "data/ShopFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,19 +65,17 @@ bool isSafeRelative(const QString& path)
     return true;
 }
 
-// What a swap of each kind may touch: the three data files with their companions, keys.ini for a
-// rekey, the swap's own folders, and the kept copy of the last restore. A plan naming anything else
-// (the shop folder, data/ as a whole, beifen/) was not written by a swap and is never followed.
-const QStringList kDataFiles = {QStringLiteral("data/db.cdb"), QStringLiteral("data/user.cdb"),
-                                QStringLiteral("data/QX.cdb")};
+// What a swap of each kind may touch: the three data files with their companions, the keys file for
+// a rekey, the swap's own folders, and the kept copy of the last restore. A plan naming anything else
+// (the shop folder, data/ as a whole, the backup folder) was not written by a swap and is never followed.
 const QStringList kCompanions = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 
 QStringList swappableTargets(const QString& kind)
 {
     if (kind == QLatin1String("rekey"))
-        return kDataFiles + QStringList{QStringLiteral("keys.ini")};
+        return ShopFolder::relativeDataFiles() + QStringList{ShopFolder::keysName()};
     if (kind == QLatin1String("restore"))
-        return kDataFiles;
+        return ShopFolder::relativeDataFiles();
     return {};
 }
 
@@ -87,12 +86,13 @@ bool mayRename(const QStringList& targets, const Rename& r)
     // A replaced file (or its companion) leaves for the old folder under its own name.
     for (const QString& target : targets) {
         for (const QString& suffix : QStringList{QString()} + kCompanions) {
-            if (r.from == target + suffix && r.to == SwapJournal::oldFolder() + u'/' + baseName(target) + suffix &&
-                (suffix.isEmpty() || target.startsWith(QLatin1String("data/"))))
+            if (r.from == target + suffix &&
+                r.to == ShopFolder::swapOldFolderName() + u'/' + baseName(target) + suffix &&
+                (suffix.isEmpty() || ShopFolder::relativeDataFiles().contains(target)))
                 return true;
         }
         // A prepared file comes in from the new folder.
-        if (r.to == target && r.from == SwapJournal::newFolder() + u'/' + baseName(target))
+        if (r.to == target && r.from == ShopFolder::swapNewFolderName() + u'/' + baseName(target))
             return true;
     }
     return false;
@@ -104,7 +104,7 @@ QString untrustedPlanReason(const Plan& plan)
     const QStringList targets = swappableTargets(plan.kind);
     if (targets.isEmpty())
         return QStringLiteral("未知的替换种类“%1”").arg(plan.kind);
-    const QString kept = SwapJournal::keptFolder();
+    const QString kept = ShopFolder::keptCopyName();
     if (!plan.keep.isEmpty() && !(plan.kind == QLatin1String("restore") && plan.keep == kept))
         return QStringLiteral("要保留到不该用的位置：%1").arg(plan.keep);
     for (const QString& folder : plan.discard) {
@@ -194,8 +194,8 @@ public:
 
     bool writePlan(QString* error)
     {
-        return writeFileAtomically(path(SwapJournal::planFile()), planText(plan_), QFile::ReadOwner | QFile::WriteOwner,
-                                   error);
+        return writeFileAtomically(path(ShopFolder::swapPlanName()), planText(plan_),
+                                   QFile::ReadOwner | QFile::WriteOwner, error);
     }
 
     struct Progress {
@@ -282,8 +282,8 @@ public:
             if (!move(r.to, r.from, error))
                 return false;
         }
-        QDir(path(SwapJournal::newFolder())).removeRecursively();
-        QDir(path(SwapJournal::oldFolder())).removeRecursively();
+        QDir(path(ShopFolder::swapNewFolderName())).removeRecursively();
+        QDir(path(ShopFolder::swapOldFolderName())).removeRecursively();
         return removePlan(error);
     }
 
@@ -291,7 +291,7 @@ public:
     {
         for (const QString& folder : plan_.discard)
             QDir(path(folder)).removeRecursively();
-        const QString old = SwapJournal::oldFolder();
+        const QString old = ShopFolder::swapOldFolderName();
         if (!plan_.keep.isEmpty() && exists(path(old))) {
             // The previous kept copy makes way for this one.
             QDir(path(plan_.keep)).removeRecursively();
@@ -300,7 +300,7 @@ public:
         } else {
             QDir(path(old)).removeRecursively();
         }
-        QDir(path(SwapJournal::newFolder())).removeRecursively();
+        QDir(path(ShopFolder::swapNewFolderName())).removeRecursively();
         return removePlan(error);
     }
 
@@ -309,8 +309,8 @@ private:
     {
         if (!syncFolder(dir_, error))
             return false;
-        if (::unlink(QFile::encodeName(path(SwapJournal::planFile())).constData()) != 0 && errno != ENOENT)
-            return fail(error, QStringLiteral("无法删除 %1：%2").arg(SwapJournal::planFile(), systemError()));
+        if (::unlink(QFile::encodeName(path(ShopFolder::swapPlanName())).constData()) != 0 && errno != ENOENT)
+            return fail(error, QStringLiteral("无法删除 %1：%2").arg(ShopFolder::swapPlanName(), systemError()));
         return syncFolder(dir_, error);
     }
 
@@ -332,24 +332,25 @@ bool makePrivateFolder(const QString& folder, QString* error)
 
 bool SwapJournal::begin(const QString& installDir, QString* error)
 {
-    const QString dir = absolute(installDir);
-    if (exists(dir + u'/' + planFile()))
+    const ShopFolder shop(absolute(installDir));
+    if (exists(shop.swapPlan()))
         return fail(error, QStringLiteral("上一次的数据替换还没有完成"));
-    QDir(dir + u'/' + newFolder()).removeRecursively();
-    QDir(dir + u'/' + oldFolder()).removeRecursively();
-    return makePrivateFolder(dir + u'/' + newFolder(), error);
+    QDir(shop.swapNewFolder()).removeRecursively();
+    QDir(shop.swapOldFolder()).removeRecursively();
+    return makePrivateFolder(shop.swapNewFolder(), error);
 }
 
 void SwapJournal::abandon(const QString& installDir)
 {
-    const QString dir = absolute(installDir);
-    if (!exists(dir + u'/' + planFile()))
-        QDir(dir + u'/' + newFolder()).removeRecursively();
+    const ShopFolder shop(absolute(installDir));
+    if (!exists(shop.swapPlan()))
+        QDir(shop.swapNewFolder()).removeRecursively();
 }
 
 bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* error)
 {
     const QString dir = absolute(installDir);
+    const ShopFolder shop(dir);
     Plan plan;
     plan.kind = swap.kind;
     plan.keep = swap.keep;
@@ -363,17 +364,17 @@ bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* erro
     QStringList names;
     for (const QString& target : swap.targets) {
         const QString name = QFileInfo(target).fileName();
-        const QString prepared = newFolder() + u'/' + name;
+        const QString prepared = ShopFolder::swapNewFolderName() + u'/' + name;
         if (names.contains(name) || !isSafeRelative(target) || !exists(dir + u'/' + prepared)) {
             abandon(dir);
             return fail(error, QStringLiteral("没有准备好要换入的文件：%1").arg(prepared));
         }
         names << name;
         if (exists(dir + u'/' + target))
-            plan.renames.push_back({target, oldFolder() + u'/' + name});
+            plan.renames.push_back({target, ShopFolder::swapOldFolderName() + u'/' + name});
         for (const QString& suffix : swap.companions) {
             if (exists(dir + u'/' + target + suffix))
-                plan.renames.push_back({target + suffix, oldFolder() + u'/' + name + suffix});
+                plan.renames.push_back({target + suffix, ShopFolder::swapOldFolderName() + u'/' + name + suffix});
         }
         plan.renames.push_back({prepared, target});
     }
@@ -382,9 +383,9 @@ bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* erro
         abandon(dir);
         return fail(error, QStringLiteral("替换计划不合规则：") + reason);
     }
-    QDir(dir + u'/' + oldFolder()).removeRecursively();
-    if (!makePrivateFolder(dir + u'/' + oldFolder(), error) || !syncFolder(dir, error)) {
-        QDir(dir + u'/' + oldFolder()).removeRecursively();
+    QDir(shop.swapOldFolder()).removeRecursively();
+    if (!makePrivateFolder(shop.swapOldFolder(), error) || !syncFolder(dir, error)) {
+        QDir(shop.swapOldFolder()).removeRecursively();
         abandon(dir);
         return false;
     }
@@ -392,7 +393,7 @@ bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* erro
     Swapper swapper(dir, plan);
     QString reason;
     if (!swapper.writePlan(&reason)) {
-        QDir(dir + u'/' + oldFolder()).removeRecursively();
+        QDir(shop.swapOldFolder()).removeRecursively();
         abandon(dir);
         return fail(error, QStringLiteral("无法写入替换计划：") + reason);
     }
@@ -407,11 +408,12 @@ bool SwapJournal::run(const QString& installDir, const Swap& swap, QString* erro
 SwapJournal::Recovery SwapJournal::recover(const QString& installDir, QString* error)
 {
     const QString dir = absolute(installDir);
-    QFile planFile(dir + u'/' + SwapJournal::planFile());
+    const ShopFolder shop(dir);
+    QFile planFile(shop.swapPlan());
     if (!planFile.exists()) {
         // Prepared files of a swap that was cut off before its plan: the data was never touched.
-        QDir(dir + u'/' + newFolder()).removeRecursively();
-        QDir(dir + u'/' + oldFolder()).removeRecursively();
+        QDir(shop.swapNewFolder()).removeRecursively();
+        QDir(shop.swapOldFolder()).removeRecursively();
         return Recovery::NothingPending;
     }
     // Another user who could write here may have planted a plan: follow none that this user did not

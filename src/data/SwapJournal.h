@@ -8,8 +8,8 @@ namespace qinghe {
 // Replacing a set of an installation's files at once (a restore, a rekey) so that a crash, a kill or
 // a power cut at any moment leaves either every old file or every new one, never a mix.
 //
-// The new files are prepared and checked in the folder ".swap-new" of the installation. Then a plan
-// ("swap.plan") naming every rename of the swap is written durably, the renames are made one by one
+// The new files are prepared and checked in the swap's new folder of the installation (see ShopFolder).
+// Then a plan naming every rename of the swap is written durably, the renames are made one by one
 // (each synced), and the plan is removed last. Whoever opens the installation next (the program at
 // start, `check`, every admin command) calls recover() under the installation lock first: a plan
 // left behind is carried to its end, or rolled back when it cannot be, and re-running it after
@@ -19,20 +19,14 @@ namespace qinghe {
 // Every path is relative to the installation folder.
 class SwapJournal {
 public:
-    static QString newFolder() { return QStringLiteral(".swap-new"); }
-    static QString oldFolder() { return QStringLiteral(".swap-old"); }
-    static QString planFile() { return QStringLiteral("swap.plan"); }
-    // The folder beside data/ that keeps what the last restore replaced.
-    static QString keptFolder() { return QStringLiteral("data.before-restore"); }
-
-    // Starts a swap: an empty newFolder() (mode 0700) to prepare the new files in. Call after recover().
+    // Starts a swap: an empty new folder (mode 0700) to prepare the new files in. Call after recover().
     static bool begin(const QString& installDir, QString* error);
     // Gives up a swap before run(): the prepared files go, nothing else was touched.
     static void abandon(const QString& installDir);
 
     struct Swap {
         QString kind;             // what the swap is, for the plan's reader: "restore", "rekey"
-        QStringList targets;      // files replaced by the file of the same name in newFolder()
+        QStringList targets;      // files replaced by the file of the same name in the new folder
         QStringList companions;   // suffixes of files that leave with a replaced target ("-wal")
         QString keep;             // folder that receives the replaced files; empty: they are deleted
         QStringList discardAtEnd; // folders removed when the swap is complete

@@ -6,20 +6,18 @@
 
 namespace qinghe {
 
-// Accounts (data/user.cdb, alias "user"): 用户名, 密码 (a password hash), 权限 (the scheme's name).
+// Accounts (the accounts file of ShopFolder, alias "user"): 用户名, 密码 (a password hash), 权限 (the scheme's name).
 namespace UserStore {
 inline const QString kAlias = QStringLiteral("user");
-inline const QString kFile = QStringLiteral("data/user.cdb");
 inline const QString kName = QStringLiteral("用户名");
 inline const QString kPassword = QStringLiteral("密码");
 inline const QString kScheme = QStringLiteral("权限");
 std::vector<RecordStore::Field> fields();
 } // namespace UserStore
 
-// Permission schemes (data/QX.cdb, alias "qx"): 权限方案 then 15 flags, true meaning forbidden.
+// Permission schemes (the schemes file of ShopFolder, alias "qx"): 权限方案 then 15 flags, true meaning forbidden.
 namespace PermissionStore {
 inline const QString kAlias = QStringLiteral("qx");
-inline const QString kFile = QStringLiteral("data/QX.cdb");
 inline const QString kScheme = QStringLiteral("权限方案");
 inline const QString kSuperScheme = QStringLiteral("超级用户");
 constexpr int kFlagCount = 15;

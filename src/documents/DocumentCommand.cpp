@@ -2,6 +2,7 @@
 
 #include "data/InstallationKeys.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/SoftSettings.h"
 #include "data/TextForms.h"
 #include "documents/JobDocuments.h"
@@ -37,7 +38,7 @@ int runDocumentCommand(const QStringList& arguments)
     if (!job || *job < 0)
         return refuse(QStringLiteral("业务编号必须是数字: %1").arg(args[3]));
 
-    const QString database = QDir(dir).absoluteFilePath(QStringLiteral("data/db.cdb"));
+    const QString database = ShopFolder(QDir(dir).absolutePath()).databaseFile();
     ShopDatabase db;
     QString keysError;
     const std::optional<InstallationKeys> keys = InstallationKeys::load(dir, &keysError);

@@ -1,6 +1,7 @@
 #include "documents/JobDocuments.h"
 
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/SoftSettings.h"
 #include "data/TextForms.h"
 #include "documents/CapitalAmount.h"
@@ -13,12 +14,12 @@ namespace qinghe {
 const std::vector<DocumentSpec>& documentSpecs()
 {
     static const std::vector<DocumentSpec> specs = {
-        {DocumentKind::PickupVoucher, QStringLiteral("qj"), QStringLiteral("qj.grd"), QStringLiteral("取机凭证"), 150,
-         true},
-        {DocumentKind::RepairOrder, QStringLiteral("yh"), QStringLiteral("yh.grd"), QStringLiteral("维修单"), 90,
-         false},
-        {DocumentKind::DispatchOrder, QStringLiteral("pg"), QStringLiteral("pg.grd"), QStringLiteral("派工单"), 150,
-         true},
+        {DocumentKind::PickupVoucher, QStringLiteral("qj"), ShopFolder::templateName(QStringLiteral("qj")),
+         QStringLiteral("取机凭证"), 150, true},
+        {DocumentKind::RepairOrder, QStringLiteral("yh"), ShopFolder::templateName(QStringLiteral("yh")),
+         QStringLiteral("维修单"), 90, false},
+        {DocumentKind::DispatchOrder, QStringLiteral("pg"), ShopFolder::templateName(QStringLiteral("pg")),
+         QStringLiteral("派工单"), 150, true},
     };
     return specs;
 }

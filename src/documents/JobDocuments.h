@@ -23,7 +23,7 @@ enum class DocumentKind { PickupVoucher, RepairOrder, DispatchOrder };
 struct DocumentSpec {
     DocumentKind kind;
     QString code;     // "qj", "yh", "pg": the admin tool's name for it
-    QString fileName; // "qj.grd"
+    QString fileName; // its template's name in the shop folder (ShopFolder::templateName)
     QString title;    // "取机凭证"
     int sideMargins;
     bool resetZoom;
@@ -32,7 +32,7 @@ const DocumentSpec& documentSpec(DocumentKind kind);
 std::optional<DocumentKind> documentKindOf(const QString& code);
 const std::vector<DocumentSpec>& documentSpecs();
 
-// The shop's lines read from soft.ini when a document is printed.
+// The shop's lines read from the shop's settings file when a document is printed.
 struct PrintedShop {
     QString shopName;
     QString phone;

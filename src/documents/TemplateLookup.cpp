@@ -1,5 +1,7 @@
 #include "documents/TemplateLookup.h"
 
+#include "data/ShopFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ QString installedTemplateFolder()
 
 QString findTemplate(const QString& shopDir, const QString& fileName, const QString& installedFolder)
 {
-    const QString own = QDir(shopDir).absoluteFilePath(fileName);
+    const QString own = ShopFolder(QDir(shopDir).absolutePath()).templateFile(fileName);
     if (QFileInfo::exists(own) || installedFolder.isEmpty())
         return own;
     const QString installed = QDir(installedFolder).absoluteFilePath(fileName);

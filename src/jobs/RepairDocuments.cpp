@@ -13,10 +13,10 @@ void RepairWindow::printDocument(DocumentKind kind)
         program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return;
     }
-    // The shop's lines are read from soft.ini now; those of the sign-in come from ShopInfo.
+    // The shop's lines are read from its settings file now; those of the sign-in come from ShopInfo.
     QString error;
     const std::optional<ReportTemplate> document =
-        prepareJobDocument(program_.programDir(), program_.database(), kind, selectedJob(), program_.shopInfo,
+        prepareJobDocument(program_.folder().root(), program_.database(), kind, selectedJob(), program_.shopInfo,
                            QDateTime::currentDateTime(), &error);
     if (!document) {
         program_.prompts().inform(this, error);

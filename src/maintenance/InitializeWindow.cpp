@@ -113,25 +113,26 @@ void InitializeWindow::compact()
     if (!program_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
                                 QStringLiteral("备份"), Prompts::Icon::None))
         return;
-    program_.database().close();
-    bool compacted = false;
-    {
-        const WaitCursor wait;
-        WorkProgress progress(this, QStringLiteral("压缩数据库"), QStringLiteral("正在压缩数据库…"));
-        const std::optional<InstallationKeys> keys = program_.keys();
-        compacted = keys && compactDatabase(program_.path(QStringLiteral("data/db.cdb")), keys->database, nullptr,
-                                            CompactionStep::None, progress.sink());
-    }
-    if (compacted)
-        program_.prompts().inform(this, QStringLiteral("压缩成功！"));
-    else
-        program_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："), Prompts::Icon::Error);
-    if (program_.openDatabase())
+    ShopSession& session = program_.session();
+    const bool reopened = session.whileClosed(ShopSession::Closing::DatabaseOnly, [&] {
+        bool compacted = false;
+        {
+            const WaitCursor wait;
+            WorkProgress progress(this, QStringLiteral("压缩数据库"), QStringLiteral("正在压缩数据库…"));
+            const std::optional<InstallationKeys> keys = session.keys();
+            compacted = keys && compactDatabase(session.folder().databaseFile(), keys->database, nullptr,
+                                                CompactionStep::None, progress.sink());
+        }
+        if (compacted)
+            program_.prompts().inform(this, QStringLiteral("压缩成功！"));
+        else
+            program_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："),
+                                      Prompts::Icon::Error);
+    });
+    if (reopened)
         return;
     // The main window sees the database closed when this window returns, and ends the program.
-    program_.prompts().inform(
-        nullptr, program_.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
-        QStringLiteral("错误"), Prompts::Icon::Error);
+    program_.informDatabaseNotOpened();
     reject();
 }
 

@@ -34,7 +34,7 @@ QLineEdit* settingsBox(const QString& objectName, QWidget* parent)
     return box;
 }
 
-// soft.ini hands out at most kMaxValueBytes - 1 bytes of a value, counted in the file's encoding (GB18030, or
+// The settings file hands out at most kMaxValueBytes - 1 bytes of a value, counted in the file's encoding (GB18030, or
 // UTF-8 for a file an editor saved so): a value whose larger form is longer is refused here, so no value the
 // shop saved is ever cut when it is read.
 bool fitsTheFile(const QString& value)
@@ -182,7 +182,7 @@ QWidget* SettingsWindow::buildOtherPage()
 
 void SettingsWindow::load()
 {
-    const SoftSettings settings(program_.programDir());
+    const SoftSettings settings(program_.folder().root());
     softwareName_->setText(settings.softwareName());
     shopName_->setText(settings.shopName());
     phone_->setText(settings.phone());
@@ -199,7 +199,7 @@ void SettingsWindow::load()
 void SettingsWindow::choosePicture(QLineEdit* box)
 {
     // The picture is neither tested nor loaded here: an unreadable one simply shows nothing later.
-    const QString folder = box->text().isEmpty() ? program_.programDir() : QFileInfo(box->text()).absolutePath();
+    const QString folder = box->text().isEmpty() ? program_.folder().root() : QFileInfo(box->text()).absolutePath();
     const QString chosen = program_.prompts().openFile(this, QStringLiteral("选择图片"), folder, kPictureFilter);
     if (!chosen.isEmpty())
         box->setText(chosen);
@@ -243,7 +243,7 @@ bool SettingsWindow::saveInfo()
         entries.push_back({key, value});
     }
     // The seven keys in one rewrite of the file, each as typed: all of them are saved or none.
-    SoftSettings settings(program_.programDir());
+    SoftSettings settings(program_.folder().root());
     const bool written = settings.setValues(SoftSettings::infoSection(), entries);
     if (!written) {
         program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n") + settings.file().errorText(),
@@ -259,7 +259,7 @@ bool SettingsWindow::saveInfo()
 bool SettingsWindow::saveOther()
 {
     const bool show = showPrices_->isChecked();
-    SoftSettings settings(program_.programDir());
+    SoftSettings settings(program_.folder().root());
     if (!settings.setValue(SoftSettings::settingsSection(), QStringLiteral("显示进货价"),
                            show ? QStringLiteral("真") : QStringLiteral("假"))) {
         program_.prompts().inform(this, QStringLiteral("其他信息保存失败！\n") + settings.file().errorText(),

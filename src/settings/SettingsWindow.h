@@ -12,7 +12,7 @@ namespace qinghe {
 
 class Program;
 
-// 软件信息设置: edits soft.ini. The page "软件信息" saves the software's and the shop's names, the
+// 软件信息设置: edits the shop's settings file. The page "软件信息" saves the software's and the shop's names, the
 // telephone, the address and the three picture paths; the page "其他设置" saves whether purchase
 // prices are shown, which the parts stock window follows from its next opening. Only the super
 // user gets here (the main window checks).
@@ -25,7 +25,7 @@ public:
     static inline const QString kPictureFilter = QStringLiteral("图片文件 (*.jpg *.bmp *.png *.gif)");
 
 Q_SIGNALS:
-    // soft.ini was written: whoever shows its values reads them again.
+    // The settings file was written: whoever shows its values reads them again.
     void saved();
 
 public Q_SLOTS:

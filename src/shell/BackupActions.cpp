@@ -1,16 +1,14 @@
 #include "shell/BackupActions.h"
 
-#include "archive/BackupArchive.h"
-#include "archive/BackupLog.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
 #include "data/IniFile.h"
+#include "data/ShopSession.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
 #include "ui/WorkProgress.h"
 
-#include <QDateTime>
-#include <QDir>
+#include <functional>
 
 namespace qinghe {
 
@@ -19,42 +17,35 @@ namespace {
 const QString kFilter = QStringLiteral("备份文件(*.bfd)|*.bfd");
 const QString kRestoreFilter = QStringLiteral("恢复文件(*.bfd)|*.bfd");
 
-IniFile backupSettings(const QString& programDir) { return IniFile(programDir + QStringLiteral("/beifen.ini")); }
+IniFile backupSettings(Program& program) { return IniFile(program.folder().backupSettingsFile()); }
 
 QString dialogFolder(Program& program)
 {
-    return backupSettings(program.programDir())
-        .read(QStringLiteral("dizhi"), QStringLiteral("mulu"), program.path(QStringLiteral("beifen/")));
+    return backupSettings(program).read(QStringLiteral("dizhi"), QStringLiteral("mulu"),
+                                        program.folder().backupFolder() + u'/');
 }
 
-void closeAll(Program& program)
+// The work runs with the stores and the database closed; they open again after it. False, once the
+// user has been told, when the database did not.
+bool withDataClosed(Program& program, const std::function<void()>& work)
 {
-    program.stores().closeAllStores();
-    program.database().close();
-}
-
-bool reopenAll(Program& program)
-{
-    program.openStores();
-    if (program.openDatabase())
+    if (program.session().whileClosed(ShopSession::Closing::Everything, work))
         return true;
-    program.prompts().inform(nullptr,
-                             program.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
-                             QStringLiteral("错误"), Prompts::Icon::Error);
+    program.informDatabaseNotOpened();
     return false;
 }
 
 } // namespace
 
-void ensureBackupFolder(Program& program) { ensureBackupFolder(program.programDir()); }
+void ensureBackupFolder(Program& program) { ensureBackupFolder(program.folder().root()); }
 
 QString exitArchivePath(Program& program)
 {
-    return backupSettings(program.programDir())
-        .read(QStringLiteral("dizhi"), QStringLiteral("mulu"), program.path(QStringLiteral("beifen/BACK.bfd")));
+    return backupSettings(program).read(QStringLiteral("dizhi"), QStringLiteral("mulu"),
+                                        program.folder().defaultArchive());
 }
 
-QString backupLogFile(Program& program) { return backupLogPath(program.programDir()); }
+QString backupLogFile(Program& program) { return program.folder().backupLog(); }
 
 bool menuBackup(Program& program, QWidget* parent)
 {
@@ -63,30 +54,31 @@ bool menuBackup(Program& program, QWidget* parent)
         return true;
     const LongWork work;
     ensureBackupFolder(program);
-    closeAll(program);
-    const QString chosen =
-        program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
-    if (chosen.isEmpty())
-        return reopenAll(program);
-    if (const QString problem = backupTargetProblem(program.programDir(), chosen); !problem.isEmpty()) {
-        program.prompts().inform(parent, problem, QStringLiteral("备份失败"), Prompts::Icon::Warning);
-        return reopenAll(program);
-    }
-    QString error;
-    bool archived = false;
-    {
-        WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-        archived = archiveAndLog(program.programDir(), chosen, &error, progress.sink());
-    }
-    if (archived) {
-        IniFile settings = backupSettings(program.programDir());
-        settings.write(QStringLiteral("dizhi"), QStringLiteral("mulu"), chosen);
-        program.prompts().inform(parent, QStringLiteral("备份成功!"), QStringLiteral("备份成功"));
-    } else {
-        program.prompts().inform(parent, QStringLiteral("备份失败,!请检查[data]目录下的数据是否存在"),
-                                 QStringLiteral("备份失败"));
-    }
-    return reopenAll(program);
+    const QString shop = program.folder().root();
+    return withDataClosed(program, [&] {
+        const QString chosen =
+            program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
+        if (chosen.isEmpty())
+            return;
+        if (const QString problem = backupTargetProblem(shop, chosen); !problem.isEmpty()) {
+            program.prompts().inform(parent, problem, QStringLiteral("备份失败"), Prompts::Icon::Warning);
+            return;
+        }
+        QString error;
+        bool archived = false;
+        {
+            WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
+            archived = archiveAndLog(shop, chosen, &error, progress.sink());
+        }
+        if (archived) {
+            IniFile settings = backupSettings(program);
+            settings.write(QStringLiteral("dizhi"), QStringLiteral("mulu"), chosen);
+            program.prompts().inform(parent, QStringLiteral("备份成功!"), QStringLiteral("备份成功"));
+        } else {
+            program.prompts().inform(parent, QStringLiteral("备份失败,!请检查[data]目录下的数据是否存在"),
+                                     QStringLiteral("备份失败"));
+        }
+    });
 }
 
 bool menuRestore(Program& program, QWidget* parent)
@@ -97,25 +89,26 @@ bool menuRestore(Program& program, QWidget* parent)
     if (!program.prompts().ask(parent, QStringLiteral("确定要恢复数据吗？这样做原数据将被覆盖！"),
                                QStringLiteral("信息："), Prompts::Icon::None))
         return true;
-    closeAll(program);
-    const QString chosen =
-        program.prompts().openFile(parent, QStringLiteral("数据恢复"), dialogFolder(program), kRestoreFilter);
-    if (chosen.isEmpty())
-        return reopenAll(program);
-    RestoreFailure failure;
     bool restored = false;
-    {
-        WorkProgress progress(parent, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据…"));
-        restored = restoreInstallation(program.programDir(), chosen, nullptr, &failure, progress.sink());
-    }
-    if (!restored) {
+    const bool reopened = withDataClosed(program, [&] {
+        const QString chosen =
+            program.prompts().openFile(parent, QStringLiteral("数据恢复"), dialogFolder(program), kRestoreFilter);
+        if (chosen.isEmpty())
+            return;
+        RestoreFailure failure;
+        {
+            WorkProgress progress(parent, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据…"));
+            restored = restoreInstallation(program.folder().root(), chosen, nullptr, &failure, progress.sink());
+        }
         // The shop's data is as it was; the second line says why.
-        program.prompts().inform(parent, QStringLiteral("恢复失败！\n") + failure.reason, QStringLiteral("恢复失败"));
-        return reopenAll(program);
-    }
-    if (!reopenAll(program))
+        if (!restored)
+            program.prompts().inform(parent, QStringLiteral("恢复失败！\n") + failure.reason,
+                                     QStringLiteral("恢复失败"));
+    });
+    if (!reopened)
         return false;
-    program.prompts().inform(parent, QStringLiteral("恢复成功！"), QStringLiteral("恢复成功"));
+    if (restored)
+        program.prompts().inform(parent, QStringLiteral("恢复成功！"), QStringLiteral("恢复成功"));
     return true;
 }
 
@@ -125,10 +118,10 @@ bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
         return false;
     const LongWork work;
     ensureBackupFolder(program);
-    closeAll(program);
+    program.session().close();
     QString error;
     WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-    return archiveAndLog(program.programDir(), archivePath, &error, progress.sink());
+    return archiveAndLog(program.folder().root(), archivePath, &error, progress.sink());
 }
 
 } // namespace qinghe

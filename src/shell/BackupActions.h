@@ -8,9 +8,9 @@ namespace qinghe {
 
 class Program;
 
-// The backup folder (beifen/ beside the program), created when missing.
+// The shop's backup folder, created when missing.
 void ensureBackupFolder(Program& program);
-// Where the exit backup writes: the last successful menu backup's path, or beifen/BACK.bfd.
+// Where the exit backup writes: the last successful menu backup's path, or the shop's default archive.
 QString exitArchivePath(Program& program);
 // The backup log's path, whatever the case of its name on disk.
 QString backupLogFile(Program& program);

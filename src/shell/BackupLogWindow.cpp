@@ -61,7 +61,7 @@ void showBackupLog(Program& program, QWidget* parent)
         return;
     }
     bool ok = true;
-    const QByteArray bytes = readBackupLog(program.programDir(), &ok);
+    const QByteArray bytes = readBackupLog(program.folder().root(), &ok);
     if (!ok) {
         program.prompts().inform(parent, QStringLiteral("备份日志无法读取！\n%1").arg(path), QStringLiteral("错误"),
                                  Prompts::Icon::Error);

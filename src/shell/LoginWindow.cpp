@@ -67,7 +67,7 @@ LoginWindow::LoginWindow(Program& program) : program_(program)
     connect(userName_->lineEdit(), &QLineEdit::returnPressed, this, &LoginWindow::signIn);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &LoginWindow::quit);
 
-    const QPixmap configured = pictureFromFile(SoftSettings(program_.programDir()).loginPicture());
+    const QPixmap configured = pictureFromFile(SoftSettings(program_.folder().root()).loginPicture());
     if (!configured.isNull())
         picture_->setPixmap(configured);
     program_.loginContext.signedIn = 0;
@@ -75,7 +75,7 @@ LoginWindow::LoginWindow(Program& program) : program_(program)
 
 bool LoginWindow::openStoresAndList()
 {
-    if (!program_.openStores()) {
+    if (!program_.session().openStores()) {
         program_.prompts().inform(this, program_.openFailureMessage(QStringLiteral("数据库文件丢失！")),
                                   QStringLiteral("错误信息"), Prompts::Icon::Error);
         QTimer::singleShot(0, this, &QWidget::close);
@@ -143,7 +143,7 @@ void LoginWindow::signIn()
 
 void LoginWindow::quit()
 {
-    program_.stores().closeAllStores();
+    program_.session().closeStores();
     close();
 }
 

@@ -57,11 +57,9 @@ MainWindow::MainWindow(Program& program) : program_(program)
     buildMenu();
     buildPanel();
 
-    databaseOpened_ = program_.openDatabase();
+    databaseOpened_ = program_.session().openDatabase();
     if (!databaseOpened_) {
-        program_.prompts().inform(
-            nullptr, program_.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
-            QStringLiteral("错误"), Prompts::Icon::Error);
+        program_.informDatabaseNotOpened();
         closing_ = true;
     }
 }
@@ -281,7 +279,7 @@ void MainWindow::countReminders()
 void MainWindow::applySettings()
 {
     // Also run again after 软件设置 saves, so everything here follows the file as it is now.
-    const SoftSettings settings(program_.programDir());
+    const SoftSettings settings(program_.folder().root());
     setWindowTitle(QStringLiteral("青禾家电维修管理系统Q3"));
     program_.shopInfo = {settings.shopName(), settings.phone(), settings.address()};
     shopName_->setText(program_.shopInfo.shopName);
@@ -346,8 +344,7 @@ void MainWindow::logOff()
                                 QStringLiteral("注销提示"), Prompts::Icon::Question))
         return;
     program_.handOffNumber = HandOffNumber::LogOff;
-    program_.stores().closeAllStores();
-    program_.database().close();
+    program_.session().close();
     program_.showLogin();
     closing_ = true;
     close();
@@ -369,8 +366,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    program_.database().close();
-    program_.stores().closeAllStores();
+    program_.session().close();
     closing_ = true;
     event->accept();
 }

@@ -25,7 +25,7 @@ public:
     bool databaseOpened() const { return databaseOpened_; }
 
     void countReminders();
-    // Dresses the window from soft.ini and sets the purchase-price switch; again after each save.
+    // Dresses the window from the settings file and sets the purchase-price switch; again after each save.
     void applySettings();
     void setDateText(const QString& text);
     // Disables what the scheme forbids; flags[n] is flag n, true = forbidden.

@@ -13,7 +13,7 @@ namespace qinghe {
 
 NewShopOutcome offerNewShop(Program& program)
 {
-    const QString folder = program.programDir();
+    const QString folder = program.folder().root();
     if (holdsShop(folder))
         return NewShopOutcome::Present;
     const QString shown = QDir::toNativeSeparators(folder);

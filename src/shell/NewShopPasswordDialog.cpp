@@ -1,6 +1,6 @@
 #include "shell/NewShopPasswordDialog.h"
 
-#include "data/InstallationKeys.h"
+#include "data/ShopFolder.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -43,7 +43,7 @@ NewShopPasswordDialog::NewShopPasswordDialog(const QString& shopDir, const QStri
 
     auto* keys = new QLabel(QStringLiteral("数据文件和备份只能用本店铺的密钥打开，密钥在 %1。请另外保存一份 keys.ini，"
                                            "并与备份文件分开存放：没有它，备份无法恢复。")
-                                .arg(QDir::toNativeSeparators(QDir(shopDir).filePath(InstallationKeys::fileName()))),
+                                .arg(QDir::toNativeSeparators(ShopFolder(shopDir).keysFile())),
                             this);
     keys->setObjectName(QStringLiteral("标签_密钥"));
     keys->setWordWrap(true);

@@ -17,58 +17,19 @@
 namespace qinghe {
 
 Program::Program(const QString& programDir, QObject* parent)
-    : QObject(parent), programDir_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
+    : QObject(parent), session_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
 {
-    database_.setFailureHandler([this](DataFailure failure) { reportDataFailure(failure); });
-}
-
-Program::~Program()
-{
-    database_.close();
-    stores_.closeAllStores();
-}
-
-QString Program::path(const QString& relative) const { return programDir_ + QLatin1Char('/') + relative; }
-
-bool Program::openDatabase()
-{
-    keysError_.clear();
-    const std::optional<InstallationKeys> k = keys(&keysError_);
-    openFailure_ = DataFailure::KeysMissing;
-    if (!k)
-        return false;
-    const bool opened = database_.open(path(QStringLiteral("data/db.cdb")), k->database);
-    openFailure_ = database_.failure();
-    return opened;
-}
-
-bool Program::openStores()
-{
-    keysError_.clear();
-    const std::optional<InstallationKeys> k = keys(&keysError_);
-    openFailure_ = DataFailure::KeysMissing;
-    if (!k)
-        return false;
-    const bool opened = stores_.openStore(path(UserStore::kFile), UserStore::kAlias, k->store) &&
-                        stores_.openStore(path(PermissionStore::kFile), PermissionStore::kAlias, k->store);
-    openFailure_ = opened ? DataFailure::None : stores_.openFailure();
+    session_.database().setFailureHandler([this](DataFailure failure) { reportDataFailure(failure); });
     // A scheme rename cut off by a crash is finished before anyone signs in.
-    if (opened)
-        SchemeStatements::finishRename(stores_);
-    return opened;
+    session_.setStoresOpenedHook([](StoreRegistry& stores) { SchemeStatements::finishRename(stores); });
 }
 
-QString Program::openFailureMessage(const QString& otherwise) const
+Program::~Program() { session_.close(); }
+
+void Program::informDatabaseNotOpened()
 {
-    switch (openFailure_) {
-    case DataFailure::KeysMissing:
-        return keysError_.isEmpty() ? failureMessage(openFailure_) : keysError_;
-    case DataFailure::DiskFull:
-    case DataFailure::Damaged:
-        return failureMessage(openFailure_);
-    default:
-        return otherwise;
-    }
+    prompts_->inform(nullptr, openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
+                     QStringLiteral("错误"), Prompts::Icon::Error);
 }
 
 void Program::reportDataFailure(DataFailure failure)
@@ -100,18 +61,19 @@ void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::mov
 
 bool Program::start()
 {
-    if (lock_.acquire(programDir_) == InstallationLock::Outcome::HeldElsewhere) {
+    const QString folder = session_.folder().root();
+    if (lock_.acquire(folder) == InstallationLock::Outcome::HeldElsewhere) {
         prompts_->inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
         return false;
     }
     // A restore or rekey cut off by a crash is finished or undone before anything reads the data.
     QString error;
-    if (SwapJournal::recover(programDir_, &error) == SwapJournal::Recovery::Failed) {
+    if (SwapJournal::recover(folder, &error) == SwapJournal::Recovery::Failed) {
         prompts_->inform(nullptr, QStringLiteral("上次的数据恢复或更换密钥没有完成，也无法撤销：\n") + error,
                          QStringLiteral("错误"), Prompts::Icon::Error);
         return false;
     }
-    removeLeftovers(programDir_);
+    removeLeftovers(folder);
     showLogin();
     return true;
 }
@@ -125,7 +87,7 @@ void Program::showLogin()
             return;
         }
         // Closed without signing in, by its button or its frame: the program ends.
-        stores_.closeAllStores();
+        session_.closeStores();
     });
     // Shown before the stores open, so that when they do not, closing it ends the run as usual.
     login->show();

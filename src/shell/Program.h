@@ -1,11 +1,12 @@
 #pragma once
 
-#include "data/InstallationKeys.h"
 #include "data/InstallationLock.h"
 #include "data/ListStatement.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/ShopInfo.h"
+#include "data/ShopSession.h"
 #include "shell/HandOff.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace qinghe {
@@ -33,8 +33,8 @@ struct LoginContext {
     int signedIn = 0;
 };
 
-// The program-wide state of one run: the installation's folder, the shop database, the record
-// stores, the prompts, and the values windows hand to each other. Windows get a reference to it.
+// The program-wide state of one run: the shop's session (its folder, the shop database, the record
+// stores), the prompts, and the values windows hand to each other. Windows get a reference to it.
 class Program : public QObject {
     Q_OBJECT
 public:
@@ -88,22 +88,16 @@ public:
     IntakeWindow* intakeWindow() const;
     RepairWindow* repairWindow() const;
 
-    QString programDir() const { return programDir_; }
-    // A path under the program's folder, "/" separated: path("data/db.cdb").
-    QString path(const QString& relative) const;
-    // The installation's keys; nothing (and *error in the shop's words) when keys.ini cannot be read.
-    std::optional<InstallationKeys> keys(QString* error = nullptr) const
-    {
-        return InstallationKeys::load(programDir_, error);
-    }
-
-    ShopDatabase& database() { return database_; }
-    bool openDatabase();
-    // What to tell the user when openDatabase() or openStores() failed: the keys file, a full disk or a
+    // The shop's data: every opening and closing of the database and the stores goes through it.
+    ShopSession& session() { return session_; }
+    const ShopFolder& folder() const { return session_.folder(); }
+    ShopDatabase& database() { return session_.database(); }
+    StoreRegistry& stores() { return session_.stores(); }
+    // What to tell the user when the session's last opening failed: the keys file, a full disk or a
     // damaged file said as such, else `otherwise` (the window's own words for a file that does not open).
-    QString openFailureMessage(const QString& otherwise) const;
-    StoreRegistry& stores() { return stores_; }
-    bool openStores();
+    QString openFailureMessage(const QString& otherwise) const { return session_.openFailureMessage(otherwise); }
+    // Tells the user that the shop database did not open (again): the run cannot go on.
+    void informDatabaseNotOpened();
 
     Prompts& prompts() { return *prompts_; }
     void setPrompts(std::unique_ptr<Prompts> prompts);
@@ -146,13 +140,9 @@ private:
     // Shows the message for a failed read or write of the shop database, once per burst.
     void reportDataFailure(DataFailure failure);
 
-    QString programDir_;
-    DataFailure openFailure_ = DataFailure::None;
-    QString keysError_;
     bool failureShowing_ = false;
     InstallationLock lock_;
-    ShopDatabase database_;
-    StoreRegistry stores_;
+    ShopSession session_;
     std::unique_ptr<Prompts> prompts_;
     QPointer<MainWindow> mainWindow_;
     std::vector<QPointer<QObject>> openWindows_; // the modal windows open now, the newest last

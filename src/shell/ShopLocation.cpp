@@ -1,5 +1,7 @@
 #include "shell/ShopLocation.h"
 
+#include "data/ShopFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -81,6 +83,6 @@ ShopLocation locateShop(const QStringList& arguments, const QString& programDir,
     return {ShopLocation::Outcome::Run, QDir::cleanPath(QDir(userDataDir).absolutePath()), {}};
 }
 
-bool holdsShop(const QString& folder) { return QFileInfo(QDir(folder).filePath(QStringLiteral("data"))).isDir(); }
+bool holdsShop(const QString& folder) { return QFileInfo(ShopFolder(folder).dataFolder()).isDir(); }
 
 } // namespace qinghe

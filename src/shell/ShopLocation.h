@@ -5,7 +5,7 @@
 
 namespace qinghe {
 
-// Which shop this run works on. A shop is a folder holding data/, keys.ini, soft.ini, the backups and
+// Which shop this run works on. A shop is a folder holding data/, its keys and settings, the backups and
 // the print templates it has of its own; the program itself may live elsewhere.
 struct ShopLocation {
     enum class Outcome {

@@ -93,7 +93,7 @@ class SchemesTest : public QObject {
     QStringList storedSchemes() const
     {
         RecordStore store(PermissionStore::fields());
-        if (!store.open(inst_->path(PermissionStore::kFile), key()))
+        if (!store.open(inst_->folder().schemesFile(), key()))
             return {QStringLiteral("(QX.cdb does not open)")};
         QStringList schemes;
         for (store.firstRecord(); !store.isEOF(); store.skipRecords(1)) {
@@ -109,7 +109,7 @@ class SchemesTest : public QObject {
     QStringList storedAccounts() const
     {
         RecordStore store(UserStore::fields());
-        if (!store.open(inst_->path(UserStore::kFile), key()))
+        if (!store.open(inst_->folder().accountsFile(), key()))
             return {QStringLiteral("(user.cdb does not open)")};
         QStringList accounts;
         for (store.firstRecord(); !store.isEOF(); store.skipRecords(1))
@@ -444,7 +444,7 @@ void SchemesTest::failedWritesChangeNothing()
     openList();
     choose(QStringLiteral("临时"));
     {
-        StoreLock lock(inst_->path(PermissionStore::kFile), key());
+        StoreLock lock(inst_->folder().schemesFile(), key());
         QVERIFY(clickList("按钮_删除"));
     }
     QCOMPARE(prompts_->texts(), QStringList({"你确定要删除【临时】这条记录吗？", "记录删除失败!"}));
@@ -462,7 +462,7 @@ void SchemesTest::failedWritesChangeNothing()
     inEditor("按钮_增加方案", [&](QWidget* editor) {
         typeInto(nameBox(editor), QStringLiteral("收银"));
         {
-            StoreLock lock(inst_->path(PermissionStore::kFile), key());
+            StoreLock lock(inst_->folder().schemesFile(), key());
             save(editor);
         }
         QCOMPARE(prompts_->texts(), QStringList{"增加失败"});
@@ -510,8 +510,8 @@ void SchemesTest::renameCarriesTheAccounts()
 void SchemesTest::failedRenameLeavesBothStores_data()
 {
     QTest::addColumn<QString>("locked");
-    QTest::newRow("accounts cannot be written") << UserStore::kFile;
-    QTest::newRow("schemes cannot be written") << PermissionStore::kFile;
+    QTest::newRow("accounts cannot be written") << QStringLiteral("data/user.cdb");
+    QTest::newRow("schemes cannot be written") << QStringLiteral("data/QX.cdb");
 }
 void SchemesTest::failedRenameLeavesBothStores()
 {
@@ -690,7 +690,7 @@ void SchemesTest::renameCutOffIsFinishedAtStart()
                                   QStringLiteral("[\"收银\",\"前台\"]")));
     QCOMPARE(storedAccounts(), QStringList({"admin:超级用户", "小张:收银"}));
 
-    QVERIFY(program_->openStores());
+    QVERIFY(program_->session().openStores());
     QCOMPARE(storedAccounts(), QStringList({"admin:超级用户", "小张:前台"}));
     QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("前台", {1, 2})}));
     QCOMPARE(program_->stores().store(PermissionStore::kAlias)->note(QStringLiteral("rename")), QString());

@@ -57,7 +57,7 @@ class UsersTest : public QObject {
         QVariantList manager{QStringLiteral("人事")};
         for (int flag = 1; flag <= 15; ++flag)
             manager << (flag != 4);
-        addStored(PermissionStore::kFile, PermissionStore::fields(), manager);
+        addStored(QStringLiteral("data/QX.cdb"), PermissionStore::fields(), manager);
     }
 
     // The account a scripted operation ("modify 小王 …") acts on.
@@ -74,7 +74,7 @@ class UsersTest : public QObject {
     }
     void addAccount(const QString& name, const QString& password, const QString& scheme)
     {
-        addStored(UserStore::kFile, UserStore::fields(), {name, PasswordHash::hash(password), scheme});
+        addStored(QStringLiteral("data/user.cdb"), UserStore::fields(), {name, PasswordHash::hash(password), scheme});
     }
 
     // The accounts as user.cdb holds them, read through a connection of our own: name and scheme.
@@ -82,7 +82,7 @@ class UsersTest : public QObject {
     {
         QList<QStringList> accounts;
         RecordStore store(UserStore::fields());
-        if (!store.open(inst_->path(UserStore::kFile), storeKey())) {
+        if (!store.open(inst_->folder().accountsFile(), storeKey())) {
             failTest(QStringLiteral("user.cdb does not open"));
             return accounts;
         }
@@ -94,7 +94,7 @@ class UsersTest : public QObject {
     QString storedPassword(const QString& name)
     {
         RecordStore store(UserStore::fields());
-        if (!store.open(inst_->path(UserStore::kFile), storeKey()) || !store.findRecord(UserStore::kName, name))
+        if (!store.open(inst_->folder().accountsFile(), storeKey()) || !store.findRecord(UserStore::kName, name))
             return QStringLiteral("(no account %1)").arg(name);
         return store.readField(UserStore::kPassword).toString();
     }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QVariantList clerk{kClerk};
         for (int flag = 1; flag <= 15; ++flag)
             clerk << (flag == 4 || flag == 8);
-        addStored(PermissionStore::kFile, PermissionStore::fields(), clerk);
+        addStored(QStringLiteral("data/QX.cdb"), PermissionStore::fields(), clerk);
         driver_ = new ModalDriver(this);
     }
 
@@ -410,12 +410,12 @@ private Q_SLOTS:
         addAccount(QStringLiteral("小王"), QStringLiteral("old"), kClerk);
         addAccount(QStringLiteral("Li Hua"), QStringLiteral("pw"), kClerk);
         const QList<QStringList> before = stored();
-        const QByteArray storeBefore = fileBytes(inst_->path(UserStore::kFile));
+        const QByteArray storeBefore = fileBytes(inst_->folder().accountsFile());
         open();
         // Another connection holding the write lock makes the store refuse the write.
         SqlCipherFile blocker;
         if (QTest::currentDataTag() == QLatin1String("store locked")) {
-            QVERIFY(blocker.open(inst_->path(UserStore::kFile), storeKey()));
+            QVERIFY(blocker.open(inst_->folder().accountsFile(), storeKey()));
             QVERIFY(blocker.exec(QStringLiteral("BEGIN IMMEDIATE")));
         }
         QVERIFY(selectAccount(who));
@@ -440,7 +440,7 @@ private Q_SLOTS:
         QCOMPARE(listed(), before);
         QVERIFY(PasswordHash::verify(QStringLiteral("old"), storedPassword(QStringLiteral("小王"))));
         if (who == QLatin1String("admin"))
-            QCOMPARE(fileBytes(inst_->path(UserStore::kFile)), storeBefore);
+            QCOMPARE(fileBytes(inst_->folder().accountsFile()), storeBefore);
     }
 
     // "admin" with 超级用户 is never deleted; it can be given another scheme once another account
@@ -505,7 +505,7 @@ private Q_SLOTS:
         addAccount(QStringLiteral("小李"), QStringLiteral("pw"), kClerk);
         open();
         SqlCipherFile blocker;
-        QVERIFY(blocker.open(inst_->path(UserStore::kFile), storeKey()));
+        QVERIFY(blocker.open(inst_->folder().accountsFile(), storeKey()));
         QVERIFY(blocker.exec(QStringLiteral("BEGIN IMMEDIATE")));
         QVERIFY(selectAccount(QStringLiteral("小王")));
         click(button("按钮_删除"));
@@ -548,15 +548,15 @@ private Q_SLOTS:
             return runAdminTool({QStringLiteral("qinghe-admin"), QStringLiteral("passwd"), inst_->dir(), user,
                                  QStringLiteral("--password-file"), file});
         };
-        const QByteArray before = fileBytes(inst_->path(UserStore::kFile));
+        const QByteArray before = fileBytes(inst_->folder().accountsFile());
         QCOMPARE(passwd(QStringLiteral("nobody")), 1);
-        QCOMPARE(fileBytes(inst_->path(UserStore::kFile)), before);
+        QCOMPARE(fileBytes(inst_->folder().accountsFile()), before);
         {
             InstallationLock running;
             QCOMPARE(running.acquire(inst_->dir()), InstallationLock::Outcome::Acquired);
             QCOMPARE(passwd(QStringLiteral("admin")), 1);
         }
-        QCOMPARE(fileBytes(inst_->path(UserStore::kFile)), before);
+        QCOMPARE(fileBytes(inst_->folder().accountsFile()), before);
 
         QCOMPARE(passwd(QStringLiteral("admin")), 0);
         QCOMPARE(stored(), QList<QStringList>{account("admin", kSuper)});
@@ -699,8 +699,8 @@ private Q_SLOTS:
     void damagedStoreIsCalledDamaged_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("user.cdb") << UserStore::kFile;
-        QTest::newRow("QX.cdb") << PermissionStore::kFile;
+        QTest::newRow("user.cdb") << QStringLiteral("data/user.cdb");
+        QTest::newRow("QX.cdb") << QStringLiteral("data/QX.cdb");
     }
     void damagedStoreIsCalledDamaged()
     {

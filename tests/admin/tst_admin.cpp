@@ -6,6 +6,7 @@
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/UserStore.h"
 #include "kit/Files.h"
 #include "kit/PdfText.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
         RecordStore users(UserStore::fields());
         const InstallationKeys keys = InstallationKeys::load(shop()).value();
-        QVERIFY(users.open(QDir(shop()).filePath(UserStore::kFile), keys.store));
+        QVERIFY(users.open(ShopFolder(shop()).accountsFile(), keys.store));
         QVERIFY(users.findRecord(UserStore::kName, QStringLiteral("admin")));
         const QString stored = users.readField(UserStore::kPassword).toString();
         QVERIFY(stored.startsWith(QStringLiteral("$argon2id$")));

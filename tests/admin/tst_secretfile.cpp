@@ -30,7 +30,7 @@ class SecretFileTest : public QObject {
     QString storedHash(const TestInstallation& shop)
     {
         RecordStore users(UserStore::fields());
-        if (!users.open(shop.path(UserStore::kFile), InstallationKeys::load(shop.dir())->store) ||
+        if (!users.open(shop.folder().accountsFile(), InstallationKeys::load(shop.dir())->store) ||
             !users.findRecord(UserStore::kName, QStringLiteral("admin")))
             return QStringLiteral("(admin not found)");
         return users.readField(UserStore::kPassword).toString();

@@ -9,6 +9,7 @@
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/SwapJournal.h"
 #include "data/UserStore.h"
 #include "kit/Files.h"
@@ -123,8 +124,8 @@ private Q_SLOTS:
             RecordStore users(UserStore::fields());
             RecordStore schemes(PermissionStore::fields());
             const QString storeKey = InstallationKeys::load(written)->store;
-            QVERIFY(users.open(QDir(written).filePath(UserStore::kFile), storeKey));
-            QVERIFY(schemes.open(QDir(written).filePath(PermissionStore::kFile), storeKey));
+            QVERIFY(users.open(ShopFolder(written).accountsFile(), storeKey));
+            QVERIFY(schemes.open(ShopFolder(written).schemesFile(), storeKey));
             QVERIFY(users.addRecord({QStringLiteral("杀前账户"), QStringLiteral("x"), PermissionStore::kSuperScheme}));
             QVariantList scheme{QStringLiteral("杀前方案")};
             for (int i = 0; i < PermissionStore::kFlagCount; ++i)
@@ -145,8 +146,10 @@ private Q_SLOTS:
         QCOMPARE(db.query(QStringLiteral("select count(*) from 品牌 where 品牌='杀前品牌'")).readFirstColumn(),
                  QStringLiteral("1"));
         db.close();
-        QVERIFY(storeNames(fresh, UserStore::kFile, UserStore::fields()).contains(QStringLiteral("杀前账户")));
-        QVERIFY(storeNames(fresh, PermissionStore::kFile, PermissionStore::fields()).contains(QStringLiteral("杀前方案")));
+        QVERIFY(storeNames(fresh, QStringLiteral("data/user.cdb"), UserStore::fields())
+                    .contains(QStringLiteral("杀前账户")));
+        QVERIFY(storeNames(fresh, QStringLiteral("data/QX.cdb"), PermissionStore::fields())
+                    .contains(QStringLiteral("杀前方案")));
         QCOMPARE(namesIn(killed + QStringLiteral("/data")), (QStringList{"QX.cdb", "db.cdb", "user.cdb"}));
     }
 
@@ -270,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(admin({"backup", shop, QDir(shop).filePath(QStringLiteral("beifen/BACK.bfd"))}), 0);
         QVERIFY(QDir(shop).mkpath(QStringLiteral(".swap-new")));
         writeFile(QDir(shop).filePath(QStringLiteral(".swap-new/db.cdb")), "not a database");
-        const QString planPath = QDir(shop).filePath(SwapJournal::planFile());
+        const QString planPath = QDir(shop).filePath(ShopFolder::swapPlanName());
         writeFile(planPath, plan);
         QVERIFY(::chmod(QFile::encodeName(planPath).constData(), mode_t(mode)) == 0);
         if (foreignOwner)
@@ -362,7 +365,7 @@ private Q_SLOTS:
         QVERIFY2(!rekey.said.contains(QStringLiteral("密钥")) || !rekey.said.contains(QStringLiteral("损坏")),
                  qPrintable(rekey.said));
         QCOMPARE(dataOf(), before);
-        QVERIFY(!QFileInfo::exists(QDir(shop).filePath(SwapJournal::newFolder())));
+        QVERIFY(!QFileInfo::exists(QDir(shop).filePath(ShopFolder::swapNewFolderName())));
 
         const QString newPassword = root_.filePath(QStringLiteral("new-pw.txt"));
         writeFile(newPassword, "another pass\n");
@@ -371,7 +374,7 @@ private Q_SLOTS:
         QVERIFY2(passwd.said.contains(QStringLiteral("磁盘空间不足")), qPrintable(passwd.said));
         QVERIFY(filler.remove());
         RecordStore users(UserStore::fields());
-        QVERIFY(users.open(QDir(shop).filePath(UserStore::kFile), InstallationKeys::load(shop)->store, true));
+        QVERIFY(users.open(ShopFolder(shop).accountsFile(), InstallationKeys::load(shop)->store, true));
         QVERIFY(users.findRecord(UserStore::kName, QStringLiteral("admin")));
         QVERIFY(PasswordHash::verify(QStringLiteral("s3cret pass"), users.readField(UserStore::kPassword).toString()));
         users.close();

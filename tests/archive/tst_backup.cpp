@@ -1,5 +1,7 @@
 #include "archive/BackupArchive.h"
 #include "archive/BackupLog.h"
+#include "archive/InstallationBackup.h"
+#include "data/ShopFolder.h"
 #include "kit/Files.h"
 #include "kit/ProgressLog.h"
 
@@ -297,7 +299,7 @@ private Q_SLOTS:
     void backupLogPrependsNewestLineInGb18030()
     {
         QCOMPARE(readBackupLog(program_), QByteArray());
-        QCOMPARE(backupLogPath(program_), program_ + "/备份日志.TXT");
+        QCOMPARE(ShopFolder(program_).backupLog(), program_ + "/备份日志.TXT");
 
         const QDateTime first(QDate(2012, 3, 17), QTime(15, 26, 31));
         QVERIFY(prependBackupLogLine(program_, first, true, readBackupLog(program_)));
@@ -317,7 +319,7 @@ private Q_SLOTS:
         const QString lower = program_ + "/备份日志.txt";
         writeFile(lower, "old line\r\n");
         QVERIFY(QFile::setPermissions(lower, QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(backupLogPath(program_), lower);
+        QCOMPARE(ShopFolder(program_).backupLog(), lower);
         bool ok = false;
         const QByteArray previous = readBackupLog(program_, &ok);
         QVERIFY(ok);
@@ -326,6 +328,30 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(lower), backupLogLine(QDateTime(QDate(2020, 1, 2), QTime(0, 0)), true) + "old line\r\n");
         QCOMPARE(QFile::permissions(lower), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
         QCOMPARE(QDir(program_).entryList(QDir::Files | QDir::Hidden), QStringList{"备份日志.txt"});
+    }
+
+    // Whatever the shop folder names as the shop's own never receives a backup; its default archive does.
+    void noPathOfTheShopFolderTakesABackup()
+    {
+        const ShopFolder shop(program_);
+        QStringList own{shop.databaseFile(),
+                        shop.accountsFile(),
+                        shop.schemesFile(),
+                        shop.dataFile(ShopFolder::databaseName() + QStringLiteral("-wal")),
+                        shop.keysFile(),
+                        shop.softSettingsFile(),
+                        shop.backupSettingsFile(),
+                        shop.serverSettingsFile(),
+                        shop.backupLog(),
+                        shop.swapPlan(),
+                        shop.keptCopyFolder() + QStringLiteral("/") + ShopFolder::databaseName(),
+                        shop.swapNewFolder() + QStringLiteral("/") + ShopFolder::accountsName(),
+                        shop.swapOldFolder() + QStringLiteral("/") + ShopFolder::schemesName()};
+        for (const QString& name : ShopFolder::templateNames())
+            own << shop.templateFile(name);
+        for (const QString& path : own)
+            QVERIFY2(!backupTargetProblem(shop.root(), path).isEmpty(), qPrintable(path));
+        QCOMPARE(backupTargetProblem(shop.root(), shop.defaultArchive()), QString());
     }
 };
 

@@ -172,11 +172,12 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(dir + QStringLiteral("/data/user.cdb")), user);
         QCOMPARE(brands(dir, QStringLiteral("备份时")), 1);
         QCOMPARE(brands(dir, QStringLiteral("备份后")), 0);
-        const QString kept = dir + u'/' + keptBeforeRestoreFolder();
+        const QString kept = dir + u'/' + ShopFolder::keptCopyName();
         QCOMPARE(fileBytes(kept + QStringLiteral("/db.cdb")), oldDb);
         QCOMPARE(fileBytes(kept + QStringLiteral("/db.cdb-wal")), QByteArray("a log of the replaced database"));
         QCOMPARE(QFile::permissions(kept) & 0x0077, QFile::Permissions());
-        for (const QString& left : {SwapJournal::planFile(), SwapJournal::newFolder(), SwapJournal::oldFolder()})
+        for (const QString& left :
+             {ShopFolder::swapPlanName(), ShopFolder::swapNewFolderName(), ShopFolder::swapOldFolderName()})
             QVERIFY2(!QFileInfo::exists(dir + u'/' + left), qPrintable(left));
 
         // Only the last restore's copy is kept. The restore tells of its extraction and checks against
@@ -228,7 +229,7 @@ private Q_SLOTS:
         const QString dir = backedUpShop(shop, &archive);
         QVERIFY(!dir.isEmpty());
         QCOMPARE(restoreCutOff(dir, archive, 4), 86);
-        QVERIFY(QFileInfo::exists(dir + u'/' + SwapJournal::planFile()));
+        QVERIFY(QFileInfo::exists(dir + u'/' + ShopFolder::swapPlanName()));
         QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/.swap-new/db.cdb")));
         QVERIFY(QFileInfo::exists(dir + QStringLiteral("/.swap-new/user.cdb")));
 
@@ -243,12 +244,12 @@ private Q_SLOTS:
         QVERIFY(started);
         QVERIFY(loginShown);
         QCOMPARE(said, QStringList());
-        QVERIFY(!QFileInfo::exists(dir + u'/' + SwapJournal::planFile()));
+        QVERIFY(!QFileInfo::exists(dir + u'/' + ShopFolder::swapPlanName()));
         QCOMPARE(brands(dir, QStringLiteral("备份时")), 1);
         QCOMPARE(brands(dir, QStringLiteral("备份后")), 0);
         QString report;
         QVERIFY2(checkInstallation(dir, &report), qPrintable(report));
-        QCOMPARE(QDir(dir + u'/' + keptBeforeRestoreFolder()).entryList(QDir::Files),
+        QCOMPARE(QDir(dir + u'/' + ShopFolder::keptCopyName()).entryList(QDir::Files),
                  (QStringList{"db.cdb", "QX.cdb", "user.cdb"}));
     }
 
@@ -262,12 +263,13 @@ private Q_SLOTS:
         QVERIFY(!dir.isEmpty());
         const QMap<QString, QByteArray> before = folderSnapshot(dir + QStringLiteral("/data"));
         QCOMPARE(restoreCutOff(dir, archive, 4), 86);
-        QVERIFY(QFile::remove(dir + u'/' + SwapJournal::newFolder() + QStringLiteral("/QX.cdb")));
+        QVERIFY(QFile::remove(dir + u'/' + ShopFolder::swapNewFolderName() + QStringLiteral("/QX.cdb")));
 
         QString error;
         QCOMPARE(SwapJournal::recover(dir, &error), SwapJournal::Recovery::RolledBack);
         QCOMPARE(folderSnapshot(dir + QStringLiteral("/data")), before);
-        for (const QString& left : {SwapJournal::planFile(), SwapJournal::newFolder(), SwapJournal::oldFolder()})
+        for (const QString& left :
+             {ShopFolder::swapPlanName(), ShopFolder::swapNewFolderName(), ShopFolder::swapOldFolderName()})
             QVERIFY2(!QFileInfo::exists(dir + u'/' + left), qPrintable(left));
         QCOMPARE(SwapJournal::recover(dir, &error), SwapJournal::Recovery::NothingPending);
         QCOMPARE(brands(dir, QStringLiteral("备份后")), 1);

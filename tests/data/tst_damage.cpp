@@ -299,7 +299,7 @@ void DamageTest::keysFileMissingIsSaidAtLogin()
     QFETCH(QByteArray, keysFile);
     TestInstallation inst;
     QVERIFY(inst.isValid());
-    const QString keys = inst.path(InstallationKeys::fileName());
+    const QString keys = inst.path(ShopFolder::keysName());
     QVERIFY(QFile::remove(keys));
     if (keysFile == "/")
         QVERIFY(QDir().mkdir(keys));
@@ -332,9 +332,9 @@ void DamageTest::fullDiskIsSaidAtLogin()
     disk.fill();
 
     Program program(dir);
-    QVERIFY(!program.openStores());
+    QVERIFY(!program.session().openStores());
     QCOMPARE(program.openFailureMessage(QStringLiteral("数据库文件丢失！")), kDiskFull);
-    QVERIFY(!program.openDatabase());
+    QVERIFY(!program.session().openDatabase());
     QCOMPARE(program.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")), kDiskFull);
 }
 

@@ -16,7 +16,7 @@ using namespace qinghe;
 class SchemaKeysTest : public QObject {
     Q_OBJECT
 private:
-    static QString databasePath(const testkit::TestInstallation& shop) { return shop.path(QStringLiteral("data/db.cdb")); }
+    static QString databasePath(const testkit::TestInstallation& shop) { return shop.folder().databaseFile(); }
     static QString databaseKey(const testkit::TestInstallation& shop)
     {
         return InstallationKeys::load(shop.dir())->database;

@@ -52,8 +52,8 @@ public:
     RepairShop()
     {
         program = std::make_unique<Program>(inst.dir());
-        QVERIFY(program->openStores());
-        QVERIFY(program->openDatabase());
+        QVERIFY(program->session().openStores());
+        QVERIFY(program->session().openDatabase());
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }

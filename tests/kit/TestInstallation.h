@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ShopFolder.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,6 +25,7 @@ public:
     bool isValid() const { return valid_; }
     QString dir() const { return dir_.path(); }
     QString path(const QString& relative) const { return dir_.filePath(relative); }
+    ShopFolder folder() const { return ShopFolder(dir_.path()); }
     QString error() const { return error_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "data/InstallationKeys.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
+#include "data/ShopFolder.h"
 
 #include <unistd.h>
 
@@ -24,8 +25,9 @@ bool openStores(const QString& dir, StoreRegistry& stores, QString* error)
     const std::optional<InstallationKeys> keys = InstallationKeys::load(dir, error);
     if (!keys)
         return false;
-    if (!stores.openStore(dir + QStringLiteral("/") + UserStore::kFile, UserStore::kAlias, keys->store) ||
-        !stores.openStore(dir + QStringLiteral("/") + PermissionStore::kFile, PermissionStore::kAlias, keys->store)) {
+    const ShopFolder shop(dir);
+    if (!stores.openStore(shop.accountsFile(), UserStore::kAlias, keys->store) ||
+        !stores.openStore(shop.schemesFile(), PermissionStore::kAlias, keys->store)) {
         *error = QStringLiteral("the stores do not open");
         return false;
     }

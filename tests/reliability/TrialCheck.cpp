@@ -119,8 +119,9 @@ std::optional<ShopState> readShopState(const QString& dir, const QString& kind, 
     if (kind == QLatin1String("accounts")) {
         const QString storeKey = InstallationKeys::load(dir).value_or(InstallationKeys{}).store;
         for (const auto& [what, path, column] :
-             {std::tuple{QStringLiteral("user"), UserStore::kFile, UserStore::kName},
-              std::tuple{QStringLiteral("scheme"), PermissionStore::kFile, PermissionStore::fields().front().name}}) {
+             {std::tuple{QStringLiteral("user"), QStringLiteral("data/user.cdb"), UserStore::kName},
+              std::tuple{QStringLiteral("scheme"), QStringLiteral("data/QX.cdb"),
+                         PermissionStore::fields().front().name}}) {
             SqlCipherFile store;
             if (!store.open(dir + u'/' + path, storeKey) || !store.integrityCheck(&report)) {
                 *error = QStringLiteral("%1 does not open or is damaged: %2 %3").arg(path, store.errorText(), report);

@@ -6,6 +6,7 @@
 #include "data/InstallationKeys.h"
 #include "data/RecordStore.h"
 #include "data/ShopDatabase.h"
+#include "data/ShopFolder.h"
 #include "data/UserStore.h"
 #include "finance/LedgerStatements.h"
 #include "jobs/IntakeStatements.h"
@@ -212,8 +213,8 @@ int runWorker(const QString& kind, const QString& shopDir, quint64 seed)
     RecordStore schemes(PermissionStore::fields());
     if (kind == QLatin1String("accounts")) {
         const QString key = InstallationKeys::load(shopDir).value_or(InstallationKeys{}).store;
-        if (!users.open(shopDir + u'/' + UserStore::kFile, key) ||
-            !schemes.open(shopDir + u'/' + PermissionStore::kFile, key))
+        if (!users.open(ShopFolder(shopDir).accountsFile(), key) ||
+            !schemes.open(ShopFolder(shopDir).schemesFile(), key))
             return 2;
     }
     std::mt19937_64 random(seed);

@@ -162,7 +162,7 @@ private Q_SLOTS:
 
     void signInTrimsTheNameButNeverThePassword()
     {
-        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
                   {QStringLiteral("admin"), PasswordHash::hash(QStringLiteral("other")), QStringLiteral("超级用户")});
         startProgram();
         auto* names = child<QComboBox>(login(), QStringLiteral("组合框_用户名"));
@@ -208,7 +208,7 @@ private Q_SLOTS:
 
     void plainPasswordIsUpgradedAfterSignIn()
     {
-        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
                   {QStringLiteral("老王"), QStringLiteral("plain 1"), QStringLiteral("超级用户")});
         startProgram();
         signInAndWaitForMain(QStringLiteral("老王"), QStringLiteral("plain 1"));
@@ -284,10 +284,10 @@ private Q_SLOTS:
         QFETCH(QStringList, disabled);
         QFETCH(QStringList, enabled);
         if (QTest::currentDataTag() != QLatin1String("scheme deleted"))
-            addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(schemeName, forbidden));
+            addRecord(*inst_, QStringLiteral("data/QX.cdb"), PermissionStore::fields(), scheme(schemeName, forbidden));
         // A permissive scheme elsewhere in the store must not stand in for a missing one.
-        addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(QStringLiteral("其他"), {}));
-        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+        addRecord(*inst_, QStringLiteral("data/QX.cdb"), PermissionStore::fields(), scheme(QStringLiteral("其他"), {}));
+        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
                   {QStringLiteral("小李"), PasswordHash::hash(QStringLiteral("pw")), schemeName});
         startProgram();
         // An account whose scheme is gone hears so at sign-in.
@@ -314,8 +314,9 @@ private Q_SLOTS:
 
     void settingsOnlyForTheSuperScheme()
     {
-        addRecord(*inst_, PermissionStore::kFile, PermissionStore::fields(), scheme(QStringLiteral("超级用户 "), {}));
-        addRecord(*inst_, UserStore::kFile, UserStore::fields(),
+        addRecord(*inst_, QStringLiteral("data/QX.cdb"), PermissionStore::fields(),
+                  scheme(QStringLiteral("超级用户 "), {}));
+        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
                   {QStringLiteral("冒充"), PasswordHash::hash(QStringLiteral("pw")), QStringLiteral("超级用户 ")});
         startProgram();
         signInAndWaitForMain(QStringLiteral("冒充"), QStringLiteral("pw"));
@@ -539,7 +540,7 @@ private Q_SLOTS:
         QVERIFY(program_->database().write(QStringLiteral("insert into 品牌 values ('留下')")));
         program_->database().close();
         const QByteArray before = fileBytes(inst_->path(QStringLiteral("data/db.cdb")));
-        QVERIFY(program_->openDatabase());
+        QVERIFY(program_->session().openDatabase());
         prompts->queueFile(broken);
         mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
         // The first line is the window's own text, the second the reason.

@@ -142,7 +142,7 @@ private Q_SLOTS:
         else
             ini += toGb18030(QStringLiteral("本店\r\n登录图片=%1\r\n窗口图片=%1\r\n背景图片=%1").arg(picture));
         ini += "\r\n";
-        writeFile(inst_->path(SoftSettings::fileName()), ini);
+        writeFile(inst_->path(ShopFolder::softSettingsName()), ini);
 
         startAndSignIn();
         const QString shopName = program_->shopInfo.shopName;

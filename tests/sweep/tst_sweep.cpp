@@ -383,7 +383,7 @@ void openSettings(Shop& shop, const QString&) { shop.show<SettingsWindow>(nullpt
 
 std::function<QStringList(Shop&)> setting(QString (SoftSettings::*value)() const)
 {
-    return [value](Shop& shop) { return QStringList{(SoftSettings(shop.program->programDir()).*value)()}; };
+    return [value](Shop& shop) { return QStringList{(SoftSettings(shop.program->folder().root()).*value)()}; };
 }
 
 void openLogin(Shop& shop, const QString& box)

@@ -10,10 +10,7 @@ namespace qinghe {
 
 UserAccounts::UserAccounts(StoreRegistry& stores, QString actor) : stores_(stores), actor_(std::move(actor)) {}
 
-RecordStore* UserAccounts::users()
-{
-    return stores_.users();
-}
+RecordStore* UserAccounts::users() { return stores_.users(); }
 
 bool UserAccounts::isProtectedAdmin(const QString& name, const QString& scheme)
 {

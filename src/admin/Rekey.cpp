@@ -64,8 +64,8 @@ bool copyDataFile(const QString& from, const QString& to, QString* error)
     if (err == 0)
         return true;
     const bool full = err == ENOSPC || err == EDQUOT || err == EFBIG;
-    *error = QStringLiteral("无法复制 %1：%2").arg(
-        name, full ? failureMessage(DataFailure::DiskFull) : QString::fromLocal8Bit(std::strerror(err)));
+    *error = QStringLiteral("无法复制 %1：%2")
+                 .arg(name, full ? failureMessage(DataFailure::DiskFull) : QString::fromLocal8Bit(std::strerror(err)));
     return false;
 }
 

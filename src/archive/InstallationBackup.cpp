@@ -99,9 +99,9 @@ bool foldWriteAheadLogs(const QString& programDir, QString* error)
         const DataFailure failure = file.failure();
         file.close();
         if (!folded || QFileInfo(log).size() > 0)
-            return fail(error, QStringLiteral("无法把 %1 中尚未并入的数据写入文件，未做备份：%2")
-                                   .arg(name, failureMessage(failure == DataFailure::None ? DataFailure::Other
-                                                                                          : failure)));
+            return fail(error,
+                        QStringLiteral("无法把 %1 中尚未并入的数据写入文件，未做备份：%2")
+                            .arg(name, failureMessage(failure == DataFailure::None ? DataFailure::Other : failure)));
     }
     return true;
 }

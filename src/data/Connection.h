@@ -32,8 +32,7 @@ public:
     virtual WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any) = 0;
     // The first column (a row's key) of each row of a select, a slice at a time; null when the
     // statement does not start (the failure handler has heard why). `table` is the table the keys belong to.
-    virtual std::unique_ptr<RowStream> stream(const QString& sql, const QVariantList& values,
-                                              const QString& table) = 0;
+    virtual std::unique_ptr<RowStream> stream(const QString& sql, const QVariantList& values, const QString& table) = 0;
     // The key the last insert gave its row.
     virtual qint64 lastInsertKey() const = 0;
 

@@ -3,7 +3,6 @@
 #include "data/DataLog.h"
 #include "data/TextForms.h"
 
-
 namespace qinghe {
 
 int RecordCursor::columnIndex(const QString& name) const

@@ -4,7 +4,6 @@
 #include "data/SqlCipherConnection.h"
 #include "data/UserStore.h"
 
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -137,8 +136,8 @@ bool RecordStore::reload()
             info.readString(QStringLiteral("type")).compare(declaredType(fields_[column].type), Qt::CaseInsensitive))
             return false;
     }
-    RecordCursor rows =
-        connection_->query(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(fields_), quoted(kTable)));
+    RecordCursor rows = connection_->query(
+        QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(fields_), quoted(kTable)));
     if (rows.failed())
         return false;
     std::vector<Record> records;

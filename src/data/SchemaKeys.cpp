@@ -14,7 +14,9 @@ const std::vector<UniqueKey>& uniqueKeys()
         {QStringLiteral("员工管理_员工编号_唯一"), Employees::table, Employees::number, {}},
         {QStringLiteral("配件管理_配件编号_唯一"), Parts::table, Parts::number, {}},
         {QStringLiteral("费用_业务编号_唯一"), Fees::table, Fees::job, {}},
-        {QStringLiteral("检修配件_业务配件_唯一"), PartLines::table, PartLines::job + QStringLiteral(", ") + PartLines::part,
+        {QStringLiteral("检修配件_业务配件_唯一"),
+         PartLines::table,
+         PartLines::job + QStringLiteral(", ") + PartLines::part,
          {}},
         {QStringLiteral("日常收支_单据编号_唯一"), Ledger::table, Ledger::voucher,
          QStringLiteral("coalesce(收入类型, '') <> '配件续货'")},
@@ -42,9 +44,9 @@ DuplicateKeys findDuplicateKeys(ShopDatabase& db, int maxPerKey)
 {
     DuplicateKeys result;
     for (const UniqueKey& key : uniqueKeys()) {
-        const QString covered = QStringLiteral(" where ") + key.columns.split(u',').join(QStringLiteral(" is not null and ")) +
-                                QStringLiteral(" is not null") +
-                                (key.rows.isEmpty() ? QString() : QStringLiteral(" and ") + key.rows);
+        const QString covered =
+            QStringLiteral(" where ") + key.columns.split(u',').join(QStringLiteral(" is not null and ")) +
+            QStringLiteral(" is not null") + (key.rows.isEmpty() ? QString() : QStringLiteral(" and ") + key.rows);
         RecordCursor repeated = db.query(QStringLiteral("select %1, count(*) as 条数 from %2%3 group by %1 "
                                                         "having count(*) > 1 order by %1 limit %4")
                                              .arg(key.columns, key.table, covered)

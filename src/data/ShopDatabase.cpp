@@ -24,7 +24,8 @@ const std::vector<SchemaStep>& schemaSteps()
     static const std::vector<SchemaStep> steps{
         // The unfinished jobs by appointment: today's reminders count and list them from this small
         // index alone, however many finished jobs the shop's history holds.
-        {QStringLiteral("CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4")},
+        {QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4")},
         {uniqueKeysStep(), true},
     };
     return steps;
@@ -84,8 +85,9 @@ bool ShopDatabase::prepareConnection(Access access)
             if (duplicates.failed)
                 return false;
             if (!duplicates.found.isEmpty()) {
-                qCWarning(dataLog).noquote() << "schema step" << from + 1 << "waits for duplicates to be resolved:"
-                                             << duplicates.found.join(QStringLiteral("; "));
+                qCWarning(dataLog).noquote()
+                    << "schema step" << from + 1
+                    << "waits for duplicates to be resolved:" << duplicates.found.join(QStringLiteral("; "));
                 schemaStepsPending_ = kSchemaVersion - from;
                 return true;
             }
@@ -227,6 +229,5 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
     keepOutcome();
     return stream;
 }
-
 
 } // namespace qinghe

@@ -23,10 +23,7 @@ struct PageLoad {
     RecordCursor rows;
     DataFailure failure = DataFailure::None;
     bool failed() const { return failure != DataFailure::None; }
-    QString countLabel() const
-    {
-        return failed() ? unreadFigureText() : QStringLiteral("共有%1条数据").arg(total);
-    }
+    QString countLabel() const { return failed() ? unreadFigureText() : QStringLiteral("共有%1条数据").arg(total); }
 };
 
 // The one long-lived connection to the shop database (the database file of ShopFolder). Every value from the user or

@@ -293,8 +293,8 @@ WriteResult SqlCipherConnection::write(const QString& sql, const QVariantList& v
     }
     succeeded();
     const long long rows = sqlite3_changes(file_.handle());
-    const bool expected = expect == Rows::Any || (expect == Rows::AtLeastOne && rows >= 1) ||
-                          (expect == Rows::ExactlyOne && rows == 1);
+    const bool expected =
+        expect == Rows::Any || (expect == Rows::AtLeastOne && rows >= 1) || (expect == Rows::ExactlyOne && rows == 1);
     return expected ? WriteResult::written(rows) : WriteResult::refusal(rows);
 }
 
@@ -396,9 +396,8 @@ bool SqlCipherConnection::applySchemaStep(const QString& statements, int newVers
 {
     if (inTransaction_)
         return false;
-    if (!file_.exec(QStringLiteral("BEGIN IMMEDIATE; %1; PRAGMA user_version = %2; COMMIT")
-                        .arg(statements)
-                        .arg(newVersion))) {
+    if (!file_.exec(
+            QStringLiteral("BEGIN IMMEDIATE; %1; PRAGMA user_version = %2; COMMIT").arg(statements).arg(newVersion))) {
         error_ = file_.errorText();
         failure_ = file_.failure();
         file_.exec(QStringLiteral("ROLLBACK"));

@@ -36,7 +36,8 @@ public:
     long long rows() const { return rows_; }
 
 private:
-    WriteResult(Outcome outcome, DataFailure failure, long long rows) : outcome_(outcome), failure_(failure), rows_(rows)
+    WriteResult(Outcome outcome, DataFailure failure, long long rows)
+        : outcome_(outcome), failure_(failure), rows_(rows)
     {
     }
     Outcome outcome_;

@@ -1,5 +1,6 @@
 #include "finance/LedgerStatements.h"
 
+#include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 
@@ -38,16 +39,15 @@ ListStatement LedgerStatements::listStatement(LedgerKind kind, LedgerPeriod peri
         next = first.addYears(1);
     }
     which &= Condition::test(QStringLiteral("[日期] >= ? and [日期] < ?"), {sqlDate(first), sqlDate(next)});
-    return {QStringLiteral("日常收支"), which, QStringLiteral("编号")};
+    return {schema::Ledger::table, which, schema::Ledger::running};
 }
 
 ListStatement LedgerStatements::jobStatement(const QString& jobNumber)
 {
     bool isNumber = false;
     const qlonglong number = jobNumber.trimmed().toLongLong(&isNumber);
-    return {QStringLiteral("维修业务"),
-            Condition::equals(QStringLiteral("业务编号"), isNumber ? QVariant(number) : QVariant(jobNumber)),
-            QString()};
+    return {schema::Jobs::table,
+            Condition::equals(schema::Jobs::number, isNumber ? QVariant(number) : QVariant(jobNumber)), QString()};
 }
 
 std::optional<std::pair<double, double>> LedgerStatements::totals(const ListStatement& statement)
@@ -104,8 +104,7 @@ bool LedgerStatements::update(qint64 rowId, const LedgerEntry& entry)
 
 bool LedgerStatements::remove(qint64 rowId)
 {
-    return db_.deleteWhere(QStringLiteral("日常收支"), Condition::equals(QStringLiteral("编号"), rowId), Rows::Any)
-        .ok();
+    return db_.deleteWhere(schema::Ledger::table, Condition::equals(schema::Ledger::running, rowId), Rows::Any).ok();
 }
 
 QStringList LedgerStatements::customerNames()

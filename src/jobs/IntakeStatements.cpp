@@ -1,12 +1,13 @@
 #include "jobs/IntakeStatements.h"
 
+#include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 
 namespace qinghe {
 
 QString IntakeStatements::nextJobNumber()
 {
-    return db_.nextSerial(QStringLiteral("维修业务"), QStringLiteral("业务编号"), QStringLiteral("流水号"));
+    return db_.nextSerial(schema::Jobs::table, schema::Jobs::number, schema::Jobs::running);
 }
 
 std::optional<JobRecord> IntakeStatements::loadJob(qint64 number) { return loadJobRecord(db_, number); }

@@ -1,12 +1,13 @@
 #include "jobs/RepairStatements.h"
 
+#include "data/SchemaNames.h"
 #include "jobs/JobRules.h"
 
 namespace qinghe {
 
 PageLoad RepairStatements::boardPage(const Condition& statuses)
 {
-    return db_.loadPage({QStringLiteral("维修业务"), statuses, QStringLiteral("业务编号")});
+    return db_.loadPage({schema::Jobs::table, statuses, schema::Jobs::number});
 }
 
 std::optional<ListStatement> RepairStatements::searchJobs(const QString& column, const QString& pattern)
@@ -23,7 +24,7 @@ std::optional<ListStatement> RepairStatements::searchJobs(const QString& column,
                   QStringLiteral("流水号 in (select 流水号 from 维修业务 where [%1] like ? escape '\\')").arg(column),
                   {pattern})
             : Condition::like(column, pattern);
-    return ListStatement{QStringLiteral("维修业务"), matching, QStringLiteral("流水号")};
+    return ListStatement{schema::Jobs::table, matching, schema::Jobs::running};
 }
 
 RecordCursor RepairStatements::job(qint64 number)
@@ -138,7 +139,7 @@ WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString&
 bool RepairStatements::deletePart(qint64 job, qint64 part)
 {
     return db_
-        .deleteWhere(QStringLiteral("检修配件"),
+        .deleteWhere(schema::PartLines::table,
                      Condition::equals(QStringLiteral("业务编号"), job) &&
                          Condition::equals(QStringLiteral("配件编号"), part),
                      Rows::Any)
@@ -205,19 +206,17 @@ bool RepairStatements::markDeducted(qint64 line)
 
 bool RepairStatements::deleteJob(qint64 job)
 {
-    return db_.deleteWhere(QStringLiteral("维修业务"), Condition::equals(QStringLiteral("业务编号"), job), Rows::Any)
-        .ok();
+    return db_.deleteWhere(schema::Jobs::table, Condition::equals(schema::Jobs::number, job), Rows::Any).ok();
 }
 
 bool RepairStatements::deleteFees(qint64 job)
 {
-    return db_.deleteWhere(QStringLiteral("费用"), Condition::equals(QStringLiteral("业务编号"), job), Rows::Any).ok();
+    return db_.deleteWhere(schema::Fees::table, Condition::equals(schema::Fees::job, job), Rows::Any).ok();
 }
 
 bool RepairStatements::deleteParts(qint64 job)
 {
-    return db_.deleteWhere(QStringLiteral("检修配件"), Condition::equals(QStringLiteral("业务编号"), job), Rows::Any)
-        .ok();
+    return db_.deleteWhere(schema::PartLines::table, Condition::equals(schema::PartLines::job, job), Rows::Any).ok();
 }
 
 } // namespace qinghe

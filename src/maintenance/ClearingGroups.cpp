@@ -1,5 +1,6 @@
 #include "maintenance/ClearingGroups.h"
 
+#include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 
 namespace qinghe {
@@ -9,11 +10,11 @@ const std::vector<ClearingGroup>& clearingGroups()
     static const std::vector<ClearingGroup> groups{
         {QStringLiteral("业务管理"),
          QStringLiteral("业务管理"),
-         {QStringLiteral("维修业务"), QStringLiteral("费用"), QStringLiteral("检修配件")}},
-        {QStringLiteral("客户管理"), QStringLiteral("客户管理"), {QStringLiteral("客户管理")}},
-        {QStringLiteral("员工管理"), QStringLiteral("员工管理"), {QStringLiteral("员工管理")}},
-        {QStringLiteral("配件管理"), QStringLiteral("配件管理"), {QStringLiteral("配件管理")}},
-        {QStringLiteral("收入管理"), QStringLiteral("收入管理"), {QStringLiteral("日常收支")}},
+         {schema::Jobs::table, schema::Fees::table, schema::PartLines::table}},
+        {QStringLiteral("客户管理"), QStringLiteral("客户管理"), {schema::Customers::table}},
+        {QStringLiteral("员工管理"), QStringLiteral("员工管理"), {schema::Employees::table}},
+        {QStringLiteral("配件管理"), QStringLiteral("配件管理"), {schema::Parts::table}},
+        {QStringLiteral("收入管理"), QStringLiteral("收入管理"), {schema::Ledger::table}},
         {QStringLiteral("基础"),
          QStringLiteral("基础信息"),
          {QStringLiteral("附件"), QStringLiteral("故障"), QStringLiteral("品牌"), QStringLiteral("外观"),

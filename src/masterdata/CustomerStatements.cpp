@@ -1,5 +1,6 @@
 #include "masterdata/CustomerStatements.h"
 
+#include "data/SchemaNames.h"
 #include "masterdata/PersonRules.h"
 
 namespace qinghe {
@@ -18,7 +19,7 @@ PageLoad CustomerStatements::firstPage(int gender)
 {
     const Condition which =
         gender == 0 || gender == 1 ? Condition::equals(QStringLiteral("性别"), gender) : Condition();
-    return db_.loadPage({QStringLiteral("客户管理"), which, QStringLiteral("客户编号")});
+    return db_.loadPage({schema::Customers::table, which, schema::Customers::number});
 }
 
 std::optional<CustomerRecord> CustomerStatements::customer(const QString& number)
@@ -27,7 +28,7 @@ std::optional<CustomerRecord> CustomerStatements::customer(const QString& number
     if (row.isEOF())
         return std::nullopt;
     CustomerRecord customer;
-    customer.number = row.readText(QStringLiteral("客户编号"));
+    customer.number = row.readText(schema::Customers::number);
     customer.name = row.readText(QStringLiteral("姓名"));
     customer.gender = storedChoice(row, QStringLiteral("性别"));
     customer.phone = row.readText(QStringLiteral("电话"));
@@ -58,13 +59,12 @@ ListStatement CustomerStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("客户管理"), Condition::like(QString::fromUtf8(column), pattern),
-            QStringLiteral("客户编号")};
+    return {schema::Customers::table, Condition::like(QString::fromUtf8(column), pattern), schema::Customers::number};
 }
 
 QString CustomerStatements::nextNumber()
 {
-    return db_.nextSerial(QStringLiteral("客户管理"), QStringLiteral("客户编号"), QStringLiteral("流水号"));
+    return db_.nextSerial(schema::Customers::table, schema::Customers::number, schema::Customers::running);
 }
 
 bool CustomerStatements::add(const CustomerRecord& customer)
@@ -98,7 +98,7 @@ bool CustomerStatements::update(const CustomerRecord& customer)
 bool CustomerStatements::remove(const QString& number)
 {
     return db_
-        .deleteWhere(QStringLiteral("客户管理"), Condition::equals(QStringLiteral("客户编号"), numberKey(number)),
+        .deleteWhere(schema::Customers::table, Condition::equals(schema::Customers::number, numberKey(number)),
                      Rows::Any)
         .ok();
 }

@@ -1,5 +1,6 @@
 #include "masterdata/EmployeeStatements.h"
 
+#include "data/SchemaNames.h"
 #include "masterdata/PersonRules.h"
 
 namespace qinghe {
@@ -18,7 +19,7 @@ ListStatement EmployeeStatements::list(int gender)
 {
     const Condition which =
         gender == 0 || gender == 1 ? Condition::equals(QStringLiteral("性别"), gender) : Condition();
-    return {QStringLiteral("员工管理"), which, QStringLiteral("员工编号")};
+    return {schema::Employees::table, which, schema::Employees::number};
 }
 
 std::optional<EmployeeRecord> EmployeeStatements::employee(const QString& number)
@@ -27,7 +28,7 @@ std::optional<EmployeeRecord> EmployeeStatements::employee(const QString& number
     if (row.isEOF())
         return std::nullopt;
     EmployeeRecord employee;
-    employee.number = row.readText(QStringLiteral("员工编号"));
+    employee.number = row.readText(schema::Employees::number);
     employee.name = row.readText(QStringLiteral("姓名"));
     employee.age = row.readText(QStringLiteral("年龄"));
     employee.gender = storedChoice(row, QStringLiteral("性别"));
@@ -65,13 +66,12 @@ ListStatement EmployeeStatements::search(SearchField field, const QString& patte
         column = "电子邮件";
         break;
     }
-    return {QStringLiteral("员工管理"), Condition::like(QString::fromUtf8(column), pattern),
-            QStringLiteral("员工编号")};
+    return {schema::Employees::table, Condition::like(QString::fromUtf8(column), pattern), schema::Employees::number};
 }
 
 QString EmployeeStatements::nextNumber()
 {
-    return db_.nextSerial(QStringLiteral("员工管理"), QStringLiteral("员工编号"), QStringLiteral("流水号"));
+    return db_.nextSerial(schema::Employees::table, schema::Employees::number, schema::Employees::running);
 }
 
 bool EmployeeStatements::add(const EmployeeRecord& employee)
@@ -105,14 +105,14 @@ bool EmployeeStatements::update(const EmployeeRecord& employee)
 bool EmployeeStatements::remove(const QString& number)
 {
     return db_
-        .deleteWhere(QStringLiteral("员工管理"), Condition::equals(QStringLiteral("员工编号"), numberKey(number)),
+        .deleteWhere(schema::Employees::table, Condition::equals(schema::Employees::number, numberKey(number)),
                      Rows::Any)
         .ok();
 }
 
 ListStatement EmployeeStatements::ledgerOf(const QString& name)
 {
-    return {QStringLiteral("日常收支"), Condition::equals(QStringLiteral("员工"), name), QStringLiteral("编号")};
+    return {schema::Ledger::table, Condition::equals(schema::Ledger::employee, name), schema::Ledger::running};
 }
 
 } // namespace qinghe

@@ -1,5 +1,6 @@
 #include "masterdata/PartStockStatements.h"
 
+#include "data/SchemaNames.h"
 #include "data/TextForms.h"
 #include "masterdata/PartStockRules.h"
 
@@ -33,7 +34,7 @@ std::optional<QString> PartStockStatements::stockValueTotal()
 
 PageLoad PartStockStatements::firstPage()
 {
-    return db_.loadPage({QStringLiteral("配件管理"), Condition(), QStringLiteral("配件编号")});
+    return db_.loadPage({schema::Parts::table, Condition(), schema::Parts::number});
 }
 
 std::optional<double> PartStockStatements::stockValueOf(const ListStatement& statement)
@@ -53,7 +54,7 @@ ListStatement PartStockStatements::search(SearchField field, const QString& valu
 {
     // The column name comes from this fixed table, never from the user.
     const char* column = field == SearchField::Name ? "名称" : field == SearchField::Model ? "型号" : "配件编号";
-    return {QStringLiteral("配件管理"), Condition::like(QString::fromUtf8(column), containsPattern(value)), QString()};
+    return {schema::Parts::table, Condition::like(QString::fromUtf8(column), containsPattern(value)), QString()};
 }
 
 bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& model)
@@ -66,7 +67,7 @@ bool PartStockStatements::nameAndModelTaken(const QString& name, const QString& 
 
 QString PartStockStatements::nextPartNumber()
 {
-    return db_.nextSerial(QStringLiteral("配件管理"), QStringLiteral("配件编号"), QStringLiteral("编号"));
+    return db_.nextSerial(schema::Parts::table, schema::Parts::number, schema::Parts::running);
 }
 
 bool PartStockStatements::updatePart(const PartValues& part)
@@ -94,8 +95,7 @@ PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString
         return DeleteOutcome::Failed;
     if (uses.value(0).toLongLong() > 0)
         return DeleteOutcome::InUse;
-    if (!db_.deleteWhere(QStringLiteral("配件管理"), Condition::equals(QStringLiteral("配件编号"), partKey(number)),
-                         Rows::Any))
+    if (!db_.deleteWhere(schema::Parts::table, Condition::equals(schema::Parts::number, partKey(number)), Rows::Any))
         return DeleteOutcome::Failed;
     return transaction.commit() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }

@@ -1,5 +1,6 @@
 #include "shell/ReminderCounts.h"
 
+#include "data/SchemaNames.h"
 #include "data/TextForms.h"
 
 namespace qinghe {
@@ -8,10 +9,10 @@ ListStatement reminderList(Reminder reminder, const QDate& today)
 {
     // Appointments are ranges on the stored date text; the unfinished jobs' own appointment index (a
     // partial index on 维修状态<>4) answers the overdue and due jobs without reading the finished history.
-    const QString jobs = QStringLiteral("维修业务");
+    const QString jobs = schema::Jobs::table;
     switch (reminder) {
     case Reminder::LowStock:
-        return {QStringLiteral("配件管理"), Condition::test(QStringLiteral("([警戒线]>[数量])")), QString()};
+        return {schema::Parts::table, Condition::test(QStringLiteral("([警戒线]>[数量])")), QString()};
     case Reminder::Waiting:
         return {jobs, Condition::test(QStringLiteral("维修状态=0")), QString()};
     case Reminder::Overdue:

@@ -119,7 +119,8 @@ private Q_SLOTS:
         const QString killed = root_.filePath(QStringLiteral("killed"));
         {
             ShopDatabase db;
-            QVERIFY(db.open(QDir(written).filePath(QStringLiteral("data/db.cdb")), InstallationKeys::load(written)->database));
+            QVERIFY(db.open(QDir(written).filePath(QStringLiteral("data/db.cdb")),
+                            InstallationKeys::load(written)->database));
             QVERIFY(db.write(QStringLiteral("insert into 品牌 values ('杀前品牌')")));
             RecordStore users(UserStore::fields());
             RecordStore schemes(PermissionStore::fields());
@@ -135,8 +136,9 @@ private Q_SLOTS:
             QVERIFY(copyTree(written, killed));
         }
         for (const char* file : {"db.cdb", "user.cdb", "QX.cdb"})
-            QVERIFY2(QFileInfo(killed + QStringLiteral("/data/") + QLatin1String(file) + QStringLiteral("-wal")).size() > 0,
-                     file);
+            QVERIFY2(
+                QFileInfo(killed + QStringLiteral("/data/") + QLatin1String(file) + QStringLiteral("-wal")).size() > 0,
+                file);
 
         const QString archive = root_.filePath(QStringLiteral("after-kill.bfd"));
         QCOMPARE(admin({"backup", killed, archive}), 0);
@@ -228,8 +230,8 @@ private Q_SLOTS:
         const QString shop = freshShop(QStringLiteral("warned"));
         using Mode = std::pair<const char*, int>;
         for (const auto& [path, mode] : {Mode{".", 0755}, Mode{"soft.ini", 0644}, Mode{"qj.grd", 0666}}) {
-            QVERIFY(::chmod(QFile::encodeName(QDir(shop).filePath(QString::fromUtf8(path))).constData(), mode_t(mode)) ==
-                    0);
+            QVERIFY(::chmod(QFile::encodeName(QDir(shop).filePath(QString::fromUtf8(path))).constData(),
+                            mode_t(mode)) == 0);
         }
         QStringList warnings;
         QString report;
@@ -253,8 +255,8 @@ private Q_SLOTS:
         const QByteArray sound = "qinghe-swap\t1\nkind\trestore\ndirection\tforward\n"
                                  "rename\tdata/db.cdb\t.swap-old/db.cdb\nrename\t.swap-new/db.cdb\tdata/db.cdb\nend\n";
         QTest::newRow("discard data and beifen") << discard << 0600 << false;
-        QTest::newRow("keep into beifen") << QByteArray(sound).replace("direction", "keep\tbeifen\ndirection") << 0600
-                                          << false;
+        QTest::newRow("keep into beifen")
+            << QByteArray(sound).replace("direction", "keep\tbeifen\ndirection") << 0600 << false;
         QTest::newRow("rename the shop's folder")
             << QByteArray(sound).replace("data/db.cdb\t.swap-old/db.cdb", "data\t.swap-old/db.cdb") << 0600 << false;
         QTest::newRow("rekey discarding data") << QByteArray(discard).replace("restore", "rekey") << 0600 << false;
@@ -282,7 +284,8 @@ private Q_SLOTS:
 
         const ToolRun check = runTool({"check", shop});
         QCOMPARE(check.code, 1);
-        QVERIFY2(check.said.contains(QStringLiteral("不可信")) && check.said.contains(QStringLiteral("没有照它做任何改动")),
+        QVERIFY2(check.said.contains(QStringLiteral("不可信")) &&
+                     check.said.contains(QStringLiteral("没有照它做任何改动")),
                  qPrintable(check.said));
         QCOMPARE(folderSnapshot(shop), before);
         QString error;

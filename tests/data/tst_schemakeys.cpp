@@ -75,17 +75,18 @@ private Q_SLOTS:
         {
             SqlCipherFile file;
             QVERIFY(file.open(databasePath(shop), databaseKey(shop)));
-            QVERIFY(file.exec(QStringLiteral(
-                "drop index 维修业务_业务编号_唯一; drop index 检修配件_业务配件_唯一; "
-                "create index 维修业务_业务编号 on 维修业务 (业务编号); "
-                "insert into 维修业务 (业务编号, 客户名称) values (1001, '甲'), (1001, '乙'); "
-                "insert into 检修配件 (业务编号, 配件编号, 数量) values (1001, 5, 1), (1001, 5, 2); "
-                "PRAGMA user_version = 2")));
+            QVERIFY(file.exec(
+                QStringLiteral("drop index 维修业务_业务编号_唯一; drop index 检修配件_业务配件_唯一; "
+                               "create index 维修业务_业务编号 on 维修业务 (业务编号); "
+                               "insert into 维修业务 (业务编号, 客户名称) values (1001, '甲'), (1001, '乙'); "
+                               "insert into 检修配件 (业务编号, 配件编号, 数量) values (1001, 5, 1), (1001, 5, 2); "
+                               "PRAGMA user_version = 2")));
         }
         ShopDatabase db;
         QVERIFY(db.open(databasePath(shop), databaseKey(shop)));
         QCOMPARE(db.schemaStepsPending(), 1);
-        QVERIFY(db.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (9, '丙')"), {}, Rows::ExactlyOne));
+        QVERIFY(
+            db.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (9, '丙')"), {}, Rows::ExactlyOne));
         QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务 where 业务编号=1001")).readFirstColumn(),
                  QStringLiteral("2"));
         db.close();

@@ -93,8 +93,7 @@ void JobSettlementTest::refusesWhatCannotBeSettled_data()
     // an old shop whose key waits for its duplicates to be resolved may still hold them.
     QTest::newRow("part number twice") << "drop index 配件管理_配件编号_唯一;"
                                           "insert into 配件管理 (配件编号,数量) values (1,10)"
-                                       << qint64(1) << -1
-                                       << SettlementOutcome::Failed << 1;
+                                       << qint64(1) << -1 << SettlementOutcome::Failed << 1;
     QTest::newRow("income insert fails") << "select 1" << qint64(1) << 1 << SettlementOutcome::Failed << 1;
     QTest::newRow("marking the line fails") << "select 1" << qint64(1) << 3 << SettlementOutcome::Failed << 1;
 }

@@ -129,7 +129,7 @@ std::optional<ShopState> readShopState(const QString& dir, const QString& kind, 
             }
             const QString table = store.scalar(QStringLiteral("select name from sqlite_master where type='table'"));
             const auto names = selectRows(store, QStringLiteral("select \"%1\", count(*) from \"%2\" where \"%1\" "
-                                                               "like 'kt-%' group by 1")
+                                                                "like 'kt-%' group by 1")
                                                      .arg(column, table));
             if (!names) {
                 *error = QStringLiteral("cannot list %1: %2").arg(path, store.errorText());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shell/Program.h"
+#include "data/ListStatement.h"
+#include "data/ShopDatabase.h"
 
 #include <QDate>
 

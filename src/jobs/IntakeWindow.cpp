@@ -6,7 +6,6 @@
 #include "data/TextForms.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
-#include "jobs/RepairWindow.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
@@ -369,8 +368,7 @@ void IntakeWindow::saveChanges()
         program_.prompts().inform(this, QStringLiteral("修改失败！"));
         return;
     }
-    if (RepairWindow* board = program_.repairWindow())
-        board->reloadFromFilters();
+    Q_EMIT jobChanged();
     program_.prompts().inform(this, QStringLiteral("修改成功！"));
 }
 

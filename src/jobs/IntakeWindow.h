@@ -24,6 +24,10 @@ public:
     // Written by the fault picker.
     void receiveFault(const QString& fault);
 
+Q_SIGNALS:
+    // A changed job was saved: whoever lists it lists it again.
+    void jobChanged();
+
 private:
     enum class Mode { None, Register, Modify };
 

@@ -1,5 +1,6 @@
 // The job board: filling it from the status filters, a preset list or a search, and the selected job.
 #include "data/TextForms.h"
+#include "jobs/IntakeWindow.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairWindow.h"
 #include "shell/Program.h"
@@ -91,7 +92,10 @@ void RepairWindow::modifyJob(int shopRow)
         return;
     program_.handOffNumber = int(selectedJob());
     program_.intakeMode = IntakeMode::ChangeJob;
-    program_.openIntakeWindow(this);
+    // The board lists the job as saved.
+    program_.open<IntakeWindow>(this, [this](IntakeWindow& intake) {
+        connect(&intake, &IntakeWindow::jobChanged, this, &RepairWindow::reloadFromFilters);
+    });
 }
 
 void RepairWindow::reselectJob(qint64 job)

@@ -14,7 +14,7 @@ struct PartPick {
 };
 
 // A window that takes parts picked in the parts stock window (the repair workbench, for its
-// selected job). The stock window finds it open beneath itself through Program::openWindow.
+// selected job). The stock window finds it as the window that opened it.
 class PartPickTarget {
 public:
     // Whether a pick now would go somewhere (a job is selected).

@@ -51,8 +51,7 @@ public:
 
     // Opens a modal window over `parent` and waits for it: open<CustomerWindow>(this). The window
     // class takes (Program&, QWidget* parent). The hand-off values (IntakeMode, ListMode,
-    // ListStatement, ...) are set by the caller just before. While it is open, pickers find it
-    // through openWindow().
+    // ListStatement, ...) are set by the caller just before.
     template <class Window> void open(QWidget* parent)
     {
         open<Window>(parent, [](Window&) {});
@@ -61,18 +60,8 @@ public:
     template <class Window, class Prepare> void open(QWidget* parent, Prepare&& prepare)
     {
         Window window(*this, parent);
-        const OpenWindowScope scope(*this, &window);
         prepare(window);
         window.exec();
-    }
-    // The most recently opened window that is still open and is a T (a window class or an
-    // interface such as PartPickTarget); null when none is.
-    template <class T> T* openWindow() const
-    {
-        for (auto it = openWindows_.rbegin(); it != openWindows_.rend(); ++it)
-            if (T* window = dynamic_cast<T*>(it->data()))
-                return window;
-        return nullptr;
     }
 
     // Whether the signed-in scheme forbids flag n (1..15); when it does, the user is told so. For a
@@ -85,8 +74,6 @@ public:
     void openRepairWindow(QWidget* parent);
     void openPartStockWindow(QWidget* parent);
     void openLedgerWindow(QWidget* parent);
-    IntakeWindow* intakeWindow() const;
-    RepairWindow* repairWindow() const;
 
     // The shop's data: every opening and closing of the database and the stores goes through it.
     ShopSession& session() { return session_; }
@@ -113,7 +100,6 @@ public:
     QString editMode;
     std::array<QString, 2> passedValues;
     int intakeMode = 0; // IntakeMode::NewJob or ChangeJob
-    int currentRow = 0;
     QString editedUserName;
     QString resistorKind;
     // How long the preload window shows before the main window (ms). Tests shorten it.
@@ -122,21 +108,6 @@ public:
     int ledgerEntryMode = 0;
 
 private:
-    // Names a window as open while it lives.
-    class OpenWindowScope {
-    public:
-        OpenWindowScope(Program& program, QObject* window) : program_(program)
-        {
-            program_.openWindows_.emplace_back(window);
-        }
-        ~OpenWindowScope() { program_.openWindows_.pop_back(); }
-        OpenWindowScope(const OpenWindowScope&) = delete;
-        OpenWindowScope& operator=(const OpenWindowScope&) = delete;
-
-    private:
-        Program& program_;
-    };
-
     // Shows the message for a failed read or write of the shop database, once per burst.
     void reportDataFailure(DataFailure failure);
 
@@ -145,7 +116,6 @@ private:
     ShopSession session_;
     std::unique_ptr<Prompts> prompts_;
     QPointer<MainWindow> mainWindow_;
-    std::vector<QPointer<QObject>> openWindows_; // the modal windows open now, the newest last
 };
 
 } // namespace qinghe

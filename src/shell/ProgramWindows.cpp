@@ -14,7 +14,4 @@ void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
 void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
 void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }
 
-IntakeWindow* Program::intakeWindow() const { return openWindow<IntakeWindow>(); }
-RepairWindow* Program::repairWindow() const { return openWindow<RepairWindow>(); }
-
 } // namespace qinghe

@@ -521,13 +521,13 @@ private Q_SLOTS:
         QCOMPARE(jobCount(), 0);
     }
 
-    // What the customer and fault pickers call writes exactly its controls, on the window the program knows.
+    // What the customer and fault pickers call writes exactly its controls.
     void pickersWriteTheirControls()
     {
-        QVERIFY(!program_->intakeWindow());
+        QVERIFY(!visibleTopLevel(QStringLiteral("IntakeWindow")));
         runIntake(1, 0, [&](QWidget* w) {
-            IntakeWindow* open = program_->intakeWindow();
-            QCOMPARE(open, qobject_cast<IntakeWindow*>(w));
+            auto* open = qobject_cast<IntakeWindow*>(w);
+            QVERIFY(open);
             typeInto(child<QLineEdit>(w, QStringLiteral("编_备注")), QStringLiteral("SN-8"));
             typeInto(child<QLineEdit>(w, QStringLiteral("组_故障")), QStringLiteral("自己写的"));
             pick(child<QComboBox>(w, QStringLiteral("组_机器")), QStringLiteral("冰箱"));
@@ -566,7 +566,7 @@ private Q_SLOTS:
             pick(child<QComboBox>(w, QStringLiteral("组_技术员")), QStringLiteral("张师傅"));
             click(child<QPushButton>(w, QStringLiteral("按钮_登记")));
         });
-        QVERIFY(!program_->intakeWindow());
+        QVERIFY(!visibleTopLevel(QStringLiteral("IntakeWindow")));
         RecordCursor stored = job(1);
         QCOMPARE(stored.readString(QStringLiteral("客户名称")), QStringLiteral("孙八"));
         QCOMPARE(stored.readString(QStringLiteral("手机")), QStringLiteral("13500000000"));

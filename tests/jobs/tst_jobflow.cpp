@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(stored.readText(QStringLiteral("价格")), QStringLiteral("30"));
         QCOMPARE(stored.readText(QStringLiteral("进货价")), QStringLiteral("18"));
         QCOMPARE(stored.readText(QStringLiteral("扣除")), QStringLiteral("0"));
-        QVERIFY(!shop.program->repairWindow());
+        QVERIFY(!visibleTopLevel(QStringLiteral("RepairWindow")));
     }
 
     void ledgerLeadsBackToExactlyItsJob()

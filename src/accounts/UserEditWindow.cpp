@@ -68,7 +68,7 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
         const QString name = program_.passedValues[0];
         if (name == UserAccounts::kAdminName)
             name_->setEnabled(false);
-        program_.editedUserName = name;
+        editedUserName_ = name;
         name_->setText(name);
         scheme_->setEditText(program_.passedValues[1]);
         setWindowTitle(QStringLiteral("修改用户"));
@@ -145,7 +145,7 @@ void UserEditWindow::saveNew(const QString& name)
 void UserEditWindow::saveChange(const QString& name, const std::optional<QString>& password)
 {
     const UserAccounts::Outcome outcome =
-        accounts_.modifyAccount(program_.editedUserName, name, password, scheme_->currentText());
+        accounts_.modifyAccount(editedUserName_, name, password, scheme_->currentText());
     switch (outcome) {
     case UserAccounts::Outcome::Done:
         Q_EMIT saved();

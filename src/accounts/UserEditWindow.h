@@ -36,6 +36,8 @@ private:
     Program& program_;
     UserAccounts accounts_;
     bool modifying_ = false;
+    // The account being changed, as it was named when the editor opened.
+    QString editedUserName_;
     QLineEdit* name_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* confirm_ = nullptr;

@@ -43,9 +43,11 @@ DataGrid::Fill::Fill(DataGrid& grid) : model_(grid.gridModel()) { model_->beginB
 
 DataGrid::Fill::~Fill() { model_->endBulk(); }
 
-DataGrid::DataGrid(QWidget* parent)
-    : QTableView(parent), model_(new GridModel(this)), saveTimer_(new QTimer(this)), sliceTimer_(new QTimer(this))
+DataGrid::DataGrid(QWidget* parent, GridModel* model)
+    : QTableView(parent), model_(model ? model : new GridModel), saveTimer_(new QTimer(this)),
+      sliceTimer_(new QTimer(this))
 {
+    model_->setParent(this);
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -466,6 +468,17 @@ int DataGrid::findShopRow(int column, const QString& text, int maxRows) const
         if (model_->text(row, column) == text)
             return toShopRow(row);
     return noRow();
+}
+
+std::optional<qint64> DataGrid::currentKey() const
+{
+    return hasCurrentDataRow() ? key(currentShopRow()) : std::nullopt;
+}
+
+int DataGrid::findKeyRow(qint64 key, int maxRows) const
+{
+    const int row = model_->findKey(key, maxRows);
+    return row < 0 ? noRow() : toShopRow(row);
 }
 
 void DataGrid::focusInEvent(QFocusEvent* event)

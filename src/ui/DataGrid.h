@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -48,7 +49,9 @@ public:
         GridModel* model_;
     };
 
-    explicit DataGrid(QWidget* parent = nullptr);
+    // A list of one kind brings its own model (its columns named, its records' keys in GridModel::KeyRole);
+    // without one the grid holds plain rows of text. The grid takes the model over.
+    explicit DataGrid(QWidget* parent = nullptr, GridModel* model = nullptr);
     ~DataGrid() override;
 
     GridModel* gridModel() const { return model_; }
@@ -103,6 +106,14 @@ public:
     void setRowBackground(int shopRow, const QColor& color);
     QColor background(int shopRow, int column) const { return model_->background(toModelRow(shopRow), column); }
     QColor foreground(int shopRow, int column) const { return model_->foreground(toModelRow(shopRow), column); }
+
+    // The record a row holds (GridModel::KeyRole): windows ask for it, never parse a cell's text back.
+    void setKey(int shopRow, qint64 key) { model_->setRowKey(toModelRow(shopRow), key); }
+    std::optional<qint64> key(int shopRow) const { return model_->rowKey(toModelRow(shopRow)); }
+    // The current row's record; nothing when no data row is current or it holds none.
+    std::optional<qint64> currentKey() const;
+    // The first data row holding the record, among the first `maxRows`; noRow() when none.
+    int findKeyRow(qint64 key, int maxRows = 1000) const;
 
     // The current row: noRow() when none (or, with a header row, 0 like the header).
     int currentShopRow() const;

@@ -210,6 +210,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     }
     case Qt::TextAlignmentRole:
         return int(columnAlignment(column));
+    case KeyRole: {
+        const std::optional<qint64> key = rowKey(row);
+        return key ? QVariant(*key) : QVariant();
+    }
     default:
         return {};
     }
@@ -407,6 +411,30 @@ QStringList GridModel::rowTexts(int row) const
     if (row < 0 || row >= rowCount())
         return {};
     return unpack(rowAt(row).packed, columnCount());
+}
+
+void GridModel::setRowKey(int row, qint64 key)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    rowAt(row).key = key;
+}
+
+std::optional<qint64> GridModel::rowKey(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    const qint64 key = rowAt(row).key;
+    return key == kNoKey ? std::nullopt : std::optional<qint64>(key);
+}
+
+int GridModel::findKey(qint64 key, int maxRows) const
+{
+    const int rows = std::min(rowCount(), maxRows);
+    for (int row = 0; row < rows; ++row)
+        if (rowAt(row).key == key)
+            return row;
+    return -1;
 }
 
 GridModel::CellColors& GridModel::cellColors(Row& row, int column)

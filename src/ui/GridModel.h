@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // Text: as stored. Number: right-aligned. Decimal: right-aligned, two decimals shown.
     // Currency: right-aligned, "￥" and two decimals shown. The stored text stays the plain number.
     enum class ColumnKind { Text, Number, Decimal, Currency };
+
+    // A row's record key (a job's number, a part's number, a ledger entry's id) as a qint64, for the
+    // windows to ask which record a row holds; invalid for a row that holds none.
+    static constexpr int KeyRole = Qt::UserRole + 1;
 
     explicit GridModel(QObject* parent = nullptr);
     ~GridModel() override;
@@ -67,6 +72,12 @@ public:
     void setText(int row, int column, const QString& text);
     void setRowTexts(int row, const QStringList& texts);
     QStringList rowTexts(int row) const;
+
+    // The record a row holds. A streamed row gets its key when it is written, so asking writes it.
+    void setRowKey(int row, qint64 key);
+    std::optional<qint64> rowKey(int row) const;
+    // The first of the first `maxRows` rows that holds the record; -1 when none does.
+    int findKey(qint64 key, int maxRows) const;
 
     // Colours; an invalid colour removes the cell's own colour.
     void setBackground(int row, int column, const QColor& color);
@@ -101,6 +112,8 @@ Q_SIGNALS:
     void edited(int row, int column, const QString& text);
 
 private:
+    static constexpr qint64 kNoKey = std::numeric_limits<qint64>::min();
+
     struct CellColors {
         int column;
         QRgb background;
@@ -116,9 +129,9 @@ private:
     struct Row {
         QString packed;
         std::unique_ptr<Colors> colors;
+        qint64 key = kNoKey;
     };
 
-    static constexpr qint64 kNoKey = std::numeric_limits<qint64>::min();
     static constexpr std::size_t kWrittenRowsKept = 4096;
 
     bool validCell(int row, int column) const;

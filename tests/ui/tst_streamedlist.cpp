@@ -196,6 +196,39 @@ private Q_SLOTS:
         QVERIFY(db_.open(dir_.filePath(QStringLiteral("db.cdb")), QStringLiteral("k")));
     }
 
+    // A row's record key comes back with the row: read far down a long list, after the row was forgotten
+    // and written again, and through the view's model; a row the window inserts holds none.
+    void rowsCarryTheirRecordKeys()
+    {
+        DataGrid grid;
+        setUpGrid(grid);
+        struct KeyedSource : CountingSource {
+            using CountingSource::CountingSource;
+            void writeRow(int row, qint64 key) override
+            {
+                CountingSource::writeRow(row, key);
+                grid->setKey(row, key * 10);
+            }
+        };
+        auto keyed = std::make_unique<KeyedSource>(20000);
+        keyed->grid = &grid;
+        grid.showStream(std::move(keyed));
+        waitForList(grid);
+        for (int row = 1; row <= 20000; row += 97)
+            QCOMPARE(grid.key(row), std::optional<qint64>(row * 10));
+        QCOMPARE(grid.key(3), std::optional<qint64>(30)); // forgotten meanwhile, written again
+        QCOMPARE(grid.findKeyRow(19990, 100000), 1999);
+        QCOMPARE(grid.findKeyRow(19990, 100), grid.noRow());
+        const QModelIndex cell = grid.gridModel()->index(41, 1);
+        QCOMPARE(cell.data(GridModel::KeyRole).toLongLong(), qint64(420));
+        grid.insertRow(1);
+        QCOMPARE(grid.key(1), std::nullopt);
+        QVERIFY(!grid.gridModel()->index(0, 0).data(GridModel::KeyRole).isValid());
+        QCOMPARE(grid.key(2), std::optional<qint64>(10));
+        grid.setCurrentShopRow(2);
+        QCOMPARE(grid.currentKey(), std::optional<qint64>(10));
+    }
+
     // Rows the window removes or adds in a streamed list keep their places; a deleted part shows empty.
     void removingAndInsertingRows()
     {

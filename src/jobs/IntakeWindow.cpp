@@ -73,7 +73,8 @@ void setComboItems(QComboBox* combo, const QStringList& items)
 
 } // namespace
 
-IntakeWindow::IntakeWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+IntakeWindow::IntakeWindow(Program& program, IntakeRequest request, QWidget* parent)
+    : QDialog(parent), program_(program)
 {
     setObjectName(QStringLiteral("IntakeWindow"));
     setWindowTitle(QStringLiteral("维修业务[接机登记]"));
@@ -82,12 +83,13 @@ IntakeWindow::IntakeWindow(Program& program, QWidget* parent) : QDialog(parent),
     buildControls();
     fillLists();
 
-    if (program_.intakeMode == IntakeMode::NewJob) {
+    // Any other mode leaves the caption as designed and the button doing nothing.
+    if (request.intakeMode == IntakeMode::NewJob) {
         mode_ = Mode::Register;
         startRegistering();
-    } else if (program_.intakeMode == IntakeMode::ChangeJob) {
+    } else if (request.intakeMode == IntakeMode::ChangeJob) {
         mode_ = Mode::Modify;
-        loadJob(program_.handOffNumber);
+        loadJob(request.handOffNumber);
     }
 }
 
@@ -219,7 +221,7 @@ void IntakeWindow::startRegistering()
     appointmentTime_->setText(now);
 }
 
-void IntakeWindow::loadJob(int number)
+void IntakeWindow::loadJob(qint64 number)
 {
     submit_->setText(QStringLiteral("修改"));
     jobNumber_->setText(QStringLiteral("YW-") + QString::number(number));

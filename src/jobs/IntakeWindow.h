@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/IntakeRequest.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -12,11 +14,11 @@ namespace qinghe {
 class Program;
 struct JobRecord;
 
-// Registers a new repair job, or changes the intake data of one (IntakeMode 1 or 2).
+// Registers new repair jobs, or changes the intake data of the job the request names.
 class IntakeWindow : public QDialog {
     Q_OBJECT
 public:
-    IntakeWindow(Program& program, QWidget* parent);
+    IntakeWindow(Program& program, IntakeRequest request, QWidget* parent);
 
     // Written by the customer picker: the customer's name, telephone, mobile, e-mail and address.
     void receiveCustomer(const QString& name, const QString& phone, const QString& mobile, const QString& email,
@@ -34,7 +36,7 @@ private:
     void buildControls();
     void fillLists();
     void startRegistering();
-    void loadJob(int number);
+    void loadJob(qint64 number);
     void reloadModels();
     void onSubmit();
     void registerJob();

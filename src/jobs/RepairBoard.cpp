@@ -90,12 +90,10 @@ void RepairWindow::modifyJob(int shopRow)
     // The board is open to everyone through the waiting jobs' reminder; the intake form is not.
     if (shopRow < 1 || !hasSelectedJob() || program_.refusesRight(kIntakeFlag, this))
         return;
-    program_.handOffNumber = int(selectedJob());
-    program_.intakeMode = IntakeMode::ChangeJob;
+    IntakeWindow intake(program_, IntakeRequest::changeJob(selectedJob()), this);
     // The board lists the job as saved.
-    program_.open<IntakeWindow>(this, [this](IntakeWindow& intake) {
-        connect(&intake, &IntakeWindow::jobChanged, this, &RepairWindow::reloadFromFilters);
-    });
+    connect(&intake, &IntakeWindow::jobChanged, this, &RepairWindow::reloadFromFilters);
+    intake.exec();
 }
 
 void RepairWindow::reselectJob(qint64 job)

@@ -343,18 +343,17 @@ void RepairWindow::balloonLinkActivated()
     balloon_->hide();
     if (!hasSelectedJob())
         return;
-    program_.passedValues[0] = QString::number(selectedJob());
-    openFollowUp();
+    openFollowUp(selectedJob());
 }
 
-void RepairWindow::openFollowUp()
+void RepairWindow::openFollowUp(qint64 job)
 {
     // The scheme may forbid the follow-up; its links are greyed then, and this is the lock behind them.
     if (program_.permissionFlags[kFollowUpFlag])
         return;
-    program_.open<FollowUpWindow>(this, [this](FollowUpWindow& window) {
-        connect(&window, &FollowUpWindow::saved, this, &RepairWindow::showFollowedUp);
-    });
+    FollowUpWindow window(program_, job, this);
+    connect(&window, &FollowUpWindow::saved, this, &RepairWindow::showFollowedUp);
+    window.exec();
 }
 
 } // namespace qinghe

@@ -52,9 +52,6 @@ public:
     void cancelJob();
     // Saves the selected job's fees and fault cause (保存数据); false when nothing could be saved.
     bool saveDetail();
-    // Opens the follow-up record of the job in PassedValues slot 1 (FollowUpWindow), unless the
-    // scheme forbids it.
-    void openFollowUp();
     // A follow-up was saved for the job: its board row turns green at once.
     void showFollowedUp(qint64 job);
     // Shows the print preview of one of the selected job's documents (取机凭证, 维修单, 派工单).
@@ -103,6 +100,8 @@ private:
     void pickCause();
     void showBalloon();
     void balloonLinkActivated();
+    // Opens the follow-up record of the job (FollowUpWindow), unless the scheme forbids it.
+    void openFollowUp(qint64 job);
     void restoreStatusChoice();
 
     Program& program_;

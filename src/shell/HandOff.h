@@ -11,12 +11,6 @@ inline constexpr int RunStatement = 9; // the rows of Program::listStatement (an
 inline constexpr int AlarmList = 10;   // the same, asked for by the alarm reminder
 } // namespace ListMode
 
-// Whether the intake window registers a new job or changes one (Program::intakeMode).
-namespace IntakeMode {
-inline constexpr int NewJob = 1;
-inline constexpr int ChangeJob = 2; // the job's number is in Program::handOffNumber
-} // namespace IntakeMode
-
 // One number a window leaves for the next (Program::handOffNumber). Other windows leave grid rows
 // and job numbers in it as well.
 namespace HandOffNumber {

@@ -5,6 +5,7 @@
 #include "data/DataFailure.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
+#include "jobs/IntakeRequest.h"
 #include "maintenance/InitializeWindow.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
@@ -225,10 +226,7 @@ void MainWindow::buildPanel()
         AboutWindow about(this);
         about.exec();
     });
-    onClick("按钮_业务登记", [this] {
-        program_.intakeMode = IntakeMode::NewJob;
-        program_.openIntakeWindow(this);
-    });
+    onClick("按钮_业务登记", [this] { program_.openIntakeWindow(this, IntakeRequest::newJob()); });
     onClick("按钮_维修检测", [this] { program_.openRepairWindow(this); });
     onClick("按钮_客户管理", [this] { program_.openCustomerWindow(this); });
     onClick("按钮_员工管理", [this] { program_.open<EmployeeWindow>(this); });

@@ -22,6 +22,7 @@ namespace qinghe {
 
 class IntakeWindow;
 class LedgerWindow;
+struct IntakeRequest;
 class MainWindow;
 class PartStockWindow;
 class Prompts;
@@ -69,7 +70,7 @@ public:
     bool refusesRight(int flag, QWidget* parent);
 
     // The windows other windows open by name.
-    void openIntakeWindow(QWidget* parent);
+    void openIntakeWindow(QWidget* parent, const IntakeRequest& request);
     void openCustomerWindow(QWidget* parent);
     void openRepairWindow(QWidget* parent);
     void openPartStockWindow(QWidget* parent);
@@ -99,7 +100,6 @@ public:
     ListStatement listStatement;
     QString editMode;
     std::array<QString, 2> passedValues;
-    int intakeMode = 0; // IntakeMode::NewJob or ChangeJob
     QString resistorKind;
     // How long the preload window shows before the main window (ms). Tests shorten it.
     int preloadWaitMs = 1000;

@@ -8,7 +8,11 @@
 
 namespace qinghe {
 
-void Program::openIntakeWindow(QWidget* parent) { open<IntakeWindow>(parent); }
+void Program::openIntakeWindow(QWidget* parent, const IntakeRequest& request)
+{
+    IntakeWindow window(*this, request, parent);
+    window.exec();
+}
 void Program::openCustomerWindow(QWidget* parent) { open<CustomerWindow>(parent); }
 void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
 void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }

@@ -261,14 +261,11 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
         QCOMPARE(child<QLineEdit>(&stock, QStringLiteral("合计"))->text(), QStringLiteral("数据读取失败"));
     }
     {
-        program->intakeMode = IntakeMode::ChangeJob;
-        program->handOffNumber = 1;
-        IntakeWindow intake(*program, nullptr);
+        IntakeWindow intake(*program, IntakeRequest::changeJob(1), nullptr);
         QVERIFY(!child<QPushButton>(&intake, QStringLiteral("按钮_登记"))->isEnabled());
     }
     {
-        program->passedValues[0] = QStringLiteral("1");
-        FollowUpWindow followUp(*program, nullptr);
+        FollowUpWindow followUp(*program, 1, nullptr);
         QVERIFY(!child<QPushButton>(&followUp, QStringLiteral("按钮1"))->isEnabled());
     }
     {

@@ -172,14 +172,16 @@ private Q_SLOTS:
 
         // The navigation buttons: registration in mode 1, the board with its default list.
         QString intakeCaption;
+        QString intakeNumber;
         driver.whenModal(QStringLiteral("IntakeWindow"), [&](QWidget* intake) {
             intakeCaption = intake->findChild<QPushButton*>(QStringLiteral("按钮_登记"))->text();
+            intakeNumber = intake->findChild<QLineEdit*>(QStringLiteral("编_业务编号"))->text();
             intake->close();
         });
         click(main.findChild<QPushButton*>(QStringLiteral("按钮_业务登记")));
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
-        QCOMPARE(shop.program->intakeMode, 1);
         QVERIFY(intakeCaption.startsWith(QStringLiteral("登记")));
+        QCOMPARE(intakeNumber, QStringLiteral("YW-4")); // the next job's number
         driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
             jobs = column(repair->findChild<DataGrid*>(QStringLiteral("检修表格")), 0);
             repair->close();

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void searchOtherFields();
     void presetListFromLedger();
     void presetListFromReminder();
+    void doubleClickModifiesJob_data();
     void doubleClickModifiesJob();
     void reloadKeepsSelectedJob();
     void phonesAndStatusShowInFull();
@@ -267,24 +268,37 @@ void RepairBoardTest::presetListFromReminder()
     QCOMPARE(shop.program->listMode, 0);
 }
 
+void RepairBoardTest::doubleClickModifiesJob_data()
+{
+    QTest::addColumn<qint64>("job");
+    QTest::newRow("small number") << qint64(4);
+    QTest::newRow("beyond 32 bits") << qint64(2147483648LL + 4); // never narrowed on its way
+}
+
+// The intake form opens on the job double-clicked, to change it.
 void RepairBoardTest::doubleClickModifiesJob()
 {
+    QFETCH(qint64, job);
     RepairShop shop;
-    shop.addJobs(1, 5, 0);
+    shop.addJobs(1, 3, 0);
+    shop.addJob(Job(job, 0, QStringLiteral("钱多多")));
     shop.open();
     ModalDriver driver;
-    int handOff = -1;
-    int mode = -1;
+    QString number;
+    QString customer;
+    QString caption;
     driver.whenModal(QStringLiteral("IntakeWindow"), [&](QWidget* w) {
-        handOff = shop.program->handOffNumber;
-        mode = shop.program->intakeMode;
+        number = child<QLineEdit>(w, QStringLiteral("编_业务编号"))->text();
+        customer = child<QLineEdit>(w, QStringLiteral("编_姓名"))->text();
+        caption = child<QPushButton>(w, QStringLiteral("按钮_登记"))->text();
         static_cast<QDialog*>(w)->reject();
     });
-    QVERIFY(doubleClickCell(shop.board(), shop.board()->toModelRow(shop.boardRow(4)), 2));
+    QVERIFY(doubleClickCell(shop.board(), shop.board()->toModelRow(shop.boardRow(job)), 2));
     QVERIFY(driver.waitUntilIdle());
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(handOff, 4);
-    QCOMPARE(mode, 2);
+    QCOMPARE(number, QStringLiteral("YW-%1").arg(job));
+    QCOMPARE(customer, QStringLiteral("钱多多"));
+    QCOMPARE(caption, QStringLiteral("修改"));
 }
 
 void RepairBoardTest::reloadKeepsSelectedJob()

@@ -445,10 +445,14 @@ void RepairDetailTest::followUpBalloon()
                                              "style=\"color:#9cd0ff\">修改回访</span></a>"));
     // The link hands the job to the follow-up record.
     ModalDriver driver;
-    driver.whenModal(QStringLiteral("FollowUpWindow"), [](QWidget* window) { window->close(); });
+    QString person;
+    driver.whenModal(QStringLiteral("FollowUpWindow"), [&](QWidget* window) {
+        person = child<QComboBox>(window, QStringLiteral("组_回访人"))->currentText();
+        window->close();
+    });
     Q_EMIT balloon->linkActivated(QStringLiteral("修改"));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->passedValues[0], QStringLiteral("2"));
+    QCOMPARE(person, QStringLiteral("小王"));
     QVERIFY(!balloon->isVisible());
 
     // An unfinished job shows no balloon.

@@ -353,7 +353,6 @@ private Q_SLOTS:
 
     void faultPickFillsTheIntakeForm()
     {
-        program_->intakeMode = IntakeMode::NewJob;
         ModalDriver driver;
         int startRow = 0;
         bool openAfterCausePick = false;
@@ -380,7 +379,7 @@ private Q_SLOTS:
             });
             later(intake, [intake] { click(child<QPushButton>(intake, QStringLiteral("按_故障选择"))); });
         });
-        program_->openIntakeWindow(nullptr);
+        program_->openIntakeWindow(nullptr, IntakeRequest::newJob());
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(startRow, 5);
         QVERIFY(openAfterCausePick);

@@ -305,9 +305,7 @@ void openRestock(Shop& shop, const QString& box)
 
 void openIntake(Shop& shop, const QString& box)
 {
-    shop.program->intakeMode = IntakeMode::NewJob;
-    shop.program->handOffNumber = 0;
-    shop.show<IntakeWindow>(nullptr);
+    shop.show<IntakeWindow>(IntakeRequest::newJob(), nullptr);
     shop.typeUnless(QStringLiteral("编_姓名"), QStringLiteral("张三"), box);
     shop.typeUnless(QStringLiteral("组_机器"), QStringLiteral("冰箱"), box);
     shop.typeUnless(QStringLiteral("组_技术员"), QStringLiteral("李师傅"), box);
@@ -333,8 +331,7 @@ void openRepairDetail(Shop& shop, const QString& box)
 void openFollowUp(Shop& shop, const QString& box)
 {
     seedJob(shop);
-    shop.program->passedValues[0] = QStringLiteral("1");
-    shop.show<FollowUpWindow>(nullptr);
+    shop.show<FollowUpWindow>(qint64(1), nullptr);
     shop.typeUnless(QStringLiteral("组_回访形式"), QStringLiteral("电话"), box);
     shop.typeUnless(QStringLiteral("组_回访人"), QStringLiteral("张三"), box);
     shop.typeUnless(QStringLiteral("组_回访结果"), QStringLiteral("满意"), box);

@@ -401,9 +401,8 @@ void LedgerWindow::openJob()
         return;
     if (program_.refusesRight(kRepairFlag, this))
         return;
-    program_.listMode = ListMode::RunStatement;
-    program_.listStatement = LedgerStatements::jobStatement(grid_->text(row, kJobNumber));
-    program_.openRepairWindow(this);
+    program_.openRepairWindow(this,
+                              ListRequest::runStatement(LedgerStatements::jobStatement(grid_->text(row, kJobNumber))));
 }
 
 } // namespace qinghe

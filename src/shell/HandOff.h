@@ -1,15 +1,11 @@
 #pragma once
 
-// The numbers windows leave each other in the program-wide hand-off values. They keep the numbers
-// the shop's windows have always used, so a stored or logged value still reads the same.
-namespace qinghe {
+#include "ui/ListRequest.h"
 
-// How a list window fills its list when it opens (Program::listMode).
-namespace ListMode {
-inline constexpr int Default = 0;      // its own default list
-inline constexpr int RunStatement = 9; // the rows of Program::listStatement (an employee's ledger, one job)
-inline constexpr int AlarmList = 10;   // the same, asked for by the alarm reminder
-} // namespace ListMode
+// The numbers windows leave each other in the program-wide hand-off values. They keep the numbers
+// the shop's windows have always used, so a stored or logged value still reads the same. How a list
+// window fills its list when it opens (Program::listMode) is a ListMode of ui/ListRequest.h.
+namespace qinghe {
 
 // One number a window leaves for the next (Program::handOffNumber). Other windows leave grid rows
 // and job numbers in it as well.

@@ -317,12 +317,13 @@ void MainWindow::setUserLabels(const QString& userName, const QString& schemeNam
 
 void MainWindow::openReminderList(Reminder reminder)
 {
-    program_.listMode = ListMode::AlarmList;
-    program_.listStatement = reminderList(reminder, QDate::currentDate());
-    if (reminder == Reminder::LowStock)
+    if (reminder == Reminder::LowStock) {
+        program_.listMode = ListMode::AlarmList;
+        program_.listStatement = reminderList(reminder, QDate::currentDate());
         program_.openPartStockWindow(this);
-    else
-        program_.openRepairWindow(this);
+    } else {
+        program_.openRepairWindow(this, ListRequest::alarmList(reminderList(reminder, QDate::currentDate())));
+    }
 }
 
 void MainWindow::openSettings()

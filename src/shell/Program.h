@@ -72,7 +72,7 @@ public:
     // The windows other windows open by name.
     void openIntakeWindow(QWidget* parent, const IntakeRequest& request);
     void openCustomerWindow(QWidget* parent);
-    void openRepairWindow(QWidget* parent);
+    void openRepairWindow(QWidget* parent, const ListRequest& request = {});
     void openPartStockWindow(QWidget* parent);
     void openLedgerWindow(QWidget* parent);
 
@@ -96,7 +96,7 @@ public:
     ShopInfo shopInfo;
     bool showPurchasePrice = false;
     int handOffNumber = HandOffNumber::None; // see shell/HandOff.h for the numbers
-    int listMode = ListMode::Default;
+    ListMode listMode = ListMode::Default;
     ListStatement listStatement;
     QString editMode;
     std::array<QString, 2> passedValues;

@@ -14,7 +14,11 @@ void Program::openIntakeWindow(QWidget* parent, const IntakeRequest& request)
     window.exec();
 }
 void Program::openCustomerWindow(QWidget* parent) { open<CustomerWindow>(parent); }
-void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
+void Program::openRepairWindow(QWidget* parent, const ListRequest& request)
+{
+    RepairWindow window(*this, request, parent);
+    window.exec();
+}
 void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
 void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }
 

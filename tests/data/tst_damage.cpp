@@ -163,7 +163,7 @@ void DamageTest::damagedBoardSaysSoInsteadOfAnEmptyList()
     auto* prompts = new ScriptedPrompts;
     const std::unique_ptr<Program> program = openTestProgram(inst, prompts);
     QVERIFY(program);
-    RepairWindow window(*program, nullptr);
+    RepairWindow window(*program, ListRequest{}, nullptr);
     window.show();
     DataGrid* board = child<DataGrid>(&window, QStringLiteral("检修表格"));
     QCOMPARE(board->failureNote(), DataGrid::listFailedNote());

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -575,23 +576,24 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(doubleClickCell(ledger.grid(), 0, 0));
     QTest::qWait(500);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 
-    int mode = -1;
+    // The board lists exactly the entry's job, and leaves its count label alone as for any preset list.
     QStringList jobs;
+    QString count = QStringLiteral("unset");
     driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {
-        mode = shop.program->listMode;
-        RecordCursor rows = shop.db().query(shop.program->listStatement.sql(), shop.program->listStatement.values());
-        for (rows.moveFirst(); !rows.isEOF(); rows.moveNext())
-            jobs << rows.readText(QStringLiteral("业务编号"));
+        auto* grid = child<DataGrid>(board, QStringLiteral("检修表格"));
+        for (int r = 1; grid && r < grid->rowCount(); ++r)
+            jobs << grid->text(r, 0);
+        count = child<QLabel>(board, QStringLiteral("业务_页数"))->text();
         board->close();
     });
     QVERIFY(doubleClickCell(ledger.grid(), 1, 3));
     QVERIFY(driver.waitUntilIdle());
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(mode, 9);
-    QCOMPARE(jobs, QStringList({"17"}));
-    QCOMPARE(shop.program->listMode, 0); // the board gives it back when it closes
+    QCOMPARE(jobs, QStringList({"YW-17"}));
+    QCOMPARE(count, QString());
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void TestLedger::employeeListFromListMode9()
@@ -605,7 +607,7 @@ void TestLedger::employeeListFromListMode9()
     shop.add({"d", today, 1, "无", 5, RestockOrigin, "8", "张师傅"});
 
     // As the employee window asks for one employee's entries, of every date.
-    shop.program->listMode = 9;
+    shop.program->listMode = ListMode::RunStatement;
     shop.program->listStatement = {
         QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
     QStringList listed;
@@ -622,7 +624,7 @@ void TestLedger::employeeListFromListMode9()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(listed, QStringList({"a", "c", "d"}));
     QCOMPARE(shownTitle, title("200", "5", "195"));
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void TestLedger::printOpensPreview()

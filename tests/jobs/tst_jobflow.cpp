@@ -107,7 +107,18 @@ private Q_SLOTS:
         shop.program->openLedgerWindow(nullptr);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(listed, QStringList{"YW-17"});
-        QCOMPARE(shop.program->listMode, 0);
+
+        // Opened normally afterwards, the board lists by its filters, which leave the completed jobs out.
+        QString count;
+        driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
+            listed = column(repair->findChild<DataGrid*>(QStringLiteral("检修表格")), 0);
+            count = repair->findChild<QLabel*>(QStringLiteral("业务_页数"))->text();
+            repair->close();
+        });
+        shop.program->openRepairWindow(nullptr);
+        QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
+        QCOMPARE(listed, QStringList());
+        QCOMPARE(count, QStringLiteral("共有0条数据"));
     }
 
     void boardHandsAJobToTheIntakeFormAndShowsTheChange()
@@ -160,7 +171,6 @@ private Q_SLOTS:
         QTest::mouseClick(main.findChild<ClickLabel*>(QStringLiteral("标_等待")), Qt::LeftButton);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(jobs, (QStringList{"YW-1", "YW-3"}));
-        QCOMPARE(shop.program->listMode, 0);
 
         driver.whenModal(QStringLiteral("PartStockWindow"), [&](QWidget* stock) {
             parts = column(stock->findChild<DataGrid*>(QStringLiteral("配件表格")), 0);

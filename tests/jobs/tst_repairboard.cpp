@@ -224,8 +224,6 @@ void RepairBoardTest::presetListFromLedger()
     RepairShop shop;
     shop.addJobs(1, 20, 0);
     shop.addJob(Job(21, 4, QStringLiteral("钱七"), QStringLiteral("李师傅"), QStringLiteral("上门")));
-    shop.program->listMode = 9;
-    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}};
 
     ModalDriver driver;
     QStringList listed;
@@ -243,14 +241,18 @@ void RepairBoardTest::presetListFromLedger()
         afterClick << w->findChild<QLabel*>(QStringLiteral("业务_页数"))->text();
         static_cast<QDialog*>(w)->reject();
     });
-    shop.program->openRepairWindow(nullptr);
+    shop.program->openRepairWindow(
+        nullptr, ListRequest::runStatement(
+                     {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}}));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
 
     QCOMPARE(listed, QStringList{"YW-21"});
     QVERIFY(green);
     QCOMPARE(labelText, QString()); // a preset list leaves the count label alone
     QCOMPARE(afterClick, QStringList{"共有20条数据"});
-    QCOMPARE(shop.program->listMode, 0);
+    // The next normal opening lists by the filters again.
+    shop.open();
+    QCOMPARE(shop.label("业务_页数")->text(), QStringLiteral("共有20条数据"));
 }
 
 void RepairBoardTest::presetListFromReminder()
@@ -258,14 +260,15 @@ void RepairBoardTest::presetListFromReminder()
     RepairShop shop;
     shop.addJobs(1, 130, 0);
     shop.addJobs(131, 132, 3);
-    shop.program->listMode = 10;
-    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}};
-    shop.open();
+    shop.open(ListRequest::alarmList({QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}}));
     // No limit of 100 on a preset list.
     QCOMPARE(shop.board()->dataRowCount(), 130);
     QCOMPARE(shop.board()->text(130, 0), QStringLiteral("YW-130"));
     shop.window.reset();
-    QCOMPARE(shop.program->listMode, 0);
+    // The next normal opening lists by the filters again.
+    shop.open();
+    QCOMPARE(shop.board()->dataRowCount(), 100);
+    QCOMPARE(shop.label("业务_页数")->text(), QStringLiteral("共有130条数据"));
 }
 
 void RepairBoardTest::doubleClickModifiesJob_data()
@@ -308,10 +311,10 @@ void RepairBoardTest::reloadKeepsSelectedJob()
     RepairWindow* window = shop.open();
     QVERIFY(shop.select(3));
     QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
-    window->reloadFromFilters();
+    window->board().reloadFromFilters();
     QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(3));
     QCOMPARE(shop.board()->text(shop.boardRow(3), 3), QStringLiteral("孙八"));
-    QCOMPARE(window->selectedJob(), 3);
+    QCOMPARE(window->selection().job(), 3);
 }
 
 void RepairBoardTest::phonesAndStatusShowInFull()

@@ -112,7 +112,7 @@ void RepairDetailTest::newJobAndNoSelection()
 
     // No job selected: every detail field is empty.
     shop.board()->setCurrentShopRow(0);
-    QVERIFY(!shop.window->hasSelectedJob());
+    QVERIFY(!shop.window->selection().hasJob());
     QCOMPARE(shop.combo("组_维修状态")->currentIndex(), -1);
     for (const char* name : {"编_维修费", "编_服务费", "编_故障原因", "编_配件费用", "编_故障", "编_费用说明"})
         QCOMPARE(shop.edit(name)->text(), QString());
@@ -378,7 +378,7 @@ void RepairDetailTest::statusChoices()
     QVERIFY(pick(shop.combo("组_维修状态"), QStringLiteral("等待取机")));
     QCOMPARE(shop.jobStatus(1), 3);
     QCOMPARE(shop.boardRow(1), 0);
-    QVERIFY(!shop.window->hasSelectedJob());
+    QVERIFY(!shop.window->selection().hasJob());
 
     // "已完成" starts the settlement; cancelling it stores nothing and shows the stored status again.
     QVERIFY(click(shop.box("选待取")));
@@ -468,7 +468,7 @@ void RepairDetailTest::receivePart()
     for (qint64 number : {4, 9, 11, 12})
         shop.addPart(Part{number});
     shop.open();
-    RepairWindow* window = shop.window.get();
+    JobPartLines* window = &shop.window->partLines();
     const PartPick fan{QStringLiteral("PJ-4"), QStringLiteral("风扇"), QStringLiteral("F-2"), QStringLiteral("30"),
                        QStringLiteral("18")};
     // No job selected: nothing to add to.
@@ -551,11 +551,15 @@ void RepairDetailTest::pickers()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     shop.program->permissionFlags[11] = false;
 
-    // The cause picker is asked for causes, and its pick lands in the cause box.
-    driver.whenModal(QStringLiteral("BasicInfoWindow"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    // The cause picker opens on the causes, and its pick lands in the cause box.
+    int category = -1;
+    driver.whenModal(QStringLiteral("BasicInfoWindow"), [&](QWidget* w) {
+        category = child<DataGrid>(w, QStringLiteral("基本表格"))->currentShopRow();
+        static_cast<QDialog*>(w)->reject();
+    });
     QVERIFY(click(shop.button("超级按钮1")));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->handOffNumber, 6);
+    QCOMPARE(category, 6);
     shop.window->receiveCause(QStringLiteral("保险丝熔断"));
     QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("保险丝熔断"));
 }

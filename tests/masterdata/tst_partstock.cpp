@@ -1,6 +1,7 @@
 // Drives the parts stock window and its restock dialog on a temporary installation and checks
 // what reaches the shop database.
 #include "data/TextForms.h"
+#include "jobs/JobPartLines.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
@@ -232,7 +233,7 @@ private Q_SLOTS:
         addPart(3, QStringLiteral("电阻"), "1K", 9, 1, 0.5);
         addPart(4, QStringLiteral("开关"), "K1", 0, 8, 3);
         QVERIFY(db().write(QStringLiteral("insert into 配件 (名称) values ('电容')")));
-        program_->listMode = 10;
+        program_->listMode = ListMode::AlarmList;
         program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
         open();
         QCOMPARE(grid()->dataRowCount(), 2);
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QCOMPARE(labelText("配件_页数"), QStringLiteral("共有4条数据"));
         QCOMPARE(line("合计")->text(), QStringLiteral("38.5"));
         window_.reset();
-        QCOMPARE(program_->listMode, 0);
+        QCOMPARE(program_->listMode, ListMode::Default);
     }
 
     void openedFromRepairWindowShowsNormalList()
@@ -259,13 +260,12 @@ private Q_SLOTS:
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
         // The board lists the waiting jobs, as a reminder opens it.
-        program_->listMode = 10;
-        program_->listStatement = reminderList(Reminder::Waiting, QDate::currentDate());
         int rows = -1;
         QString countLabel;
         driver_->whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
-            program_->listMode = 10; // as left by the reminder that opened the board
-            program_->openPartStockWindow(repair);
+            program_->listMode = ListMode::AlarmList; // as left by the reminder that opened the board
+            // The part lines of the workbench open the stock to pick.
+            program_->openPartStockWindow(repair->findChild<JobPartLines*>());
             static_cast<QDialog*>(repair)->reject();
         });
         driver_->whenModal(QStringLiteral("PartStockWindow"), [&](QWidget* stock) {
@@ -273,7 +273,8 @@ private Q_SLOTS:
             countLabel = stock->findChild<QLabel*>(QStringLiteral("配件_页数"))->text();
             static_cast<QDialog*>(stock)->reject();
         });
-        program_->openRepairWindow(nullptr);
+        program_->openRepairWindow(nullptr,
+                                   ListRequest::alarmList(reminderList(Reminder::Waiting, QDate::currentDate())));
         QVERIFY(driver_->waitUntilIdle());
         QCOMPARE(rows, 2);
         QCOMPARE(countLabel, QStringLiteral("共有2条数据"));
@@ -627,7 +628,7 @@ private Q_SLOTS:
         addEmployee(QStringLiteral("张三"));
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
-        program_->listMode = 10;
+        program_->listMode = ListMode::AlarmList;
         program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
         open();
         QVERIFY(selectRow(1));

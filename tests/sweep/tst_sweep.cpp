@@ -322,7 +322,7 @@ void seedJob(Shop& shop)
 void openRepairDetail(Shop& shop, const QString& box)
 {
     seedJob(shop);
-    shop.show<RepairWindow>(nullptr);
+    shop.show<RepairWindow>(ListRequest{}, nullptr);
     clickCell(shop.get<DataGrid>(QStringLiteral("检修表格")), 0, 0);
     shop.typeUnless(QStringLiteral("编_维修费"), QStringLiteral("10"), box);
     shop.typeUnless(QStringLiteral("编_服务费"), QStringLiteral("5"), box);
@@ -600,6 +600,7 @@ struct SearchPlace {
 };
 
 template <class W> void showWindow(Shop& shop) { shop.show<W>(nullptr); }
+void showBoard(Shop& shop) { shop.show<RepairWindow>(ListRequest{}, nullptr); }
 
 const SearchPlace kCustomerBar{
     "customers", showWindow<CustomerWindow>, "客户管理", "组_客户查找", "编_客户查找", "按_客户查找", "客户表格",
@@ -610,9 +611,8 @@ const SearchPlace kEmployeeBar{
 const SearchPlace kPartBar{
     "parts stock", showWindow<PartStockWindow>, "配件管理", "组_配件查找", "编_配件查找", "按_配件查找", "配件表格",
     "PJ-"};
-const SearchPlace kBoardBar{
-    "repair board", showWindow<RepairWindow>, "维修业务", "组_业务查找", "编_业务查找", "按_业务查找", "检修表格",
-    "YW-"};
+const SearchPlace kBoardBar{"repair board", showBoard,     "维修业务", "组_业务查找",
+                            "编_业务查找",  "按_业务查找", "检修表格", "YW-"};
 
 // One search: a row holding the text and a plain row are stored; the search must find the first alone.
 struct SearchCase {
@@ -748,7 +748,7 @@ private Q_SLOTS:
                                  "values (1,7,'皮带','B-2',2,30,60,18,0)"));
         const QString line = QStringLiteral("select 数量||'/'||价格||'/'||总汇 from 检修配件");
         const QStringList stored = shop.column(line);
-        shop.show<RepairWindow>(nullptr);
+        shop.show<RepairWindow>(ListRequest{}, nullptr);
         QVERIFY(clickCell(shop.get<DataGrid>(QStringLiteral("检修表格")), 0, 0));
         DataGrid* parts = shop.get<DataGrid>(QStringLiteral("配件表格"));
         QVERIFY(parts && parts->dataRowCount() == 1);

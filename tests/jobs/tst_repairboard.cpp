@@ -311,7 +311,10 @@ void RepairBoardTest::reloadKeepsSelectedJob()
     RepairWindow* window = shop.open();
     QVERIFY(shop.select(3));
     QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
+    // The job above it is gone meanwhile: the selection follows the job, not its row.
+    QVERIFY(shop.db().write(QStringLiteral("delete from 维修业务 where 业务编号=1")));
     window->board().reloadFromFilters();
+    QCOMPARE(shop.boardRow(3), 2);
     QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(3));
     QCOMPARE(shop.board()->text(shop.boardRow(3), 3), QStringLiteral("孙八"));
     QCOMPARE(window->selection().job(), 3);

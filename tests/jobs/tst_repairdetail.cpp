@@ -27,6 +27,7 @@ private Q_SLOTS:
     void followUpBalloon();
     void receivePart();
     void pickers();
+    void everyPartFollowsTheSelection();
 };
 
 void RepairDetailTest::showsSelectedJob()
@@ -562,6 +563,55 @@ void RepairDetailTest::pickers()
     QCOMPARE(category, 6);
     shop.window->receiveCause(QStringLiteral("保险丝熔断"));
     QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("保险丝熔断"));
+}
+
+// The detail, the part lines and the settlement all follow the job chosen on the board: moved on to
+// the next job by the arrow key, each shows and acts on that job, and its total adds up its own fees.
+void RepairDetailTest::everyPartFollowsTheSelection()
+{
+    RepairShop shop;
+    Job first(1, 1);
+    first.cause = QStringLiteral("电源板坏");
+    shop.addJob(first);
+    shop.addFees(1, 50, 20);
+    const Part powerBoard{3, QStringLiteral("电源板"), QStringLiteral("P-9"), 10, 60, 120};
+    shop.addPart(powerBoard);
+    shop.addJobPart(1, powerBoard, 1);
+    Job second(2, 2);
+    second.fault = QStringLiteral("漏水");
+    shop.addJob(second);
+    shop.addFees(2, 80, 0);
+    const Part belt{4, QStringLiteral("皮带"), QStringLiteral("B-1"), 10, 18, 30};
+    shop.addPart(belt);
+    shop.addJobPart(2, belt, 2);
+    shop.open();
+
+    QVERIFY(shop.select(1));
+    QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("电源板坏"));
+    QCOMPARE(shop.label("编_合计")->text(), QStringLiteral("190"));
+    shop.board()->setFocus();
+    QTest::keyClick(shop.board(), Qt::Key_Down);
+    QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(2));
+
+    QCOMPARE(shop.combo("组_维修状态")->currentText(), QStringLiteral("已派工"));
+    QCOMPARE(shop.edit("编_故障")->text(), QStringLiteral("漏水"));
+    QCOMPARE(shop.edit("编_故障原因")->text(), QString());
+    QCOMPARE(shop.edit("编_维修费")->text(), QStringLiteral("80"));
+    QCOMPARE(shop.edit("编_服务费")->text(), QStringLiteral("0"));
+    QCOMPARE(shop.parts()->dataRowCount(), 1);
+    QCOMPARE(shop.parts()->text(1, 0), QStringLiteral("PJ-4"));
+    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("60"));
+    QCOMPARE(shop.label("编_合计")->text(), QStringLiteral("140"));
+
+    QVERIFY(click(shop.button("按钮_取机")));
+    QCOMPARE(shop.prompts->texts(),
+             QStringList{"其配件费用为：60\r\n其维修费用为：80\r\n其服务费用为：0\r\n        合计：140"});
+    QCOMPARE(shop.jobStatus(2), 4);
+    QCOMPARE(shop.jobStatus(1), 1);
+    QCOMPARE(shop.scalar(QStringLiteral("select 收入编号 from 日常收支")).toString(), QStringLiteral("2"));
+    QCOMPARE(shop.stockOf(4), 8);
+    QCOMPARE(shop.stockOf(3), 10);
+    QCOMPARE(shop.scalar(QStringLiteral("select 合计 from 费用 where 业务编号=1")).toDouble(), 70.0);
 }
 
 QTEST_MAIN(RepairDetailTest)

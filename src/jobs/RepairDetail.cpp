@@ -246,9 +246,9 @@ void RepairWindow::pickCause()
         program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return;
     }
-    // The basic information window on the fault causes; its double-click calls receiveCause().
-    program_.handOffNumber = HandOffNumber::CausesCategory;
-    program_.open<BasicInfoWindow>(this);
+    BasicInfoWindow causes(program_, BasicInfoRequest::pick(BasicInfoRequest::kCausesCategory), this);
+    connect(&causes, &BasicInfoWindow::entryPicked, this, &RepairWindow::receiveCause);
+    causes.exec();
 }
 
 bool RepairWindow::receivePart(const PartPick& part)

@@ -100,7 +100,6 @@ public:
     QString editMode;
     std::array<QString, 2> passedValues;
     int intakeMode = 0; // IntakeMode::NewJob or ChangeJob
-    QString resistorKind;
     // How long the preload window shows before the main window (ms). Tests shorten it.
     int preloadWaitMs = 1000;
     // The ledger's entry state (adding or changing) outlives the ledger window, as the shop expects.

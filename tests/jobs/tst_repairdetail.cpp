@@ -548,10 +548,14 @@ void RepairDetailTest::pickers()
     shop.program->permissionFlags[11] = false;
 
     // The cause picker is asked for causes, and its pick lands in the cause box.
-    driver.whenModal(QStringLiteral("BasicInfoWindow"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    int category = 0;
+    driver.whenModal(QStringLiteral("BasicInfoWindow"), [&category](QWidget* w) {
+        category = child<DataGrid>(w, QStringLiteral("基本表格"))->currentShopRow();
+        static_cast<QDialog*>(w)->reject();
+    });
     QVERIFY(click(shop.button("超级按钮1")));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->handOffNumber, 6);
+    QCOMPARE(category, 6);
     shop.window->receiveCause(QStringLiteral("保险丝熔断"));
     QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("保险丝熔断"));
 }

@@ -57,7 +57,7 @@ MainWindow::MainWindow(Program& program) : program_(program)
     buildMenu();
     buildPanel();
 
-    databaseOpened_ = program_.session().openDatabase();
+    databaseOpened_ = program_.shop().openDatabase();
     if (!databaseOpened_) {
         program_.informDatabaseNotOpened();
         closing_ = true;
@@ -346,7 +346,7 @@ void MainWindow::logOff()
     if (!program_.prompts().ask(this, QStringLiteral("你确定要注销用户吗,这样做系统将返回登陆界面."),
                                 QStringLiteral("注销提示"), Prompts::Icon::Question))
         return;
-    program_.session().close();
+    program_.shop().close();
     program_.showLogin();
     closing_ = true;
     close();
@@ -367,7 +367,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    program_.session().close();
+    program_.shop().close();
     closing_ = true;
     event->accept();
 }

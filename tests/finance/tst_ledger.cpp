@@ -52,7 +52,7 @@ struct Shop {
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }
-    bool open() { return inst.isValid() && program->session().openStores() && program->session().openDatabase(); }
+    bool open() { return inst.isValid() && program->shop().openStores() && program->shop().openDatabase(); }
     ShopDatabase& db() { return program->database(); }
 
     qint64 add(const Row& r)
@@ -575,12 +575,12 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(doubleClickCell(ledger.grid(), 0, 0));
     QTest::qWait(500);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 
     int mode = -1;
     QStringList jobs;
     driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {
-        mode = shop.program->listMode;
+        mode = int(shop.program->listMode);
         RecordCursor rows = shop.db().query(shop.program->listStatement.sql(), shop.program->listStatement.values());
         for (rows.moveFirst(); !rows.isEOF(); rows.moveNext())
             jobs << rows.readText(QStringLiteral("业务编号"));
@@ -591,7 +591,7 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(mode, 9);
     QCOMPARE(jobs, QStringList({"17"}));
-    QCOMPARE(shop.program->listMode, 0); // the board gives it back when it closes
+    QCOMPARE(shop.program->listMode, ListMode::Default); // the board gives it back when it closes
 }
 
 void TestLedger::employeeListFromListMode9()
@@ -605,7 +605,7 @@ void TestLedger::employeeListFromListMode9()
     shop.add({"d", today, 1, "无", 5, RestockOrigin, "8", "张师傅"});
 
     // As the employee window asks for one employee's entries, of every date.
-    shop.program->listMode = 9;
+    shop.program->listMode = ListMode::RunStatement;
     shop.program->listStatement = {
         QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
     QStringList listed;
@@ -622,7 +622,7 @@ void TestLedger::employeeListFromListMode9()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(listed, QStringList({"a", "c", "d"}));
     QCOMPARE(shownTitle, title("200", "5", "195"));
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void TestLedger::printOpensPreview()

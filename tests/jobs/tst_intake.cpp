@@ -114,7 +114,7 @@ private Q_SLOTS:
     void init()
     {
         program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openDatabase());
         prompts_ = new ScriptedPrompts;
         program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
 

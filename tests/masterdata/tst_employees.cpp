@@ -393,7 +393,7 @@ private Q_SLOTS:
         QStringList listed;
         ModalDriver driver;
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {
-            mode = program_->listMode;
+            mode = int(program_->listMode);
             auto* rows = child<DataGrid>(ledger, QStringLiteral("高级表格1"));
             for (int r = 1; rows && r < rows->rowCount(); ++r)
                 listed << rows->text(r, 0);
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QVERIFY2(driver.done(), qPrintable(driver.report()));
         QCOMPARE(mode, 9);
         QCOMPARE(listed, QStringList({"a", "d"}));
-        QCOMPARE(program_->listMode, 0);
+        QCOMPARE(program_->listMode, ListMode::Default);
 
         listed.clear();
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {

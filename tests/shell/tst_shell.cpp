@@ -533,7 +533,7 @@ private Q_SLOTS:
         QVERIFY(program_->database().write(QStringLiteral("insert into 品牌 values ('留下')")));
         program_->database().close();
         const QByteArray before = fileBytes(inst_->path(QStringLiteral("data/db.cdb")));
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openDatabase());
         prompts->queueFile(broken);
         mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
         // The first line is the window's own text, the second the reason.

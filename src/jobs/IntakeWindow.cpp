@@ -394,9 +394,9 @@ void IntakeWindow::pickCustomer()
 
 void IntakeWindow::pickFault()
 {
-    // Its double-click on a fault calls receiveFault().
-    program_.handOffNumber = HandOffNumber::FaultsCategory;
-    program_.open<BasicInfoWindow>(this);
+    BasicInfoWindow faults(program_, BasicInfoRequest::pick(BasicInfoRequest::kFaultsCategory), this);
+    connect(&faults, &BasicInfoWindow::entryPicked, this, &IntakeWindow::receiveFault);
+    faults.exec();
 }
 
 } // namespace qinghe

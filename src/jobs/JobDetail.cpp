@@ -3,6 +3,7 @@
 #include "data/TextForms.h"
 #include "jobs/FollowUpWindow.h"
 #include "jobs/JobSelection.h"
+#include "masterdata/BasicInfoWindow.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
@@ -139,7 +140,7 @@ JobDetail::JobDetail(Program& program, JobSelection& selection, QWidget* parent)
     connect(warranty_, &QComboBox::activated, this, &JobDetail::chooseWarranty);
     for (QLineEdit* fee : {partsFee_, repairFee_, serviceFee_})
         connect(fee, &QLineEdit::textChanged, this, &JobDetail::recomputeTotal);
-    connect(causeButton_, &QPushButton::clicked, this, &JobDetail::causePickWanted);
+    connect(causeButton_, &QPushButton::clicked, this, &JobDetail::pickCause);
     connect(saveButton_, &QPushButton::clicked, this, &JobDetail::save);
     connect(balloon_, &QLabel::linkActivated, this, &JobDetail::balloonLinkActivated);
     connect(balloonTimer_, &QTimer::timeout, balloon_, &QWidget::hide);
@@ -259,7 +260,16 @@ void JobDetail::chooseWarranty(int index)
         program_.prompts().inform(this, QStringLiteral("修改失败"));
 }
 
-void JobDetail::setCause(const QString& cause) { cause_->setText(cause); }
+void JobDetail::pickCause()
+{
+    if (!selection_.hasJob()) {
+        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        return;
+    }
+    BasicInfoWindow causes(program_, BasicInfoRequest::pick(BasicInfoRequest::kCausesCategory), this);
+    connect(&causes, &BasicInfoWindow::entryPicked, cause_, &QLineEdit::setText);
+    causes.exec();
+}
 
 bool JobDetail::save()
 {

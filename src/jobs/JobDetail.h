@@ -40,8 +40,6 @@ public:
     bool save();
     // The parts fee of the job's part lines.
     void showPartsFee(double fee);
-    // A cause picked for the selected job.
-    void setCause(const QString& cause);
     void hideBalloon();
 
 Q_SIGNALS:
@@ -51,7 +49,6 @@ Q_SIGNALS:
     void jobChanged();
     // "已完成" was chosen: the job is to be settled.
     void settlementChosen();
-    void causePickWanted();
     // A follow-up was saved for the job.
     void followUpSaved(qint64 job);
 
@@ -64,6 +61,8 @@ private:
     void recomputeTotal();
     void chooseStatus(int index);
     void chooseWarranty(int index);
+    // The word lists on the fault causes; a cause picked there is the job's cause.
+    void pickCause();
     void restoreStatusChoice();
     void showBalloon(const RecordCursor& job);
     void balloonLinkActivated();

@@ -5,10 +5,7 @@
 #include "jobs/JobPartLines.h"
 #include "jobs/JobSelection.h"
 #include "jobs/SettlementPanel.h"
-#include "masterdata/BasicInfoWindow.h"
-#include "shell/Program.h"
 #include "ui/DataGrid.h"
-#include "ui/Prompts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,7 +15,7 @@
 namespace qinghe {
 
 RepairWindow::RepairWindow(Program& program, ListRequest request, QWidget* parent)
-    : QDialog(parent), program_(program), selection_(new JobSelection(this))
+    : QDialog(parent), selection_(new JobSelection(this))
 {
     setObjectName(QStringLiteral("RepairWindow"));
     setWindowTitle(QStringLiteral("维修业务[机器检修]"));
@@ -46,25 +43,11 @@ RepairWindow::RepairWindow(Program& program, ListRequest request, QWidget* paren
     connect(detail_, &JobDetail::jobChanged, board_, &JobBoard::reloadFromFilters);
     connect(detail_, &JobDetail::settlementChosen, settlement_, &SettlementPanel::settle);
     connect(detail_, &JobDetail::followUpSaved, board_, &JobBoard::showFollowedUp);
-    connect(detail_, &JobDetail::causePickWanted, this, &RepairWindow::pickCause);
     connect(settlement_, &SettlementPanel::jobsChanged, board_, &JobBoard::reloadFromFilters);
     connect(settlement_, &SettlementPanel::jobCancelled, board_, &JobBoard::removeJob);
 
     board_->showList(request);
 }
-
-void RepairWindow::pickCause()
-{
-    if (!selection_->hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
-        return;
-    }
-    // The basic information window on the fault causes; its double-click calls receiveCause().
-    program_.handOffNumber = HandOffNumber::CausesCategory;
-    program_.open<BasicInfoWindow>(this);
-}
-
-void RepairWindow::receiveCause(const QString& cause) { detail_->setCause(cause); }
 
 void RepairWindow::keyPressEvent(QKeyEvent* event)
 {

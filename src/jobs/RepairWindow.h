@@ -28,17 +28,11 @@ public:
     JobDetail& detail() const { return *detail_; }
     SettlementPanel& settlement() const { return *settlement_; }
 
-    // The cause picker writes the fault cause of the selected job.
-    void receiveCause(const QString& cause);
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void pickCause();
-
-    Program& program_;
     JobSelection* selection_;
     JobBoard* board_;
     JobPartLines* partLines_;

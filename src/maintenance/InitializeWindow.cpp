@@ -113,7 +113,7 @@ void InitializeWindow::compact()
     if (!program_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
                                 QStringLiteral("备份"), Prompts::Icon::None))
         return;
-    ShopSession& session = program_.session();
+    ShopSession& session = program_.shop();
     const bool reopened = session.whileClosed(ShopSession::Closing::DatabaseOnly, [&] {
         bool compacted = false;
         {

@@ -29,7 +29,7 @@ QString dialogFolder(Program& program)
 // user has been told, when the database did not.
 bool withDataClosed(Program& program, const std::function<void()>& work)
 {
-    if (program.session().whileClosed(ShopSession::Closing::Everything, work))
+    if (program.shop().whileClosed(ShopSession::Closing::Everything, work))
         return true;
     program.informDatabaseNotOpened();
     return false;
@@ -118,7 +118,7 @@ bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
         return false;
     const LongWork work;
     ensureBackupFolder(program);
-    program.session().close();
+    program.shop().close();
     QString error;
     WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
     return archiveAndLog(program.folder().root(), archivePath, &error, progress.sink());

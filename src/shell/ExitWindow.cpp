@@ -56,14 +56,12 @@ ExitWindow::ExitWindow(Program& program, QWidget* parent) : QDialog(parent), pro
     connect(leave, &QPushButton::clicked, this, [this] {
         if (LongWork::busy())
             return;
-        program_.handOffNumber = HandOffNumber::ExitNoBackup;
         choice_ = Choice::ExitWithoutBackup;
         accept();
     });
     connect(stay, &QPushButton::clicked, this, [this] {
         if (LongWork::busy())
             return;
-        program_.handOffNumber = HandOffNumber::ExitReturn;
         choice_ = Choice::Return;
         reject();
     });

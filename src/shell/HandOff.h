@@ -1,10 +1,7 @@
 #pragma once
 
-#include "ui/ListRequest.h"
-
 // The numbers windows leave each other in the program-wide hand-off values. They keep the numbers
-// the shop's windows have always used, so a stored or logged value still reads the same. How a list
-// window fills its list when it opens (Program::listMode) is a ListMode of ui/ListRequest.h.
+// the shop's windows have always used, so a stored or logged value still reads the same.
 namespace qinghe {
 
 // One number a window leaves for the next (Program::handOffNumber). Other windows leave grid rows

@@ -58,7 +58,7 @@ MainWindow::MainWindow(Program& program) : program_(program)
     buildMenu();
     buildPanel();
 
-    databaseOpened_ = program_.session().openDatabase();
+    databaseOpened_ = program_.shop().openDatabase();
     if (!databaseOpened_) {
         program_.informDatabaseNotOpened();
         closing_ = true;
@@ -221,7 +221,10 @@ void MainWindow::buildPanel()
     onClick("按钮_软件设置", [this] { openSettings(); });
     onClick("按钮_计算器", [this] { startCalculator(program_.prompts(), this); });
     onClick("按钮_记事本", [this] { startTextEditor(program_.prompts(), this); });
-    onClick("按钮_电阻辨识", [this] { program_.open<ResistorWindow>(this); });
+    onClick("按钮_电阻辨识", [this] {
+        ResistorWindow resistors(this);
+        resistors.exec();
+    });
     onClick("按钮_关于", [this] {
         AboutWindow about(this);
         about.exec();
@@ -233,8 +236,8 @@ void MainWindow::buildPanel()
     onClick("按钮_配件管理", [this] { program_.openPartStockWindow(this); });
     onClick("按钮_收支管理", [this] { program_.openLedgerWindow(this); });
     onClick("按钮_基础信息", [this] {
-        program_.handOffNumber = HandOffNumber::BrandsCategory;
-        program_.open<BasicInfoWindow>(this);
+        BasicInfoWindow words(program_, BasicInfoRequest{}, this);
+        words.exec();
     });
     onClick("按钮_家电信息", [this] { program_.open<ApplianceCatalogWindow>(this); });
     onClick("按钮_配件信息", [this] { program_.open<PartCatalogWindow>(this); });
@@ -342,8 +345,7 @@ void MainWindow::logOff()
     if (!program_.prompts().ask(this, QStringLiteral("你确定要注销用户吗,这样做系统将返回登陆界面."),
                                 QStringLiteral("注销提示"), Prompts::Icon::Question))
         return;
-    program_.handOffNumber = HandOffNumber::LogOff;
-    program_.session().close();
+    program_.shop().close();
     program_.showLogin();
     closing_ = true;
     close();
@@ -353,8 +355,7 @@ void MainWindow::closeRequest() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Only a log-off (or a close already decided) skips the exit window; HandOffNumber is left over
-    // from whatever window used it last and says nothing about closing.
+    // Only a log-off (or a close already decided) skips the exit window.
     if (closing_) {
         event->accept();
         return;
@@ -365,7 +366,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    program_.session().close();
+    program_.shop().close();
     closing_ = true;
     event->accept();
 }

@@ -329,9 +329,9 @@ void DamageTest::fullDiskIsSaidAtLogin()
     disk.fill();
 
     Program program(dir);
-    QVERIFY(!program.session().openStores());
+    QVERIFY(!program.shop().openStores());
     QCOMPARE(program.openFailureMessage(QStringLiteral("数据库文件丢失！")), kDiskFull);
-    QVERIFY(!program.session().openDatabase());
+    QVERIFY(!program.shop().openDatabase());
     QCOMPARE(program.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")), kDiskFull);
 }
 

@@ -53,7 +53,7 @@ struct Shop {
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }
-    bool open() { return inst.isValid() && program->session().openStores() && program->session().openDatabase(); }
+    bool open() { return inst.isValid() && program->shop().openStores() && program->shop().openDatabase(); }
     ShopDatabase& db() { return program->database(); }
 
     qint64 add(const Row& r)

@@ -55,8 +55,8 @@ public:
     RepairShop()
     {
         program = std::make_unique<Program>(inst.dir());
-        QVERIFY(program->session().openStores());
-        QVERIFY(program->session().openDatabase());
+        QVERIFY(program->shop().openStores());
+        QVERIFY(program->shop().openDatabase());
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }

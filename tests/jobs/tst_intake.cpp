@@ -112,7 +112,7 @@ private Q_SLOTS:
     void init()
     {
         program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openDatabase());
         prompts_ = new ScriptedPrompts;
         program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
 
@@ -545,13 +545,15 @@ private Q_SLOTS:
             QCOMPARE(formTexts(w), expected);
 
             // The fault picker opens the basic information on the faults.
-            program_->handOffNumber = 0;
             ModalDriver picker;
-            picker.whenModal(QStringLiteral("BasicInfoWindow"),
-                             [](QWidget* basic) { qobject_cast<QDialog*>(basic)->reject(); });
+            int category = 0;
+            picker.whenModal(QStringLiteral("BasicInfoWindow"), [&category](QWidget* basic) {
+                category = child<DataGrid>(basic, QStringLiteral("基本表格"))->currentShopRow();
+                qobject_cast<QDialog*>(basic)->reject();
+            });
             click(child<QPushButton>(w, QStringLiteral("按_故障选择")));
             QVERIFY2(picker.done(), qPrintable(picker.report()));
-            QCOMPARE(program_->handOffNumber, 5);
+            QCOMPARE(category, 5);
             // The customer picker opens the customer list; closed without a pick, the form stays as it was.
             ModalDriver customers;
             customers.whenModal(QStringLiteral("CustomerWindow"),

@@ -552,16 +552,19 @@ void RepairDetailTest::pickers()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     shop.program->permissionFlags[11] = false;
 
-    // The cause picker opens on the causes, and its pick lands in the cause box.
+    // The cause picker opens on the causes, and the cause double-clicked there lands in the cause box.
+    QVERIFY(shop.db().write(QStringLiteral("insert into 故障 (类型, 名称) values ('原因', '保险丝熔断')")));
     int category = -1;
     driver.whenModal(QStringLiteral("BasicInfoWindow"), [&](QWidget* w) {
         category = child<DataGrid>(w, QStringLiteral("基本表格"))->currentShopRow();
-        static_cast<QDialog*>(w)->reject();
+        auto* causes = child<DataGrid>(w, QStringLiteral("基本表格1"));
+        const int row = causes->findShopRow(0, QStringLiteral("保险丝熔断"));
+        if (!doubleClickCell(causes, causes->toModelRow(row), 0))
+            static_cast<QDialog*>(w)->reject();
     });
     QVERIFY(click(shop.button("超级按钮1")));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(category, 6);
-    shop.window->receiveCause(QStringLiteral("保险丝熔断"));
     QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("保险丝熔断"));
 }
 

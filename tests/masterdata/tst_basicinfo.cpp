@@ -110,8 +110,7 @@ class BasicInfoTest : public QObject {
 
     BasicInfoWindow* open(int handOff)
     {
-        program_->handOffNumber = handOff;
-        window_ = std::make_unique<BasicInfoWindow>(*program_, nullptr);
+        window_ = std::make_unique<BasicInfoWindow>(*program_, BasicInfoRequest{handOff}, nullptr);
         showActive(window_.get());
         return window_.get();
     }
@@ -468,7 +467,6 @@ private Q_SLOTS:
 
     void mainWindowOpensOnBrandsAndItsWordsReachTheIntakeForm()
     {
-        program_->handOffNumber = 0;
         MainWindow main(*program_);
         main.show();
         ModalDriver driver;

@@ -112,8 +112,8 @@ private Q_SLOTS:
         inst_ = std::make_unique<TestInstallation>();
         QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
         program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->session().openStores());
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openStores());
+        QVERIFY(program_->shop().openDatabase());
         prompts_ = new WatchingPrompts(program_->database());
         program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
         program_->showPurchasePrice = true;

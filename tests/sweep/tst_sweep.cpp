@@ -243,8 +243,7 @@ void openEmployee(Shop& shop, const QString& box)
 
 void openBasicInfo(Shop& shop, const QString&)
 {
-    shop.program->handOffNumber = 1; // 机器品牌
-    shop.show<BasicInfoWindow>(nullptr);
+    shop.show<BasicInfoWindow>(BasicInfoRequest{BasicInfoRequest::kBrandsCategory}, nullptr);
 }
 
 template <class Twin> void openCatalog(Shop& shop, const QString& box)

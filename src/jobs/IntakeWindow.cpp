@@ -212,10 +212,16 @@ void IntakeWindow::fillLists()
     setComboItems(accessories_, nameList(db, NameList::Accessories));
 }
 
+void IntakeWindow::showJobNumber(const QString& number)
+{
+    shownJobNumber_ = jobNumberOf(number);
+    jobNumber_->setText(QStringLiteral("YW-") + number);
+}
+
 void IntakeWindow::startRegistering()
 {
     submit_->setText(QStringLiteral("登记"));
-    jobNumber_->setText(QStringLiteral("YW-") + IntakeStatements(program_.database()).nextJobNumber());
+    showJobNumber(IntakeStatements(program_.database()).nextJobNumber());
     const QString now = timeOfDayText(QTime::currentTime());
     intakeTime_->setText(now);
     appointmentTime_->setText(now);
@@ -224,7 +230,7 @@ void IntakeWindow::startRegistering()
 void IntakeWindow::loadJob(qint64 number)
 {
     submit_->setText(QStringLiteral("修改"));
-    jobNumber_->setText(QStringLiteral("YW-") + QString::number(number));
+    showJobNumber(QString::number(number));
     const std::optional<JobRecord> job = IntakeStatements(program_.database()).loadJob(number);
     if (!job) {
         // Gone meanwhile: saving will say it failed. A job that could not be read is not shown
@@ -233,7 +239,7 @@ void IntakeWindow::loadJob(qint64 number)
             submit_->setEnabled(false);
         return;
     }
-    jobNumber_->setText(QStringLiteral("YW-") + QString::number(job->number));
+    showJobNumber(QString::number(job->number));
     const auto showDateTime = [](const QDateTime& value, QDateEdit* date, QLineEdit* time) {
         if (value.isValid())
             date->setDate(value.date());
@@ -301,7 +307,7 @@ bool IntakeWindow::validate(bool technicianRequired)
 
 bool IntakeWindow::readForm(JobRecord* job) const
 {
-    const std::optional<qint64> number = jobNumberOf(jobNumber_->text());
+    const std::optional<qint64> number = shownJobNumber_;
     const std::optional<QDateTime> intake = composeDateTime(intakeDate_->date(), intakeTime_->text());
     const std::optional<QDateTime> appointment = composeDateTime(appointmentDate_->date(), appointmentTime_->text());
     if (!number || !intake || !appointment)
@@ -343,11 +349,11 @@ void IntakeWindow::registerJob()
         // A number taken meanwhile by another copy of the program: the next free one is shown, and
         // the form is kept for registering again.
         if (const QString next = statements.nextJobNumber(); !next.isEmpty())
-            jobNumber_->setText(QStringLiteral("YW-") + next);
+            showJobNumber(next);
         program_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
     }
-    jobNumber_->setText(QStringLiteral("YW-") + statements.nextJobNumber());
+    showJobNumber(statements.nextJobNumber());
     clearAfterRegistering();
     program_.prompts().inform(this, QStringLiteral("登记成功！"));
 }

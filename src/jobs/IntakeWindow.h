@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -36,6 +38,7 @@ private:
     void buildControls();
     void fillLists();
     void startRegistering();
+    void showJobNumber(const QString& number);
     void loadJob(qint64 number);
     void reloadModels();
     void onSubmit();
@@ -53,6 +56,8 @@ private:
     Mode mode_ = Mode::None;
 
     QLineEdit* jobNumber_ = nullptr;
+    // The number 编_业务编号 shows; nothing when the next number could not be read.
+    std::optional<qint64> shownJobNumber_;
     QComboBox* intakeType_ = nullptr;
     QDateEdit* intakeDate_ = nullptr;
     QLineEdit* intakeTime_ = nullptr;

@@ -218,9 +218,9 @@ private Q_SLOTS:
 
     void jobNumbers()
     {
-        QCOMPARE(jobNumberOf(QStringLiteral("YW-42")), std::optional<qint64>(42));
-        QCOMPARE(jobNumberOf(QStringLiteral("YW-")), std::nullopt);
-        QCOMPARE(jobNumberOf(QStringLiteral("YW-4x")), std::nullopt);
+        QCOMPARE(jobNumberOf(QStringLiteral("42")), std::optional<qint64>(42));
+        QCOMPARE(jobNumberOf(QString()), std::nullopt);
+        QCOMPARE(jobNumberOf(QStringLiteral("4x")), std::nullopt);
     }
 
     // Name, appliance and technician are enough; the rest is stored as empty text, the dates as shown.

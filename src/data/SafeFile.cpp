@@ -172,6 +172,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Pe
         return false;
     }
     const QFile::Permissions mode = perms ? perms : kOwnerOnlyPermissions;
+    // QSaveFile refuses to replace a file its owner made read-only; the rewrite replaces it all the
+    // same, as every rewrite did, and leaves it owner-only like any other.
+    if (present.exists() && !present.isWritable())
+        return writeThroughNamedFile(target, bytes, mode, error);
     switch (writeThroughSaveFile(target, bytes, mode, error)) {
     case SaveFileWrite::Written:
         return syncFolderOf(target, error);

@@ -18,8 +18,9 @@ namespace qinghe {
 // The write is QSaveFile's: on Linux its temporary file has no name until the rename (a kill leaves
 // nothing), and its commit renames; we add the fsync whose failure fails the write (QSaveFile's own
 // sync ignores errors) and the sync of the folder after the rename. On a file system that cannot
-// make a file without a name, QSaveFile would name one under the umask before its mode can be set:
-// there the write goes through a temporary file of ours (temporaryPathFor), owner-only from the start.
+// make a file without a name, QSaveFile would name one under the umask before its mode can be set,
+// and QSaveFile refuses to replace a read-only file: there the write goes through a temporary file of
+// ours (temporaryPathFor), owner-only from the start.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Permissions perms = {},
                          QString* error = nullptr);
 

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void atomicWrite();
     void atomicWriteFailsWholly();
     void atomicWriteFollowsALink();
+    void atomicWriteReplacesAReadOnlyFile();
     void atomicWriteLeftoversOfBothForms();
 
 private:
@@ -598,6 +599,21 @@ void TestSettings::atomicWriteFollowsALink()
     QCOMPARE(readBytes(real), QByteArray("new"));
     QCOMPARE(modeOf(real), mode_t(0600));
     QCOMPARE(entriesOf(folder + "/elsewhere"), QStringList{"log.txt"});
+}
+
+// A file made read-only is replaced as any other and becomes owner-only (QSaveFile alone would refuse).
+void TestSettings::atomicWriteReplacesAReadOnlyFile()
+{
+    const QString folder = dir_.path() + "/atomic-readonly";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/备份日志.TXT";
+    writeBytes(path, "old");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString error;
+    QVERIFY2(writeFileAtomically(path, "new", {}, &error), qPrintable(error));
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(entriesOf(folder), QStringList{"备份日志.TXT"});
 }
 
 // What a killed write of a file left: our temporary name and QSaveFile's ("<name>." and six letters);

@@ -64,7 +64,7 @@ public:
                 const char* state = rows ? PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE) : nullptr;
                 const DataFailure kind = isLost(conn) ? DataFailure::ConnectionLost : failureOfSqlState(state);
                 const char* primary = rows ? PQresultErrorField(rows.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-                finish(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed(),
+                finish(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).simplified(),
                        kind == DataFailure::None ? DataFailure::Other : kind);
                 return false;
             }
@@ -130,7 +130,7 @@ PGconn* PgConnection::connect()
     if (conn && PQstatus(conn) == CONNECTION_OK && prepareSession(conn))
         return conn;
     // libpq's words name the server and the cause, never the password.
-    const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+    const QString why = conn ? QString::fromUtf8(PQerrorMessage(conn)).simplified() : QStringLiteral("out of memory");
     const bool refused =
         conn && (PQconnectionNeedsPassword(conn) || why.contains(QStringLiteral("password")) ||
                  why.contains(QStringLiteral("authentication")) || why.contains(QStringLiteral("does not exist")));
@@ -206,7 +206,7 @@ void PgConnection::fail(const char* step, const QString& sql, const pg_result* r
     } else if (const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr) {
         message = QString::fromUtf8(primary);
     } else {
-        message = QString::fromUtf8(conn ? PQerrorMessage(conn) : "no connection").trimmed();
+        message = QString::fromUtf8(conn ? PQerrorMessage(conn) : "no connection").simplified();
     }
     failWith(isLost(conn) ? DataFailure::ConnectionLost : failureOfSqlState(sqlState), message, step, sql);
     sqlState_ = sqlState;
@@ -241,7 +241,7 @@ bool PgConnection::usable()
     PQreset(conn_);
     prepared_.clear();
     if (PQstatus(conn_) != CONNECTION_OK || !prepareSession(conn_)) {
-        failWith(DataFailure::ConnectionLost, QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), "connect",
+        failWith(DataFailure::ConnectionLost, QString::fromUtf8(PQerrorMessage(conn_)).simplified(), "connect",
                  address_.describe());
         return false;
     }

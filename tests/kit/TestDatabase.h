@@ -22,11 +22,15 @@ std::optional<ServerAddress> testServer();
 // with the rows "file" and "server": call it in initTestCase_data().
 void addEngineRows();
 
-// In init(): the server row of a machine without a test server is skipped, and says so.
+// In init(): the server row of a machine without a test server is skipped, and says so; CI (the
+// variable CI set) always has one, and fails instead.
 #define QINGHE_SKIP_WITHOUT_SERVER(engine)                                                                             \
     do {                                                                                                               \
-        if ((engine) == ::qinghe::Engine::Server && !::qinghe::testkit::testServer())                                  \
+        if ((engine) == ::qinghe::Engine::Server && !::qinghe::testkit::testServer()) {                                \
+            if (qEnvironmentVariableIsSet("CI"))                                                                       \
+                QFAIL("CI runs the server engine's tests: QINGHE_TEST_SERVER is unset");                               \
             QSKIP("no PostgreSQL test server (QINGHE_TEST_SERVER is unset): the server engine was not tested");        \
+        }                                                                                                              \
     } while (false)
 
 // A fresh, empty shop database for every test, on either engine: a copy of an empty file made once

@@ -2,6 +2,7 @@
 
 #include "data/DataLog.h"
 #include "data/PgDialect.h"
+#include "data/PgRowStream.h"
 #include "data/PgSchema.h"
 #include "data/PgValues.h"
 
@@ -26,9 +27,9 @@ const char* const kUndo = "ROLLBACK TO SAVEPOINT qinghe_statement; RELEASE SAVEP
 // shop's business, and must not go to the terminal.
 void ignoreNotice(void*, const char*) {}
 
-bool isLost(PGconn* conn) { return !conn || PQstatus(conn) == CONNECTION_BAD; }
-
 } // namespace
+
+bool PgConnection::isLost(const pg_conn* conn) { return !conn || PQstatus(conn) == CONNECTION_BAD; }
 
 void PgConnection::ResultDeleter::operator()(pg_result* result) const { PQclear(result); }
 
@@ -37,81 +38,6 @@ bool PgConnection::ok(const pg_result* result)
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
-
-// A list's keys read from a cursor of the stream session, a slice at a time.
-class PgRowStream final : public RowStream {
-public:
-    PgRowStream(PgConnection& connection, QByteArray cursor, QString table, QString sql)
-        : RowStream(std::move(table)), connection_(&connection), cursor_(std::move(cursor)), sql_(std::move(sql))
-    {
-    }
-    ~PgRowStream() override { finish({}); }
-
-    bool atEnd() const override { return connection_ == nullptr; }
-
-    bool read(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget) override
-    {
-        if (!connection_)
-            return !failed();
-        const auto until = std::chrono::steady_clock::now() + budget;
-        std::size_t added = 0;
-        while (added < max) {
-            const int slice = int(std::min<std::size_t>(max - added, kSliceRows));
-            PGconn* conn = connection_->streamConn_;
-            PgConnection::Result rows(PQexec(
-                conn, QByteArray("FETCH FORWARD " + QByteArray::number(slice) + " FROM " + cursor_).constData()));
-            if (!PgConnection::ok(rows.get())) {
-                const char* state = rows ? PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE) : nullptr;
-                const DataFailure kind = isLost(conn) ? DataFailure::ConnectionLost : failureOfSqlState(state);
-                const char* primary = rows ? PQresultErrorField(rows.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-                finish(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).simplified(),
-                       kind == DataFailure::None ? DataFailure::Other : kind);
-                return false;
-            }
-            const int n = PQntuples(rows.get());
-            for (int row = 0; row < n; ++row) {
-                qint64 key = 0;
-                const char* text = PQgetvalue(rows.get(), row, 0);
-                std::from_chars(text, text + PQgetlength(rows.get(), row, 0), key);
-                keys.push_back(key);
-            }
-            added += std::size_t(n);
-            if (n < slice) {
-                finish({});
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= until)
-                break;
-        }
-        return true;
-    }
-
-    // Closes the cursor (and the stream session's transaction after the last one); a stream ended
-    // before its last row keeps `why` as its error.
-    void finish(const QString& why, DataFailure kind = DataFailure::Other)
-    {
-        if (!connection_)
-            return;
-        PgConnection* connection = connection_;
-        connection_ = nullptr;
-        PGconn* conn = connection->streamConn_;
-        if (!isLost(conn) && PQtransactionStatus(conn) == PQTRANS_INTRANS)
-            PgConnection::Result(PQexec(conn, QByteArray("CLOSE " + cursor_).constData()));
-        connection->forgetStream(this);
-        if (!why.isEmpty() && error_.isEmpty()) {
-            error_ = why;
-            failure_ = kind;
-            logStatementFailure("stream", sql_, why);
-            if (kind != DataFailure::None)
-                connection->reportFailure(kind);
-        }
-    }
-
-private:
-    PgConnection* connection_;
-    QByteArray cursor_;
-    QString sql_;
-};
 
 PgConnection::~PgConnection() { close(); }
 
@@ -373,6 +299,8 @@ PgConnection::Result PgConnection::run(const char* step, const QString& sql, con
 
 RecordCursor PgConnection::query(const QString& sql, const QVariantList& values)
 {
+    if (!isOpen())
+        return RecordCursor::failedWith(DataFailure::Other);
     const Result rows = run("step", sql, values, nullptr);
     if (!rows) {
         reportFailure(failure_);

@@ -91,6 +91,7 @@ private:
     void succeeded();
     void writeFailed();
     static bool ok(const pg_result* result);
+    static bool isLost(const pg_conn* conn);
 
     ServerAddress address_;
     Access access_ = Access::ReadWrite;

@@ -4,13 +4,6 @@
 // the shop's windows have always used, so a stored or logged value still reads the same.
 namespace qinghe {
 
-// How a list window fills its list when it opens (Program::listMode).
-namespace ListMode {
-inline constexpr int Default = 0;      // its own default list
-inline constexpr int RunStatement = 9; // the rows of Program::listStatement (an employee's ledger, one job)
-inline constexpr int AlarmList = 10;   // the same, asked for by the alarm reminder
-} // namespace ListMode
-
 // Whether the intake window registers a new job or changes one (Program::intakeMode).
 namespace IntakeMode {
 inline constexpr int NewJob = 1;

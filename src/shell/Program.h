@@ -8,6 +8,7 @@
 #include "data/ShopInfo.h"
 #include "data/ShopSession.h"
 #include "shell/HandOff.h"
+#include "ui/ListRequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -95,7 +96,7 @@ public:
     ShopInfo shopInfo;
     bool showPurchasePrice = false;
     int handOffNumber = HandOffNumber::None; // see shell/HandOff.h for the numbers
-    int listMode = ListMode::Default;
+    ListMode listMode = ListMode::Default;
     ListStatement listStatement;
     QString editMode;
     std::array<QString, 2> passedValues;

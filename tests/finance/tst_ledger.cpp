@@ -575,9 +575,9 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(doubleClickCell(ledger.grid(), 0, 0));
     QTest::qWait(500);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 
-    int mode = -1;
+    ListMode mode = ListMode::Default;
     QStringList jobs;
     driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {
         mode = shop.program->listMode;
@@ -589,9 +589,9 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(doubleClickCell(ledger.grid(), 1, 3));
     QVERIFY(driver.waitUntilIdle());
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(mode, 9);
+    QCOMPARE(mode, ListMode::RunStatement);
     QCOMPARE(jobs, QStringList({"17"}));
-    QCOMPARE(shop.program->listMode, 0); // the board gives it back when it closes
+    QCOMPARE(shop.program->listMode, ListMode::Default); // the board gives it back when it closes
 }
 
 void TestLedger::employeeListFromListMode9()
@@ -605,7 +605,7 @@ void TestLedger::employeeListFromListMode9()
     shop.add({"d", today, 1, "无", 5, RestockOrigin, "8", "张师傅"});
 
     // As the employee window asks for one employee's entries, of every date.
-    shop.program->listMode = 9;
+    shop.program->listMode = ListMode::RunStatement;
     shop.program->listStatement = {
         QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
     QStringList listed;
@@ -622,7 +622,7 @@ void TestLedger::employeeListFromListMode9()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(listed, QStringList({"a", "c", "d"}));
     QCOMPARE(shownTitle, title("200", "5", "195"));
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void TestLedger::printOpensPreview()

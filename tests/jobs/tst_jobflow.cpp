@@ -107,7 +107,7 @@ private Q_SLOTS:
         shop.program->openLedgerWindow(nullptr);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(listed, QStringList{"YW-17"});
-        QCOMPARE(shop.program->listMode, 0);
+        QCOMPARE(shop.program->listMode, ListMode::Default);
     }
 
     void boardHandsAJobToTheIntakeFormAndShowsTheChange()
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QTest::mouseClick(main.findChild<ClickLabel*>(QStringLiteral("标_等待")), Qt::LeftButton);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(jobs, (QStringList{"YW-1", "YW-3"}));
-        QCOMPARE(shop.program->listMode, 0);
+        QCOMPARE(shop.program->listMode, ListMode::Default);
 
         driver.whenModal(QStringLiteral("PartStockWindow"), [&](QWidget* stock) {
             parts = column(stock->findChild<DataGrid*>(QStringLiteral("配件表格")), 0);

@@ -223,7 +223,7 @@ void RepairBoardTest::presetListFromLedger()
     RepairShop shop;
     shop.addJobs(1, 20, 0);
     shop.addJob(Job(21, 4, QStringLiteral("钱七"), QStringLiteral("李师傅"), QStringLiteral("上门")));
-    shop.program->listMode = 9;
+    shop.program->listMode = ListMode::RunStatement;
     shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}};
 
     ModalDriver driver;
@@ -249,7 +249,7 @@ void RepairBoardTest::presetListFromLedger()
     QVERIFY(green);
     QCOMPARE(labelText, QString()); // a preset list leaves the count label alone
     QCOMPARE(afterClick, QStringList{"共有20条数据"});
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void RepairBoardTest::presetListFromReminder()
@@ -257,14 +257,14 @@ void RepairBoardTest::presetListFromReminder()
     RepairShop shop;
     shop.addJobs(1, 130, 0);
     shop.addJobs(131, 132, 3);
-    shop.program->listMode = 10;
+    shop.program->listMode = ListMode::AlarmList;
     shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}};
     shop.open();
     // No limit of 100 on a preset list.
     QCOMPARE(shop.board()->dataRowCount(), 130);
     QCOMPARE(shop.board()->text(130, 0), QStringLiteral("YW-130"));
     shop.window.reset();
-    QCOMPARE(shop.program->listMode, 0);
+    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void RepairBoardTest::doubleClickModifiesJob()

@@ -389,7 +389,7 @@ private Q_SLOTS:
         entry("c", "李师傅");
         entry("d", "张师傅");
         open();
-        int mode = -1;
+        ListMode mode = ListMode::Default;
         QStringList listed;
         ModalDriver driver;
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {
@@ -401,9 +401,9 @@ private Q_SLOTS:
         });
         QVERIFY(doubleClickCell(grid(), 0, 2));
         QVERIFY2(driver.done(), qPrintable(driver.report()));
-        QCOMPARE(mode, 9);
+        QCOMPARE(mode, ListMode::RunStatement);
         QCOMPARE(listed, QStringList({"a", "d"}));
-        QCOMPARE(program_->listMode, 0);
+        QCOMPARE(program_->listMode, ListMode::Default);
 
         listed.clear();
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {

@@ -232,7 +232,7 @@ private Q_SLOTS:
         addPart(3, QStringLiteral("电阻"), "1K", 9, 1, 0.5);
         addPart(4, QStringLiteral("开关"), "K1", 0, 8, 3);
         QVERIFY(db().write(QStringLiteral("insert into 配件 (名称) values ('电容')")));
-        program_->listMode = 10;
+        program_->listMode = ListMode::AlarmList;
         program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
         open();
         QCOMPARE(grid()->dataRowCount(), 2);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(labelText("配件_页数"), QStringLiteral("共有4条数据"));
         QCOMPARE(line("合计")->text(), QStringLiteral("38.5"));
         window_.reset();
-        QCOMPARE(program_->listMode, 0);
+        QCOMPARE(program_->listMode, ListMode::Default);
     }
 
     void openedFromRepairWindowShowsNormalList()
@@ -259,12 +259,12 @@ private Q_SLOTS:
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
         // The board lists the waiting jobs, as a reminder opens it.
-        program_->listMode = 10;
+        program_->listMode = ListMode::AlarmList;
         program_->listStatement = reminderList(Reminder::Waiting, QDate::currentDate());
         int rows = -1;
         QString countLabel;
         driver_->whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
-            program_->listMode = 10; // as left by the reminder that opened the board
+            program_->listMode = ListMode::AlarmList; // as left by the reminder that opened the board
             program_->openPartStockWindow(repair);
             static_cast<QDialog*>(repair)->reject();
         });
@@ -627,7 +627,7 @@ private Q_SLOTS:
         addEmployee(QStringLiteral("张三"));
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
-        program_->listMode = 10;
+        program_->listMode = ListMode::AlarmList;
         program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
         open();
         QVERIFY(selectRow(1));

@@ -7,6 +7,7 @@
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
 #include "masterdata/BasicInfoWindow.h"
+#include "masterdata/CustomerWindow.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
 
@@ -386,8 +387,10 @@ void IntakeWindow::receiveFault(const QString& fault) { fault_->setText(fault); 
 
 void IntakeWindow::pickCustomer()
 {
-    // Its double-click calls receiveCustomer() and closes it.
-    program_.openCustomerWindow(this);
+    // Its double-click hands the customer to receiveCustomer() and closes it.
+    CustomerWindow customers(program_, CustomerWindow::Use::Pick, this);
+    connect(&customers, &CustomerWindow::customerPicked, this, &IntakeWindow::receiveCustomer);
+    customers.exec();
 }
 
 void IntakeWindow::pickFault()

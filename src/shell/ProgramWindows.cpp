@@ -9,7 +9,11 @@
 namespace qinghe {
 
 void Program::openIntakeWindow(QWidget* parent) { open<IntakeWindow>(parent); }
-void Program::openCustomerWindow(QWidget* parent) { open<CustomerWindow>(parent); }
+void Program::openCustomerWindow(QWidget* parent)
+{
+    CustomerWindow window(*this, CustomerWindow::Use::Manage, parent);
+    window.exec();
+}
 void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
 void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
 void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }

@@ -8,7 +8,15 @@
 
 namespace qinghe {
 
+RecordEditor::RecordEditor() : RecordEditor(Look{}) {}
+
 RecordEditor::RecordEditor(Look look, State initial) : look_(std::move(look)), state_(initial) {}
+
+void RecordEditor::setLook(Look look)
+{
+    look_ = std::move(look);
+    show(state_);
+}
 
 QString RecordEditor::captionOf(State state) { return state == State::Adding ? kCancelCaption : kNewCaption; }
 

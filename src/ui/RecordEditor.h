@@ -33,7 +33,10 @@ public:
         QString changingMode;        // e.g. "配件修改"
     };
 
+    RecordEditor();
     explicit RecordEditor(Look look, State initial = State::Browsing);
+    // Shows the state on these controls from now on.
+    void setLook(Look look);
 
     State state() const { return state_; }
     bool isEditing() const { return state_ != State::Browsing; }

@@ -229,7 +229,7 @@ std::function<void(Shop&)> pressing(const char* button)
 
 void openCustomer(Shop& shop, const QString& box)
 {
-    shop.show<CustomerWindow>(nullptr);
+    shop.show<CustomerWindow>(CustomerWindow::Use::Manage, nullptr);
     shop.press(QStringLiteral("按钮_新建"));
     shop.typeUnless(QStringLiteral("编_姓名"), QStringLiteral("张三"), box);
 }
@@ -603,10 +603,10 @@ struct SearchPlace {
 };
 
 template <class W> void showWindow(Shop& shop) { shop.show<W>(nullptr); }
+void showCustomers(Shop& shop) { shop.show<CustomerWindow>(CustomerWindow::Use::Manage, nullptr); }
 
-const SearchPlace kCustomerBar{
-    "customers", showWindow<CustomerWindow>, "客户管理", "组_客户查找", "编_客户查找", "按_客户查找", "客户表格",
-    "KH-"};
+const SearchPlace kCustomerBar{"customers",   showCustomers, "客户管理", "组_客户查找",
+                               "编_客户查找", "按_客户查找", "客户表格", "KH-"};
 const SearchPlace kEmployeeBar{
     "employees", showWindow<EmployeeWindow>, "员工管理", "组_员工查找", "编_员工查找", "按_员工查找", "员工表格",
     "YG-"};

@@ -237,7 +237,7 @@ void RepairWindow::importParts()
         return;
     }
     // The stock window picks into receivePart() while it is open.
-    program_.openPartStockWindow(this);
+    program_.openPartStockWindow(this, ListRequest{}, this);
 }
 
 void RepairWindow::pickCause()

@@ -3,7 +3,6 @@
 #include "data/NameLists.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/PartStockStatements.h"
-#include "masterdata/PartStockWindow.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
@@ -18,11 +17,12 @@
 
 namespace qinghe {
 
-RestockWindow::RestockWindow(Program& program, PartStockWindow& stock)
-    : QDialog(&stock), program_(program), stock_(stock)
+RestockWindow::RestockWindow(Program& program, RestockRequest request, QWidget* parent)
+    : QDialog(parent), program_(program), request_(std::move(request))
 {
     setObjectName(QStringLiteral("RestockWindow"));
-    setWindowTitle(QStringLiteral("正在为编号为[PJ-") + program_.passedValues[0] + QStringLiteral("]续货"));
+    setWindowTitle(QStringLiteral("正在为编号为[PJ-") + QString::number(request_.passedValues.partNumber) +
+                   QStringLiteral("]续货"));
     resize(237, 122);
 
     operator_ = editableCombo(QStringLiteral("组_操作员"), this);
@@ -72,13 +72,13 @@ void RestockWindow::restock()
         return;
     }
     PartStockStatements statements(program_.database());
-    if (!statements.restock(program_.passedValues[0], *quantity, program_.passedValues[1], operator_->currentText(),
-                            QDate::currentDate())) {
+    if (!statements.restock(QString::number(request_.passedValues.partNumber), *quantity,
+                            request_.passedValues.purchasePrice, operator_->currentText(), QDate::currentDate())) {
         program_.prompts().inform(this, QStringLiteral("续货失败！"));
         return;
     }
-    stock_.reloadPartList();
-    stock_.returnToRow(program_.handOffNumber);
+    // The stock window shows the new stock before the dialog says it is stored.
+    Q_EMIT restocked(request_.handOffNumber);
     program_.prompts().inform(this, QStringLiteral("续货成功！"));
 }
 

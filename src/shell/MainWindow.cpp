@@ -319,12 +319,14 @@ void MainWindow::setUserLabels(const QString& userName, const QString& schemeNam
 
 void MainWindow::openReminderList(Reminder reminder)
 {
+    const ListStatement list = reminderList(reminder, QDate::currentDate());
+    if (reminder == Reminder::LowStock) {
+        program_.openPartStockWindow(this, ListRequest::alarmList(list));
+        return;
+    }
     program_.listMode = ListMode::AlarmList;
-    program_.listStatement = reminderList(reminder, QDate::currentDate());
-    if (reminder == Reminder::LowStock)
-        program_.openPartStockWindow(this);
-    else
-        program_.openRepairWindow(this);
+    program_.listStatement = list;
+    program_.openRepairWindow(this);
 }
 
 void MainWindow::openSettings()

@@ -24,6 +24,7 @@ namespace qinghe {
 class IntakeWindow;
 class LedgerWindow;
 class MainWindow;
+class PartPickTarget;
 class PartStockWindow;
 class Prompts;
 class RepairWindow;
@@ -73,7 +74,8 @@ public:
     void openIntakeWindow(QWidget* parent);
     void openCustomerWindow(QWidget* parent);
     void openRepairWindow(QWidget* parent);
-    void openPartStockWindow(QWidget* parent);
+    // The parts stock on the list the request asks for; a part picked there goes to `pickTarget`.
+    void openPartStockWindow(QWidget* parent, ListRequest request = {}, PartPickTarget* pickTarget = nullptr);
     void openLedgerWindow(QWidget* parent);
 
     // The shop's data: every opening and closing of the database and the stores goes through it.

@@ -15,7 +15,11 @@ void Program::openCustomerWindow(QWidget* parent)
     window.exec();
 }
 void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
-void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
+void Program::openPartStockWindow(QWidget* parent, ListRequest request, PartPickTarget* pickTarget)
+{
+    PartStockWindow window(*this, std::move(request), pickTarget, parent);
+    window.exec();
+}
 void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }
 
 } // namespace qinghe

@@ -257,7 +257,7 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
         QCOMPARE(ledger.windowTitle(), QStringLiteral("日常收支  合计数据读取失败"));
     }
     {
-        PartStockWindow stock(*program, nullptr);
+        PartStockWindow stock(*program, ListRequest{}, nullptr, nullptr);
         QCOMPARE(child<QLineEdit>(&stock, QStringLiteral("合计"))->text(), QStringLiteral("数据读取失败"));
     }
     {

@@ -114,7 +114,7 @@ private Q_SLOTS:
             dialog = std::make_unique<LedgerWindow>(*shop.program, nullptr);
             grid = child<DataGrid>(dialog.get(), QStringLiteral("高级表格1"));
         } else {
-            dialog = std::make_unique<PartStockWindow>(*shop.program, nullptr);
+            dialog = std::make_unique<PartStockWindow>(*shop.program, ListRequest{}, nullptr, nullptr);
             grid = child<DataGrid>(dialog.get(), QStringLiteral("配件表格"));
         }
         QVERIFY(grid);

@@ -268,7 +268,7 @@ void seedEmployee(Shop& shop)
 void openPartStock(Shop& shop, const QString& box)
 {
     seedEmployee(shop);
-    shop.show<PartStockWindow>(nullptr);
+    shop.show<PartStockWindow>(ListRequest{}, nullptr, nullptr);
     shop.press(QStringLiteral("按钮_新建"));
     ++shop.serial;
     const std::pair<const char*, QString> others[] = {
@@ -288,13 +288,11 @@ void openRestock(Shop& shop, const QString& box)
         shop.exec(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,警戒线,数量,进货价,销售价) "
                                  "values (1,'电阻','1K',1,10,2,3)"));
     shop.window.reset();
-    auto stock = std::make_unique<PartStockWindow>(*shop.program, nullptr);
+    auto stock = std::make_unique<PartStockWindow>(*shop.program, ListRequest{}, nullptr, nullptr);
     showActive(stock.get());
     clickCell(child<DataGrid>(stock.get(), QStringLiteral("配件表格")), 0, 0);
     // What the stock window's 续货 hands over for the part chosen.
-    shop.program->passedValues = {QStringLiteral("1"), QStringLiteral("2")};
-    shop.program->handOffNumber = 1;
-    auto* restock = new RestockWindow(*shop.program, *stock);
+    auto* restock = new RestockWindow(*shop.program, {{1, QStringLiteral("2")}, 1}, stock.get());
     shop.under = std::move(stock);
     shop.window.reset(restock);
     showActive(restock);
@@ -604,15 +602,15 @@ struct SearchPlace {
 
 template <class W> void showWindow(Shop& shop) { shop.show<W>(nullptr); }
 void showCustomers(Shop& shop) { shop.show<CustomerWindow>(CustomerWindow::Use::Manage, nullptr); }
+void showPartStock(Shop& shop) { shop.show<PartStockWindow>(ListRequest{}, nullptr, nullptr); }
 
 const SearchPlace kCustomerBar{"customers",   showCustomers, "客户管理", "组_客户查找",
                                "编_客户查找", "按_客户查找", "客户表格", "KH-"};
 const SearchPlace kEmployeeBar{
     "employees", showWindow<EmployeeWindow>, "员工管理", "组_员工查找", "编_员工查找", "按_员工查找", "员工表格",
     "YG-"};
-const SearchPlace kPartBar{
-    "parts stock", showWindow<PartStockWindow>, "配件管理", "组_配件查找", "编_配件查找", "按_配件查找", "配件表格",
-    "PJ-"};
+const SearchPlace kPartBar{"parts stock", showPartStock, "配件管理", "组_配件查找",
+                           "编_配件查找", "按_配件查找", "配件表格", "PJ-"};
 const SearchPlace kBoardBar{
     "repair board", showWindow<RepairWindow>, "维修业务", "组_业务查找", "编_业务查找", "按_业务查找", "检修表格",
     "YW-"};

@@ -217,9 +217,8 @@ void EmployeeWindow::showLedger()
 {
     if (!grid()->hasCurrentDataRow() || program_.refusesRight(kLedgerFlag, this))
         return;
-    program_.listMode = ListMode::RunStatement;
-    program_.listStatement = EmployeeStatements::ledgerOf(model_->name(grid()->toModelRow(grid()->currentShopRow())));
-    program_.openLedgerWindow(this);
+    const QString name = model_->name(grid()->toModelRow(grid()->currentShopRow()));
+    program_.openLedgerWindow(this, ListRequest::runStatement(EmployeeStatements::ledgerOf(name)));
 }
 
 } // namespace qinghe

@@ -76,7 +76,8 @@ public:
     void openRepairWindow(QWidget* parent);
     // The parts stock on the list the request asks for; a part picked there goes to `pickTarget`.
     void openPartStockWindow(QWidget* parent, ListRequest request = {}, PartPickTarget* pickTarget = nullptr);
-    void openLedgerWindow(QWidget* parent);
+    // The ledger on the list the request asks for.
+    void openLedgerWindow(QWidget* parent, ListRequest request = {});
 
     // The shop's data: every opening and closing of the database and the stores goes through it.
     ShopSession& session() { return session_; }
@@ -106,8 +107,6 @@ public:
     QString resistorKind;
     // How long the preload window shows before the main window (ms). Tests shorten it.
     int preloadWaitMs = 1000;
-    // The ledger's entry state (adding or changing) outlives the ledger window, as the shop expects.
-    int ledgerEntryMode = 0;
 
 private:
     // Shows the message for a failed read or write of the shop database, once per burst.

@@ -20,6 +20,10 @@ void Program::openPartStockWindow(QWidget* parent, ListRequest request, PartPick
     PartStockWindow window(*this, std::move(request), pickTarget, parent);
     window.exec();
 }
-void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }
+void Program::openLedgerWindow(QWidget* parent, ListRequest request)
+{
+    LedgerWindow window(*this, std::move(request), parent);
+    window.exec();
+}
 
 } // namespace qinghe

@@ -253,7 +253,7 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
         QVERIFY(db.write(QStringLiteral("alter table %1 rename to %1_不见").arg(QString::fromUtf8(table))));
 
     {
-        LedgerWindow ledger(*program, nullptr);
+        LedgerWindow ledger(*program, ListRequest{}, nullptr);
         QCOMPARE(ledger.windowTitle(), QStringLiteral("日常收支  合计数据读取失败"));
     }
     {

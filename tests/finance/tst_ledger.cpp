@@ -80,7 +80,7 @@ struct Shop {
 // The ledger as the main window opens it, but shown without a modal loop of its own.
 struct Ledger {
     LedgerWindow window;
-    explicit Ledger(Program& program) : window(program, nullptr)
+    explicit Ledger(Program& program) : window(program, ListRequest{}, nullptr)
     {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -139,7 +139,7 @@ private Q_SLOTS:
     void modifyWithoutShownEntryFails();
     void failedWritesSaySoAndChangeNothing();
     void doubleClickOpensExactlyThatJob();
-    void employeeListFromListMode9();
+    void employeeListFromItsRequest();
     void printOpensPreview();
     void customerBoxOffersEveryCustomer();
 };
@@ -594,7 +594,7 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QCOMPARE(shop.program->listMode, ListMode::Default); // the board gives it back when it closes
 }
 
-void TestLedger::employeeListFromListMode9()
+void TestLedger::employeeListFromItsRequest()
 {
     Shop shop;
     QVERIFY(shop.open());
@@ -605,9 +605,8 @@ void TestLedger::employeeListFromListMode9()
     shop.add({"d", today, 1, "无", 5, RestockOrigin, "8", "张师傅"});
 
     // As the employee window asks for one employee's entries, of every date.
-    shop.program->listMode = ListMode::RunStatement;
-    shop.program->listStatement = {
-        QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
+    const ListRequest request = ListRequest::runStatement(
+        {QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}});
     QStringList listed;
     QString shownTitle;
     ModalDriver driver;
@@ -618,11 +617,10 @@ void TestLedger::employeeListFromListMode9()
         shownTitle = window->windowTitle();
         click(child<QAbstractButton>(window, QStringLiteral("按钮_关闭")));
     });
-    shop.program->openLedgerWindow(nullptr);
+    shop.program->openLedgerWindow(nullptr, request);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(listed, QStringList({"a", "c", "d"}));
     QCOMPARE(shownTitle, title("200", "5", "195"));
-    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void TestLedger::printOpensPreview()

@@ -402,11 +402,12 @@ private Q_SLOTS:
         entry("c", "李师傅");
         entry("d", "张师傅");
         open();
-        ListMode mode = ListMode::Default;
+        // Entries of 2012: the ledger's own list (this month's) would show none of them.
+        QString title;
         QStringList listed;
         ModalDriver driver;
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {
-            mode = program_->listMode;
+            title = ledger->windowTitle();
             auto* rows = child<DataGrid>(ledger, QStringLiteral("高级表格1"));
             for (int r = 1; rows && r < rows->rowCount(); ++r)
                 listed << rows->text(r, 0);
@@ -414,9 +415,8 @@ private Q_SLOTS:
         });
         QVERIFY(doubleClickCell(grid(), 0, 2));
         QVERIFY2(driver.done(), qPrintable(driver.report()));
-        QCOMPARE(mode, ListMode::RunStatement);
         QCOMPARE(listed, QStringList({"a", "d"}));
-        QCOMPARE(program_->listMode, ListMode::Default);
+        QCOMPARE(title, QStringLiteral("日常收支  收入合计:0元 开支合计:20元 纯利润:-20"));
 
         listed.clear();
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {

@@ -340,7 +340,7 @@ void openFollowUp(Shop& shop, const QString& box)
 
 void openLedger(Shop& shop, const QString& box)
 {
-    shop.show<LedgerWindow>(nullptr);
+    shop.show<LedgerWindow>(ListRequest{}, nullptr);
     shop.press(QStringLiteral("按钮_增加"));
     shop.typeUnless(QStringLiteral("组合框_客户"), QStringLiteral("王"), box);
     pick(shop.get<QComboBox>(QStringLiteral("组合框_类型")), QStringLiteral("收入"));

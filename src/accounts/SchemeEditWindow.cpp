@@ -49,7 +49,8 @@ protected:
 
 } // namespace
 
-SchemeEditWindow::SchemeEditWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+SchemeEditWindow::SchemeEditWindow(Program& program, SchemeEditRequest request, QWidget* parent)
+    : QDialog(parent), program_(program)
 {
     setObjectName(QStringLiteral("SchemeEditWindow"));
     setWindowTitle(QStringLiteral("新建权限"));
@@ -123,10 +124,10 @@ SchemeEditWindow::SchemeEditWindow(Program& program, QWidget* parent) : QDialog(
     connect(saveButton_, &QPushButton::clicked, this, &SchemeEditWindow::save);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    load();
+    load(request);
 }
 
-void SchemeEditWindow::load()
+void SchemeEditWindow::load(const SchemeEditRequest& request)
 {
     {
         DataGrid::Fill fill(*grid_);
@@ -136,12 +137,12 @@ void SchemeEditWindow::load()
         }
     }
     // A new scheme starts with everything forbidden.
-    if (program_.editMode != QStringLiteral("修改方案"))
+    if (request.editMode != EditMode::Modify)
         return;
     modifying_ = true;
     setWindowTitle(QStringLiteral("修改方案"));
-    loadedKey_ = program_.passedValues[1].toLongLong();
-    name_->setText(program_.passedValues[0]);
+    loadedKey_ = request.passedValues.key;
+    name_->setText(request.passedValues.name);
     if (const std::optional<SchemeRecord> scheme = schemeStatements(program_).load(loadedKey_)) {
         DataGrid::Fill fill(*grid_);
         for (int row = 0; row < PermissionStore::kFlagCount; ++row)

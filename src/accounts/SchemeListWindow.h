@@ -1,17 +1,13 @@
 #pragma once
 
 #include "accounts/SchemeStatements.h"
-
-#include <QDialog>
-
-#include <optional>
-
-class QListWidget;
-class QPushButton;
+#include "ui/RecordWindow.h"
 
 namespace qinghe {
 
 class Program;
+class SchemeListModel;
+struct SchemeEditRequest;
 
 // The scheme statements on the program's stores, the session reading the schemes file again when a
 // failed purge has to drop its marks.
@@ -21,22 +17,28 @@ extern const QString kManagingSchemeRefused;
 
 // 权限分类: the permission schemes in store order, with add, modify and delete. The editor it opens
 // tells it when a save changed the store, and the list is filled again.
-class SchemeListWindow : public QDialog {
+class SchemeListWindow : public RecordWindow {
     Q_OBJECT
 public:
     SchemeListWindow(Program& program, QWidget* parent);
 
     void fillList();
 
+protected:
+    Prompts& prompts() override;
+    void listChosen() override;
+    void startAdding() override;
+    void startChanging() override;
+    bool confirmDelete(int shopRow) override;
+    Outcome removeRecord(qint64 key) override;
+    void recordDeleted(int shopRow, qint64 key) override;
+
 private:
-    void addScheme();
-    void modifyScheme();
-    void deleteScheme();
-    // The chosen scheme as listed; nothing when no item is chosen.
-    std::optional<SchemeEntry> chosen() const;
+    void openEditor(const SchemeEditRequest& request);
+    SchemeEntry schemeOf(int shopRow) const;
 
     Program& program_;
-    QListWidget* list_ = nullptr;
+    SchemeListModel* model_;
 };
 
 } // namespace qinghe

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "accounts/UserAccounts.h"
-
-#include <QDialog>
-
-class QPushButton;
+#include "ui/RecordWindow.h"
 
 namespace qinghe {
 
-class DataGrid;
 class Program;
+class UserListModel;
+struct UserEditRequest;
 
-// The shop's accounts: the list (passwords never shown), new, modify and delete.
-class UserAdminWindow : public QDialog {
+// The shop's accounts: the list (passwords never shown), new, modify and delete. New and modify open the
+// account editor; the list is filled again after every save there.
+class UserAdminWindow : public RecordWindow {
     Q_OBJECT
 public:
     UserAdminWindow(Program& program, QWidget* parent);
@@ -20,19 +19,22 @@ public:
     // Lists every account again, in store order.
     void fillList();
 
+protected:
+    Prompts& prompts() override;
+    void listChosen() override;
+    void startAdding() override;
+    void startChanging() override;
+    bool confirmDelete(int shopRow) override;
+    Outcome removeRecord(qint64 key) override;
+    void recordDeleted(int shopRow, qint64 key) override;
+
 private:
-    void newClicked();
-    void modifyClicked();
-    void deleteClicked();
-    void openEditor();
+    void openEditor(const UserEditRequest& request);
+    UserAccount accountOf(int shopRow) const;
 
     Program& program_;
     UserAccounts accounts_;
-    DataGrid* grid_ = nullptr;
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
+    UserListModel* model_;
 };
 
 } // namespace qinghe

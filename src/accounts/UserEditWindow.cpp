@@ -21,7 +21,7 @@ constexpr int kMaxLength = 20;
 
 } // namespace
 
-UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
+UserEditWindow::UserEditWindow(Program& program, UserEditRequest request, QWidget* parent)
     : QDialog(parent), program_(program), accounts_(program.stores(), program.loginContext.userName)
 {
     setObjectName(QStringLiteral("UserEditWindow"));
@@ -63,14 +63,14 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
     layout->addLayout(buttons);
 
     setListItems(scheme_, accounts_.schemeNames());
-    modifying_ = program_.editMode == kModifyMode;
+    modifying_ = request.editMode == EditMode::Modify;
     if (modifying_) {
-        const QString name = program_.passedValues[0];
+        const QString& name = request.passedValues.name;
         if (name == UserAccounts::kAdminName)
             name_->setEnabled(false);
         editedUserName_ = name;
         name_->setText(name);
-        scheme_->setEditText(program_.passedValues[1]);
+        scheme_->setEditText(request.passedValues.scheme);
         setWindowTitle(QStringLiteral("修改用户"));
         saveButton_->setText(QStringLiteral("修改"));
     }

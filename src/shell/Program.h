@@ -101,7 +101,6 @@ public:
     int handOffNumber = HandOffNumber::None; // see shell/HandOff.h for the numbers
     ListMode listMode = ListMode::Default;
     ListStatement listStatement;
-    QString editMode;
     std::array<QString, 2> passedValues;
     int intakeMode = 0; // IntakeMode::NewJob or ChangeJob
     QString resistorKind;

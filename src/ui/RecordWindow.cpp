@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
+#include "ui/DeleteQuestion.h"
 #include "ui/GridModel.h"
 #include "ui/RecordFrame.h"
 
@@ -46,7 +47,7 @@ RecordFrame* RecordWindow::makeFrame()
 {
     frame_ = new RecordFrame(this);
     hint_ = frame_->hint();
-    editor_.setLook({frame_->newButton(), hint_, nullptr, {}, {}});
+    editor_.setLook({frame_->newButton(), hint_});
     useButtons(frame_->newButton(), frame_->changeButton(), frame_->saveButton(), frame_->deleteButton());
     return frame_;
 }
@@ -324,12 +325,7 @@ void RecordWindow::deleteClicked()
         recordDeleted(row, *key);
 }
 
-bool RecordWindow::confirmDelete(int shopRow)
-{
-    return prompts().ask(this,
-                         QStringLiteral("你确定要删除") + grid_->text(shopRow, 0) + QStringLiteral("这条数据吗？"),
-                         QString(), Prompts::Icon::Question);
-}
+bool RecordWindow::confirmDelete(int shopRow) { return askToDeleteRow(prompts(), this, grid_->text(shopRow, 0)); }
 
 void RecordWindow::recordDeleted(int shopRow, qint64 key)
 {

@@ -349,8 +349,7 @@ void openLedger(Shop& shop, const QString& box)
 
 void openUserEditor(Shop& shop, const QString& box)
 {
-    shop.program->editMode.clear();
-    shop.show<UserEditWindow>(nullptr);
+    shop.show<UserEditWindow>(UserEditRequest{}, nullptr);
     shop.typeUnless(QStringLiteral("编辑框_用户名"), QStringLiteral("新用户%1").arg(++shop.serial), box);
     shop.typeUnless(QStringLiteral("编辑框_密码"), QStringLiteral("pw"), box);
     pick(shop.get<QComboBox>(QStringLiteral("组合框_权限")), QStringLiteral("超级用户"));
@@ -371,11 +370,7 @@ QStringList newestPasswordMatches(Shop& shop)
     return {shop.lastShown};
 }
 
-void openSchemeEditor(Shop& shop, const QString&)
-{
-    shop.program->editMode.clear();
-    shop.show<SchemeEditWindow>(nullptr);
-}
+void openSchemeEditor(Shop& shop, const QString&) { shop.show<SchemeEditWindow>(SchemeEditRequest{}, nullptr); }
 
 void openSettings(Shop& shop, const QString&) { shop.show<SettingsWindow>(nullptr); }
 

@@ -10,6 +10,6 @@ void SchemeListModel::writeScheme(int row, const SchemeEntry& scheme)
     setRowKey(row, scheme.key);
 }
 
-SchemeEntry SchemeListModel::scheme(int row) const { return {rowKey(row).value_or(0), text(row, 0)}; }
+SchemeEntry SchemeListModel::scheme(int row) const { return {rowKey(row).value_or(0), text(row, Name)}; }
 
 } // namespace qinghe

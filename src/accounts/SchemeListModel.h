@@ -10,6 +10,8 @@ namespace qinghe {
 class SchemeListModel : public GridModel {
     Q_OBJECT
 public:
+    enum Column { Name };
+
     explicit SchemeListModel(QObject* parent = nullptr);
 
     void writeScheme(int row, const SchemeEntry& scheme);

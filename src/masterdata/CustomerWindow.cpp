@@ -36,7 +36,7 @@ CustomerWindow::CustomerWindow(Program& program, Use use, QWidget* parent)
     setMessages(recordMessages(QStringLiteral("客户资料")));
     buildControls();
     setPickOnly(PickOnly(program_.permissionFlags[kCustomersFlag], PermissionStore::flagLabels()[kCustomersFlag - 1]));
-    require(name_, QStringLiteral("请输入姓名！"));
+    require(contacts_.name, QStringLiteral("请输入姓名！"));
 
     using Column = CustomerListModel::Column;
     grid()->setColumns(CustomerListModel::headers(), {60, 60, 40, -1, -1, -1, -1, -1});
@@ -63,28 +63,28 @@ void CustomerWindow::buildControls()
 
     RecordFrame* form = makeFrame();
     number_ = makeNumberBox(QStringLiteral("编_客户编号"), CustomerListModel::kCodePrefix, form);
-    name_ = named(new QLineEdit(form), QStringLiteral("编_姓名"));
+    contacts_.name = named(new QLineEdit(form), QStringLiteral("编_姓名"));
     // Only its two items: a typed "男性" would leave the last chosen gender stored.
     gender_ = named(new QComboBox(form), QStringLiteral("组_性别"));
     setListItems(gender_, {QStringLiteral("女"), QStringLiteral("男")});
-    phone_ = named(new QLineEdit(form), QStringLiteral("编_电话"));
-    phone_->setMaxLength(15);
-    mobile_ = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form, 11);
-    email_ = named(new QLineEdit(form), QStringLiteral("编_电子邮件"));
-    email_->setMaxLength(255);
-    address_ = named(new QLineEdit(form), QStringLiteral("编_地址"));
-    address_->setMaxLength(250);
-    remark_ = named(new QLineEdit(form), QStringLiteral("编_备注"));
-    remark_->setMaxLength(250);
+    contacts_.phone = named(new QLineEdit(form), QStringLiteral("编_电话"));
+    contacts_.phone->setMaxLength(15);
+    contacts_.mobile = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form, 11);
+    contacts_.email = named(new QLineEdit(form), QStringLiteral("编_电子邮件"));
+    contacts_.email->setMaxLength(255);
+    contacts_.address = named(new QLineEdit(form), QStringLiteral("编_地址"));
+    contacts_.address->setMaxLength(250);
+    contacts_.remark = named(new QLineEdit(form), QStringLiteral("编_备注"));
+    contacts_.remark->setMaxLength(250);
 
     form->place(0, 0, QStringLiteral("客户编号"), number_);
-    form->place(0, 1, QStringLiteral("姓    名"), name_);
+    form->place(0, 1, QStringLiteral("姓    名"), contacts_.name);
     form->place(0, 2, QStringLiteral("性别"), gender_);
-    form->place(1, 0, QStringLiteral("联系电话"), phone_);
-    form->place(1, 1, QStringLiteral("手机"), mobile_);
-    form->place(1, 2, QStringLiteral("电子邮件"), email_);
-    form->place(2, 0, QStringLiteral("地    址"), address_, 3);
-    form->place(3, 0, QStringLiteral("备    注"), remark_, 3);
+    form->place(1, 0, QStringLiteral("联系电话"), contacts_.phone);
+    form->place(1, 1, QStringLiteral("手机"), contacts_.mobile);
+    form->place(1, 2, QStringLiteral("电子邮件"), contacts_.email);
+    form->place(2, 0, QStringLiteral("地    址"), contacts_.address, 3);
+    form->place(3, 0, QStringLiteral("备    注"), contacts_.remark, 3);
     form->finish(RecordFrame::HintPlace::OwnLine, makeTopBar(), grid());
 
     connect(grid(), &DataGrid::rowDoubleClicked, this, &CustomerWindow::pickCustomer);
@@ -120,20 +120,14 @@ bool CustomerWindow::showRecord(qint64 key)
     if (!customer)
         return false;
     number_->setText(CustomerListModel::kCodePrefix + customer->number);
-    name_->setText(customer->name);
+    contacts_.show(*customer);
     gender_->setCurrentIndex(customer->gender == 0 || customer->gender == 1 ? customer->gender : -1);
-    phone_->setText(customer->phone);
-    mobile_->setText(customer->mobile);
-    email_->setText(customer->email);
-    address_->setText(customer->address);
-    remark_->setText(customer->remark);
     return true;
 }
 
 void CustomerWindow::clearForm(Clearing clearing)
 {
-    for (QLineEdit* box : {address_, mobile_, phone_, remark_, email_, name_})
-        box->clear();
+    contacts_.clear();
     // The gender keeps its choice from one new customer to the next.
     if (clearing == Clearing::NoRecord)
         gender_->setCurrentIndex(-1);
@@ -145,13 +139,10 @@ CustomerRecord CustomerWindow::typedCustomer(const QString& number) const
 {
     CustomerRecord customer;
     customer.number = number;
-    customer.name = name_->text().trimmed();
+    contacts_.read(customer);
+    // A customer's name is stored without the spaces around it.
+    customer.name = customer.name.trimmed();
     customer.gender = gender_->currentIndex();
-    customer.phone = phone_->text();
-    customer.mobile = mobile_->text();
-    customer.email = email_->text();
-    customer.address = address_->text();
-    customer.remark = remark_->text();
     return customer;
 }
 

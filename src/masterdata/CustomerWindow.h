@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/ContactBoxes.h"
 #include "masterdata/CustomerStatements.h"
 #include "ui/RecordWindow.h"
 
@@ -49,13 +50,8 @@ private:
     CustomerListModel* model_;
 
     QLineEdit* number_ = nullptr;
-    QLineEdit* name_ = nullptr;
     QComboBox* gender_ = nullptr;
-    QLineEdit* phone_ = nullptr;
-    QLineEdit* mobile_ = nullptr;
-    QLineEdit* email_ = nullptr;
-    QLineEdit* address_ = nullptr;
-    QLineEdit* remark_ = nullptr;
+    ContactBoxes contacts_;
 };
 
 } // namespace qinghe

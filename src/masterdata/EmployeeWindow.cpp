@@ -36,7 +36,7 @@ EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
     resize(684, 561);
     setMessages(recordMessages(QStringLiteral("员工资料")));
     buildControls();
-    require(name_, QStringLiteral("请输入姓名！"));
+    require(contacts_.name, QStringLiteral("请输入姓名！"));
 
     using Column = EmployeeListModel::Column;
     grid()->setColumns(EmployeeListModel::headers(), {-1, 50, 35, 35, 50, -1, -1, -1, 40, -1, -1, -1});
@@ -83,39 +83,39 @@ void EmployeeWindow::buildControls()
 
     RecordFrame* form = makeFrame();
     number_ = makeNumberBox(QStringLiteral("编_员工编号"), EmployeeListModel::kCodePrefix, form);
-    name_ = named(new QLineEdit(form), QStringLiteral("编_姓名"));
+    contacts_.name = named(new QLineEdit(form), QStringLiteral("编_姓名"));
     gender_ = named(new QComboBox(form), QStringLiteral("组_性别"));
     gender_->addItems({QStringLiteral("女"), QStringLiteral("男")});
     gender_->setCurrentIndex(1);
     age_ = named(new QLineEdit(form), QStringLiteral("编_年龄"));
     age_->setMaxLength(3);
-    phone_ = named(new QLineEdit(form), QStringLiteral("编_电话"));
-    phone_->setMaxLength(15);
-    mobile_ = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form, 11);
-    email_ = named(new QLineEdit(form), QStringLiteral("编_电子邮件"));
-    email_->setMaxLength(255);
+    contacts_.phone = named(new QLineEdit(form), QStringLiteral("编_电话"));
+    contacts_.phone->setMaxLength(15);
+    contacts_.mobile = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form, 11);
+    contacts_.email = named(new QLineEdit(form), QStringLiteral("编_电子邮件"));
+    contacts_.email->setMaxLength(255);
     jobTitle_ = named(new QComboBox(form), QStringLiteral("组_职务"));
     education_ = named(new QComboBox(form), QStringLiteral("组_学历"));
     setListItems(education_, educationItems());
     idCard_ = named(new QLineEdit(form), QStringLiteral("编_身份证"));
     idCard_->setMaxLength(18);
-    address_ = named(new QLineEdit(form), QStringLiteral("编_地址"));
-    address_->setMaxLength(250);
-    remark_ = named(new QLineEdit(form), QStringLiteral("编_备注"));
-    remark_->setMaxLength(250);
+    contacts_.address = named(new QLineEdit(form), QStringLiteral("编_地址"));
+    contacts_.address->setMaxLength(250);
+    contacts_.remark = named(new QLineEdit(form), QStringLiteral("编_备注"));
+    contacts_.remark->setMaxLength(250);
 
     form->place(0, 0, QStringLiteral("员工编号"), number_);
-    form->place(0, 1, QStringLiteral("姓    名"), name_);
+    form->place(0, 1, QStringLiteral("姓    名"), contacts_.name);
     form->place(0, 2, QStringLiteral("性    别"), gender_);
     form->place(1, 0, QStringLiteral("年    龄"), age_);
     form->place(1, 1, QStringLiteral("职    务"), jobTitle_);
     form->place(1, 2, QStringLiteral("学    历"), education_);
-    form->place(2, 0, QStringLiteral("联系电话"), phone_);
-    form->place(2, 1, QStringLiteral("手    机"), mobile_);
-    form->place(2, 2, QStringLiteral("电子邮件"), email_);
+    form->place(2, 0, QStringLiteral("联系电话"), contacts_.phone);
+    form->place(2, 1, QStringLiteral("手    机"), contacts_.mobile);
+    form->place(2, 2, QStringLiteral("电子邮件"), contacts_.email);
     form->place(3, 0, QStringLiteral("身 份 证"), idCard_);
-    form->place(3, 1, QStringLiteral("地    址"), address_, 2);
-    form->place(4, 0, QStringLiteral("备    注"), remark_, 3);
+    form->place(3, 1, QStringLiteral("地    址"), contacts_.address, 2);
+    form->place(4, 0, QStringLiteral("备    注"), contacts_.remark, 3);
     form->finish(RecordFrame::HintPlace::OwnLine, makeTopBar(), grid());
 
     connect(grid(), &DataGrid::rowDoubleClicked, this, &EmployeeWindow::showLedger);
@@ -157,25 +157,21 @@ bool EmployeeWindow::showRecord(qint64 key)
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
     number_->setText(EmployeeListModel::kCodePrefix + employee->number);
-    name_->setText(employee->name);
+    contacts_.show(*employee);
     select(gender_, employee->gender);
     age_->setText(employee->age);
     select(jobTitle_, employee->jobTitle);
     select(education_, employee->education);
     idCard_->setText(employee->idCard);
-    phone_->setText(employee->phone);
-    mobile_->setText(employee->mobile);
-    email_->setText(employee->email);
-    address_->setText(employee->address);
-    remark_->setText(employee->remark);
     return true;
 }
 
 // A new employee has no gender until one is chosen, although the form opens on "男".
 void EmployeeWindow::clearForm(Clearing)
 {
-    for (QLineEdit* box : {remark_, address_, mobile_, age_, phone_, email_, name_, idCard_})
-        box->clear();
+    contacts_.clear();
+    age_->clear();
+    idCard_->clear();
     for (QComboBox* choice : {education_, jobTitle_, gender_})
         choice->setCurrentIndex(-1);
 }
@@ -186,17 +182,13 @@ EmployeeRecord EmployeeWindow::typedEmployee(const QString& number) const
 {
     EmployeeRecord employee;
     employee.number = number;
-    employee.name = name_->text();
+    // An employee's name is stored as typed, spaces and all.
+    contacts_.read(employee);
     employee.age = age_->text();
     employee.gender = gender_->currentIndex();
     employee.jobTitle = jobTitle_->currentIndex();
     employee.education = education_->currentIndex();
-    employee.phone = phone_->text();
-    employee.mobile = mobile_->text();
-    employee.email = email_->text();
     employee.idCard = idCard_->text();
-    employee.address = address_->text();
-    employee.remark = remark_->text();
     return employee;
 }
 

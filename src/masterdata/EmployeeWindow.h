@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/ContactBoxes.h"
 #include "masterdata/EmployeeStatements.h"
 #include "ui/RecordWindow.h"
 
@@ -40,17 +41,12 @@ private:
     EmployeeListModel* model_;
 
     QLineEdit* number_ = nullptr;
-    QLineEdit* name_ = nullptr;
     QComboBox* gender_ = nullptr;
     QLineEdit* age_ = nullptr;
-    QLineEdit* phone_ = nullptr;
-    QLineEdit* mobile_ = nullptr;
-    QLineEdit* email_ = nullptr;
     QComboBox* jobTitle_ = nullptr;
     QComboBox* education_ = nullptr;
     QLineEdit* idCard_ = nullptr;
-    QLineEdit* address_ = nullptr;
-    QLineEdit* remark_ = nullptr;
+    ContactBoxes contacts_;
 };
 
 } // namespace qinghe

@@ -269,8 +269,7 @@ void PartStockWindow::restockChosen()
     if (!number)
         return;
     // The cell holds the plain price even while the column is hidden.
-    RestockWindow restock(program_,
-                          {{*number, model_->text(grid()->toModelRow(row), PartListModel::PurchasePrice)}, row}, this);
+    RestockWindow restock(program_, {{*number, model_->pick(grid()->toModelRow(row)).purchasePrice}, row}, this);
     connect(&restock, &RestockWindow::restocked, this, [this](int returnRow) {
         reloadPartList();
         returnToRow(returnRow);

@@ -98,7 +98,7 @@ protected:
 
     virtual Prompts& prompts() = 0;
 
-    // The parts of the window, made here so that the flow knows them.
+    // The window's controls, made here so that the flow knows them.
     DataGrid* grid() const { return grid_; }
     // The bottom frame with 新建 / 修改 / 保存 / 删除, its hint and 关闭(Esc), wired to the flow.
     RecordFrame* makeFrame();
@@ -132,8 +132,6 @@ protected:
 
     RecordEditor& editor() { return editor_; }
     State state() const { return editor_.state(); }
-    // The record the form shows; none while adding or when it shows nothing.
-    std::optional<qint64> shownKey() const { return shownKey_; }
     // The number offered to the record being added (without its prefix).
     const QString& newNumber() const { return newNumber_; }
 
@@ -199,7 +197,7 @@ private:
     SearchBar* search_ = nullptr;
     QLineEdit* numberBox_ = nullptr;
     QString numberPrefix_;
-    std::optional<qint64> shownKey_;
+    std::optional<qint64> shownKey_; // the record the form shows; none while adding or showing nothing
     QString newNumber_;
 };
 

@@ -236,7 +236,7 @@ void Bench::reopenColdProgram()
 {
     program_->database().close();
     evictFromPageCache(dataFiles_);
-    if (!program_->session().openDatabase())
+    if (!program_->shop().openDatabase())
         giveUp(QStringLiteral("the program's database does not open again"));
     attachTrace();
 }

@@ -21,7 +21,7 @@ const QString kManagingSchemeRefused =
 SchemeStatements schemeStatements(Program& program)
 {
     return SchemeStatements(
-        program.stores(), [&program] { return program.session().reopenSchemes(); }, program.loginContext.userName);
+        program.stores(), [&program] { return program.shop().reopenSchemes(); }, program.loginContext.userName);
 }
 
 SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent)

@@ -121,7 +121,7 @@ RecordWindow::Outcome UserAdminWindow::removeRecord(qint64 key)
     case UserAccounts::Outcome::Failed:
         // A record marked but not purged would go with the next delete that succeeds: reading the
         // file again drops the mark.
-        program_.session().reopenAccounts();
+        program_.shop().reopenAccounts();
         fillList();
         break;
     case UserAccounts::Outcome::NotFound:

@@ -15,12 +15,16 @@
 #include "data/ShopFolder.h"
 #include "data/SwapJournal.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 #include <unistd.h>
 
@@ -99,23 +103,6 @@ private:
     QElapsedTimer clock_;
 };
 
-int usage()
-{
-    err() << "用法:\n"
-             "  qinghe-admin init DIR [--demo] [--default-keys] [--admin-password-file FILE]  创建新的安装\n"
-             "  qinghe-admin check DIR                                         检查三个数据文件\n"
-             "  qinghe-admin backup DIR ARCHIVE                                备份 DIR/data 到 ARCHIVE\n"
-             "  qinghe-admin restore DIR ARCHIVE [--keys-file OTHER/keys.ini]  从 ARCHIVE 恢复 DIR/data\n"
-             "  qinghe-admin compact DIR                                       压缩 DIR/"
-          << ShopFolder::relativeDataFile(ShopFolder::databaseName())
-          << "\n"
-             "  qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]  更换安装密码(不给文件则随机生成)\n"
-             "  qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf             把取机凭证/维修单/派工单写成 PDF\n"
-             "  qinghe-admin passwd DIR USER --password-file FILE                  重设账户的密码\n";
-    err().flush();
-    return 2;
-}
-
 // The one line of a secret file; the secret never goes to the screen. A password is held to the
 // rule every other place that sets one follows.
 enum class SecretKind { Key, Password };
@@ -136,13 +123,15 @@ bool readSecret(const QString& path, QString* secret, SecretKind kind = SecretKi
     return true;
 }
 
-QString option(const QStringList& args, const QString& name, bool* present = nullptr)
-{
-    const int at = args.indexOf(name);
-    if (present)
-        *present = at >= 0;
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
-}
+// What the command line gave one command: its arguments after the command's name, in the order the
+// usage names them, and its options as the parser read them.
+struct Invocation {
+    QStringList arguments;
+    const QCommandLineParser& parser;
+    const QString& argument(qsizetype i) const { return arguments.at(i); }
+    bool isSet(const QString& option) const { return parser.isSet(option); }
+    QString value(const QString& option) const { return parser.value(option); }
+};
 
 enum class Leftovers { Remove, Keep };
 
@@ -171,77 +160,83 @@ bool takeInstallation(const QString& dir, InstallationLock* lock, Leftovers left
     return false;
 }
 
-int init(const QStringList& args)
+int init(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
     InstallationOptions options;
-    options.demo = args.contains(QStringLiteral("--demo"));
-    options.defaultKeys = args.contains(QStringLiteral("--default-keys"));
-    bool fromFile = false;
-    const QString passwordFile = option(args, QStringLiteral("--admin-password-file"), &fromFile);
-    if (fromFile && !readSecret(passwordFile, &options.adminPassword, SecretKind::Password))
+    options.demo = call.isSet(QStringLiteral("demo"));
+    options.defaultKeys = call.isSet(QStringLiteral("default-keys"));
+    const bool fromFile = call.isSet(QStringLiteral("admin-password-file"));
+    if (fromFile &&
+        !readSecret(call.value(QStringLiteral("admin-password-file")), &options.adminPassword, SecretKind::Password))
         return 1;
     if (!fromFile)
         options.adminPassword = PasswordHash::generate();
     QString error;
-    if (!createInstallation(args[1], options, &error)) {
+    if (!createInstallation(dir, options, &error)) {
         err() << "创建安装失败: " << error << "\n";
         return 1;
     }
-    out() << "已创建安装: " << args[1] << (options.demo ? " (含演示数据)" : "") << "\n";
+    out() << "已创建安装: " << dir << (options.demo ? " (含演示数据)" : "") << "\n";
     if (!fromFile)
         out() << "管理员账户 admin 的初始密码(只显示这一次): " << options.adminPassword << "\n";
-    out() << "数据文件和备份只能用本安装的密钥打开，密钥在 " << ShopFolder(args[1]).keysFile()
+    out() << "数据文件和备份只能用本安装的密钥打开，密钥在 " << ShopFolder(dir).keysFile()
           << "。\n请另外保存一份 keys.ini，并与备份文件分开存放：没有它，备份无法恢复。\n";
     return 0;
 }
 
-int check(const QStringList& args)
+int check(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock, Leftovers::Keep))
+    if (!takeInstallation(dir, &lock, Leftovers::Keep))
         return 1;
     QString report;
     QStringList warnings;
-    const bool sound = checkInstallation(args[1], &report, &warnings);
+    const bool sound = checkInstallation(dir, &report, &warnings);
     (sound ? out() : err()) << report << "\n";
     for (const QString& warning : warnings)
         out() << "警告: " << warning << "\n";
     return sound ? 0 : 1;
 }
 
-int backup(const QStringList& args)
+int backup(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
+    const QString& archive = call.argument(1);
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock))
+    if (!takeInstallation(dir, &lock))
         return 1;
     QString error;
     TerminalProgress progress("正在备份");
-    if (!backupInstallation(args[1], args[2], &error, progress.sink())) {
+    if (!backupInstallation(dir, archive, &error, progress.sink())) {
         progress.close();
         err() << "备份失败: " << error << "\n";
         return 1;
     }
-    out() << "备份成功: " << args[2] << "\n";
+    out() << "备份成功: " << archive << "\n";
     return 0;
 }
 
-int restore(const QStringList& args)
+int restore(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
+    const QString& archive = call.argument(1);
     std::optional<InstallationKeys> archiveKeys;
-    if (args.size() == 5) {
+    if (call.isSet(QStringLiteral("keys-file"))) {
         QString error;
-        archiveKeys = InstallationKeys::readFile(args[4], &error);
+        archiveKeys = InstallationKeys::readFile(call.value(QStringLiteral("keys-file")), &error);
         if (!archiveKeys) {
             err() << "恢复失败，数据未改动: " << error << "\n";
             return 1;
         }
     }
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock))
+    if (!takeInstallation(dir, &lock))
         return 1;
     RestoreFailure failure;
     TerminalProgress progress("正在恢复");
-    if (!restoreInstallation(args[1], args[2], archiveKeys ? &*archiveKeys : nullptr, &failure, progress.sink())) {
+    if (!restoreInstallation(dir, archive, archiveKeys ? &*archiveKeys : nullptr, &failure, progress.sink())) {
         progress.close();
         err() << "恢复失败，数据未改动: " << failure.reason << "\n";
         if (failure.wrongKeys && !archiveKeys)
@@ -249,24 +244,25 @@ int restore(const QStringList& args)
                      "keys.ini，恢复时会把数据改用本安装的密钥。\n";
         return 1;
     }
-    out() << "恢复成功: " << ShopFolder(args[1]).dataFolder() << " (被替换的数据保存在 " << ShopFolder::keptCopyName()
+    out() << "恢复成功: " << ShopFolder(dir).dataFolder() << " (被替换的数据保存在 " << ShopFolder::keptCopyName()
           << "/)\n";
     return 0;
 }
 
-int compact(const QStringList& args)
+int compact(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock))
+    if (!takeInstallation(dir, &lock))
         return 1;
     QString error;
-    const std::optional<InstallationKeys> keys = InstallationKeys::load(args[1], &error);
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(dir, &error);
     if (!keys) {
         err() << error << "\n";
         return 1;
     }
     TerminalProgress progress("正在压缩");
-    const QString database = ShopFolder(args[1]).databaseFile();
+    const QString database = ShopFolder(dir).databaseFile();
     if (!compactDatabase(database, keys->database, &error, CompactionStep::None, progress.sink())) {
         progress.close();
         err() << "压缩失败，数据库未改动: " << error << "\n";
@@ -276,17 +272,20 @@ int compact(const QStringList& args)
     return 0;
 }
 
-int rekey(const QStringList& args)
+int rekey(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
     InstallationKeys keys = InstallationKeys::generate();
-    if (args.size() > 2 && (!readSecret(option(args, QStringLiteral("--database-key-file")), &keys.database) ||
-                            !readSecret(option(args, QStringLiteral("--store-key-file")), &keys.store)))
+    // The usage asks for both files or neither.
+    if (call.isSet(QStringLiteral("database-key-file")) &&
+        (!readSecret(call.value(QStringLiteral("database-key-file")), &keys.database) ||
+         !readSecret(call.value(QStringLiteral("store-key-file")), &keys.store)))
         return 1;
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock))
+    if (!takeInstallation(dir, &lock))
         return 1;
     QString error;
-    if (!rekeyInstallation(args[1], keys, &error)) {
+    if (!rekeyInstallation(dir, keys, &error)) {
         err() << "更换密码失败: " << error << "\n";
         return 1;
     }
@@ -295,46 +294,251 @@ int rekey(const QStringList& args)
     return 0;
 }
 
-int passwd(const QStringList& args)
+int passwd(const Invocation& call)
 {
+    const QString& dir = call.argument(0);
+    const QString& user = call.argument(1);
     QString password;
-    if (!readSecret(option(args, QStringLiteral("--password-file")), &password, SecretKind::Password))
+    if (!readSecret(call.value(QStringLiteral("password-file")), &password, SecretKind::Password))
         return 1;
     InstallationLock lock;
-    if (!takeInstallation(args[1], &lock))
+    if (!takeInstallation(dir, &lock))
         return 1;
     QString error;
-    if (setUserPassword(args[1], args[2], password, &error) != SetPasswordOutcome::Set) {
+    if (setUserPassword(dir, user, password, &error) != SetPasswordOutcome::Set) {
         err() << "重设密码失败: " << error << "\n";
         return 1;
     }
-    out() << "已为用户 " << args[2].trimmed() << " 设置新密码。\n";
+    out() << "已为用户 " << user.trimmed() << " 设置新密码。\n";
     return 0;
+}
+
+int document(const Invocation& call, const DocumentWriter& write)
+{
+    const QString& dir = call.argument(0);
+    if (!write) {
+        err() << "这个程序不能写出单据。\n";
+        return 1;
+    }
+    // A document only reads; a swap cut off by a crash is still settled first, unless the program
+    // holds the shop (it settled it when it started).
+    {
+        InstallationLock lock;
+        if (lock.acquire(dir) == InstallationLock::Outcome::Acquired &&
+            SwapJournal::recover(dir, nullptr) != SwapJournal::Recovery::Failed)
+            removeLeftovers(dir);
+    }
+    out().flush();
+    return write(QStringList{QStringLiteral("qinghe-admin"), QStringLiteral("document")} + call.arguments);
+}
+
+// An option of a command and how the command needs it.
+struct CommandOption {
+    enum class Need {
+        Optional,
+        Required,
+        WithNext, // given together with the next option of the command, or neither
+    };
+    QCommandLineOption option;
+    Need need = Need::Optional;
+};
+
+// One command of qinghe-admin: its name, its arguments by the names the usage gives them, its options
+// and what it does. The parser reads the command line from it, and the usage is made from it.
+struct Command {
+    QString name;
+    QStringList arguments;
+    QList<CommandOption> options;
+    QString summary;
+    std::function<int(const Invocation&)> run;
+    // Wrong arguments are answered with this command's usage alone, as the document command always did.
+    bool ownUsage = false;
+};
+
+QList<Command> commands(const DocumentWriter& writeDocument)
+{
+    using Need = CommandOption::Need;
+    const auto option = [](const char* name, const char* valueName, const char* description) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
+                                  QString::fromUtf8(valueName));
+    };
+    const auto flag = [](const char* name, const char* description) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description));
+    };
+    const QString dir = QStringLiteral("DIR");
+    return {
+        {QStringLiteral("init"),
+         {dir},
+         {{flag("demo", "带演示数据")},
+          {flag("default-keys", "保留以前各安装共用的密码，用于带着旧文件搬来的店铺（check 会提醒）")},
+          {option("admin-password-file", "FILE", "admin 的初始密码在这个文件的第一行（不给出时随机生成并显示一次）")}},
+         QStringLiteral("创建新的安装"),
+         init},
+        {QStringLiteral("check"), {dir}, {}, QStringLiteral("检查三个数据文件"), check},
+        {QStringLiteral("backup"),
+         {dir, QStringLiteral("ARCHIVE")},
+         {},
+         QStringLiteral("备份 DIR/%1 到 ARCHIVE").arg(ShopFolder::dataFolderName()),
+         backup},
+        {QStringLiteral("restore"),
+         {dir, QStringLiteral("ARCHIVE")},
+         {{option("keys-file", "OTHER/keys.ini",
+                  "备份来自另一个安装时，用那个安装的 keys.ini 打开，并改用本安装的密码")}},
+         QStringLiteral("从 ARCHIVE 恢复 DIR/%1").arg(ShopFolder::dataFolderName()),
+         restore},
+        {QStringLiteral("compact"),
+         {dir},
+         {},
+         QStringLiteral("压缩 DIR/") + ShopFolder::relativeDataFile(ShopFolder::databaseName()),
+         compact},
+        {QStringLiteral("rekey"),
+         {dir},
+         {{option("database-key-file", "F1", "新的数据库密码在这个文件的第一行"), Need::WithNext},
+          {option("store-key-file", "F2", "新的账户与权限库密码在这个文件的第一行")}},
+         QStringLiteral("更换安装密码(不给文件则随机生成)"),
+         rekey},
+        {QStringLiteral("document"),
+         {dir, QStringLiteral("qj|yh|pg"), QStringLiteral("JOB_NUMBER"), QStringLiteral("OUT.pdf")},
+         {},
+         QStringLiteral("把取机凭证/维修单/派工单写成 PDF"),
+         [writeDocument](const Invocation& call) { return document(call, writeDocument); },
+         true},
+        {QStringLiteral("passwd"),
+         {dir, QStringLiteral("USER")},
+         {{option("password-file", "FILE", "新密码在这个文件的第一行"), Need::Required}},
+         QStringLiteral("重设账户的密码"),
+         passwd},
+    };
+}
+
+QCommandLineOption helpOption()
+{
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本说明"));
+}
+
+// How many columns a text takes on a terminal: Chinese characters take two.
+qsizetype columns(const QString& text)
+{
+    return std::accumulate(text.begin(), text.end(), qsizetype(0),
+                           [](qsizetype sum, QChar c) { return sum + (c.unicode() >= 0x2E80 ? 2 : 1); });
+}
+
+QString padded(const QString& text, qsizetype width)
+{
+    return text + QString(std::max<qsizetype>(width - columns(text), 0), u' ');
+}
+
+// "--keys-file OTHER/keys.ini", "-h, --help".
+QString spelling(const QCommandLineOption& option)
+{
+    QStringList names;
+    for (const QString& name : option.names())
+        names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    return names.join(QStringLiteral(", ")) + (option.valueName().isEmpty() ? QString() : u' ' + option.valueName());
+}
+
+// "qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]".
+QString synopsis(const Command& command)
+{
+    QStringList words{QStringLiteral("qinghe-admin"), command.name};
+    words += command.arguments;
+    bool joined = false; // the option before asked for this one with it
+    for (const CommandOption& option : command.options) {
+        QString word = spelling(option.option);
+        if (option.need == CommandOption::Need::WithNext)
+            word.prepend(u'[');
+        else if (joined)
+            word.append(u']');
+        else if (option.need == CommandOption::Need::Optional)
+            word = u'[' + word + u']';
+        words.append(word);
+        joined = option.need == CommandOption::Need::WithNext;
+    }
+    return words.join(u' ');
+}
+
+// Every command with its summary, then every option with what it does.
+QString usage(const QList<Command>& all)
+{
+    // A synopsis longer than this goes on with two spaces; the others line up after the longest.
+    constexpr qsizetype kSynopsisColumns = 64;
+    qsizetype width = 0;
+    QList<QCommandLineOption> options;
+    for (const Command& command : all) {
+        if (const qsizetype w = columns(synopsis(command)); w <= kSynopsisColumns)
+            width = std::max(width, w);
+        for (const CommandOption& option : command.options)
+            options.append(option.option);
+    }
+    options.append(helpOption());
+    QString text = QStringLiteral("用法:\n");
+    for (const Command& command : all)
+        text +=
+            QStringLiteral("  ") + padded(synopsis(command), width) + QStringLiteral("  ") + command.summary + u'\n';
+    qsizetype optionWidth = 0;
+    for (const QCommandLineOption& option : options)
+        optionWidth = std::max(optionWidth, columns(spelling(option)));
+    text += QStringLiteral("选项:\n");
+    for (const QCommandLineOption& option : options)
+        text += QStringLiteral("  ") + padded(spelling(option), optionWidth) + QStringLiteral("   ") +
+                option.description() + u'\n';
+    return text;
+}
+
+int wrongArguments(const QString& text)
+{
+    err() << text;
+    err().flush();
+    return 2;
+}
+
+// Reads the command's part of the command line: false when it is not what the usage says (an
+// unknown option, an option twice, a missing or extra argument, an option the command needs missing).
+bool readCommandLine(const Command& command, const QStringList& arguments, QCommandLineParser& parser)
+{
+    // Single-dash words are options by their whole name: "-demo" is "--demo", as -h is --help.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const CommandOption& option : command.options)
+        parser.addOption(option.option);
+    parser.addOption(helpOption());
+    if (!parser.parse(arguments) || parser.isSet(QStringLiteral("help")))
+        return false;
+    if (parser.positionalArguments().size() != 1 + command.arguments.size())
+        return false;
+    for (qsizetype i = 0; i < command.options.size(); ++i) {
+        const QCommandLineOption& option = command.options[i].option;
+        if (parser.values(option).size() > 1)
+            return false;
+        switch (command.options[i].need) {
+        case CommandOption::Need::Optional:
+            break;
+        case CommandOption::Need::Required:
+            if (!parser.isSet(option))
+                return false;
+            break;
+        case CommandOption::Need::WithNext:
+            if (i + 1 >= command.options.size() || parser.isSet(option) != parser.isSet(command.options[i + 1].option))
+                return false;
+            break;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-int runAdminTool(const QStringList& arguments)
+int runAdminTool(const QStringList& arguments, const DocumentWriter& writeDocument)
 {
-    const QStringList args = arguments.mid(1);
-    int code = 2;
-    if (args.size() >= 2 && args[0] == QLatin1String("init"))
-        code = init(args);
-    else if (args.size() == 2 && args[0] == QLatin1String("check"))
-        code = check(args);
-    else if (args.size() == 3 && args[0] == QLatin1String("backup"))
-        code = backup(args);
-    else if ((args.size() == 3 || (args.size() == 5 && args[3] == QLatin1String("--keys-file"))) &&
-             args[0] == QLatin1String("restore"))
-        code = restore(args);
-    else if (args.size() == 2 && args[0] == QLatin1String("compact"))
-        code = compact(args);
-    else if ((args.size() == 2 || args.size() >= 6) && args[0] == QLatin1String("rekey"))
-        code = rekey(args);
-    else if (args.size() == 5 && args[0] == QLatin1String("passwd") && args[3] == QLatin1String("--password-file"))
-        code = passwd(args);
-    else
-        code = usage();
+    const QList<Command> all = commands(writeDocument);
+    // The command's name comes first, as the usage writes it.
+    const QString name = arguments.value(1);
+    const auto command = std::find_if(all.begin(), all.end(), [&name](const Command& c) { return c.name == name; });
+    if (command == all.end())
+        return wrongArguments(usage(all));
+    QCommandLineParser parser;
+    if (!readCommandLine(*command, arguments, parser))
+        return wrongArguments(command->ownUsage ? QStringLiteral("用法: ") + synopsis(*command) + u'\n' : usage(all));
+    const int code = command->run({parser.positionalArguments().mid(1), parser});
     out().flush();
     err().flush();
     return code;

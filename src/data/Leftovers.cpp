@@ -1,6 +1,7 @@
 #include "data/Leftovers.h"
 
 #include "data/DataLog.h"
+#include "data/SafeFile.h"
 #include "data/ShopFolder.h"
 
 #include <QDir>
@@ -26,6 +27,9 @@ int removeLeftovers(const QString& installDir)
                 qCWarning(dataLog).noquote() << "cannot remove leftover file" << folder.filePath(name);
         }
     }
+    // The shop's files that writeFileAtomically() rewrites in place.
+    for (const QString& path : {shop.backupLog(), shop.swapPlan()})
+        removed += removeAtomicWriteLeftoversOf(path);
     return removed;
 }
 

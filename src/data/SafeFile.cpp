@@ -4,8 +4,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -26,47 +27,89 @@ void setError(QString* error, const QString& what, const QString& path, int err)
         *error = QStringLiteral("%1：%2（%3）").arg(what, path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
-mode_t modeOf(QFile::Permissions p)
+constexpr QFile::Permissions kOwnerOnlyPermissions = QFile::ReadOwner | QFile::WriteOwner;
+
+void setError(QString* error, const QString& what, const QString& path, const QString& why)
 {
-    mode_t m = 0;
-    if (p & (QFile::ReadOwner | QFile::ReadUser))
-        m |= S_IRUSR;
-    if (p & (QFile::WriteOwner | QFile::WriteUser))
-        m |= S_IWUSR;
-    if (p & (QFile::ExeOwner | QFile::ExeUser))
-        m |= S_IXUSR;
-    if (p & QFile::ReadGroup)
-        m |= S_IRGRP;
-    if (p & QFile::WriteGroup)
-        m |= S_IWGRP;
-    if (p & QFile::ExeGroup)
-        m |= S_IXGRP;
-    if (p & QFile::ReadOther)
-        m |= S_IROTH;
-    if (p & QFile::WriteOther)
-        m |= S_IWOTH;
-    if (p & QFile::ExeOther)
-        m |= S_IXOTH;
-    return m;
+    if (error)
+        *error = QStringLiteral("%1：%2（%3）").arg(what, path, why);
 }
 
 bool syncFolderOf(const QString& path, QString* error) { return syncFolder(QFileInfo(path).absolutePath(), error); }
 
-bool writeAll(int fd, const QByteArray& bytes)
+// The file a write of path lands in: the end of a chain of symbolic links, as QSaveFile follows it.
+QString finalTarget(const QString& path)
 {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// A file opened with O_TMPFILE has no link in any folder until it is committed.
+bool hasNoName(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
+}
+
+// writeFileAtomically() through a temporary file of ours, owner-only from its creation on.
+bool writeThroughNamedFile(const QString& target, const QByteArray& bytes, QFile::Permissions perms, QString* error)
+{
+    const QString tempPath = createTemporaryFileFor(target, error);
+    if (tempPath.isEmpty())
+        return false;
+    QFile temp(tempPath);
+    const auto fail = [&](const QString& what) {
+        setError(error, what, target, temp.errorString());
+        temp.close();
+        QFile::remove(tempPath);
+        return false;
+    };
+    if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate) || temp.write(bytes) != bytes.size() || !temp.flush())
+        return fail(QStringLiteral("无法写入文件"));
+    if (!temp.setPermissions(perms))
+        return fail(QStringLiteral("无法设置文件权限"));
+    temp.close();
+    return commitTemporaryFile(tempPath, target, error);
+}
+
+enum class SaveFileWrite { Written, Failed, Named };
+
+// The write by QSaveFile, up to its rename. Named: the file system gave QSaveFile a named file (no
+// O_TMPFILE), made before its mode could be set, which someone may hold open already; nothing was
+// written and QSaveFile has removed it.
+SaveFileWrite writeThroughSaveFile(const QString& target, const QByteArray& bytes, QFile::Permissions perms,
+                                   QString* error)
+{
+    QSaveFile file(target);
+    // Every failure drops the temporary file with `file`; the target is untouched.
+    const auto fail = [&](const QString& what) {
+        setError(error, what, target, file.errorString());
+        return SaveFileWrite::Failed;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("无法创建文件"));
+    // QSaveFile gives its file the umask's mode, or the replaced file's: owner-only before any byte.
+    if (!file.setPermissions(kOwnerOnlyPermissions))
+        return fail(QStringLiteral("无法设置文件权限"));
+    if (!hasNoName(int(file.handle()))) {
+        file.cancelWriting();
+        return SaveFileWrite::Named;
     }
-    return true;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fail(QStringLiteral("无法写入文件"));
+    if (!file.setPermissions(perms))
+        return fail(QStringLiteral("无法设置文件权限"));
+    // QSaveFile syncs too, but a failure of its sync does not fail its commit.
+    if (::fsync(int(file.handle())) != 0) {
+        setError(error, QStringLiteral("无法写入文件"), target, errno);
+        return SaveFileWrite::Failed;
+    }
+    crashPointBeforeRename();
+    if (!file.commit())
+        return fail(QStringLiteral("无法替换文件"));
+    return SaveFileWrite::Written;
 }
 
 } // namespace
@@ -122,50 +165,26 @@ QString temporaryPathFor(const QString& finalPath)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Permissions perms, QString* error)
 {
-    const QByteArray target = QFile::encodeName(path);
-    struct stat present {};
-    const bool exists = ::stat(target.constData(), &present) == 0;
-    if (exists && !S_ISREG(present.st_mode)) {
+    const QString target = finalTarget(path);
+    const QFileInfo present(target);
+    if (present.exists() && !present.isFile()) {
         setError(error, QStringLiteral("不是普通文件"), path, EISDIR);
         return false;
     }
-
-    const mode_t mode = perms ? modeOf(perms) : kOwnerOnly;
-    QString tempPath;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tempPath = temporaryPathFor(path);
-        fd = ::open(QFile::encodeName(tempPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        setError(error, QStringLiteral("无法创建文件"), path, errno);
+    const QFile::Permissions mode = perms ? perms : kOwnerOnlyPermissions;
+    // QSaveFile refuses to replace a file its owner made read-only; the rewrite replaces it all the
+    // same, as every rewrite did, and leaves it owner-only like any other.
+    if (present.exists() && !present.isWritable())
+        return writeThroughNamedFile(target, bytes, mode, error);
+    switch (writeThroughSaveFile(target, bytes, mode, error)) {
+    case SaveFileWrite::Written:
+        return syncFolderOf(target, error);
+    case SaveFileWrite::Failed:
         return false;
+    case SaveFileWrite::Named:
+        return writeThroughNamedFile(target, bytes, mode, error);
     }
-    const QByteArray temp = QFile::encodeName(tempPath);
-    const auto fail = [&](const QString& what) {
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.constData());
-        setError(error, what, path, err);
-        return false;
-    };
-    if (!writeAll(fd, bytes))
-        return fail(QStringLiteral("无法写入文件"));
-    if (::fchmod(fd, mode) != 0)
-        return fail(QStringLiteral("无法设置文件权限"));
-    if (::fsync(fd) != 0)
-        return fail(QStringLiteral("无法写入文件"));
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return fail(QStringLiteral("无法写入文件"));
-    crashPointBeforeRename();
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return fail(QStringLiteral("无法替换文件"));
-    return syncFolderOf(path, error);
+    return false;
 }
 
 bool commitTemporaryFile(const QString& tempPath, const QString& finalPath, QString* error)
@@ -199,6 +218,21 @@ int removeTemporaryFilesOf(const QString& finalPath)
     int removed = 0;
     for (const QString& name : folder.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden)) {
         if (ours.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
+            ++removed;
+    }
+    return removed;
+}
+
+int removeAtomicWriteLeftoversOf(const QString& finalPath)
+{
+    const QFileInfo info(finalPath);
+    // QTemporaryFileName fills the placeholder with ASCII letters only.
+    const QRegularExpression saveFiles(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+                                       QStringLiteral("\\.[A-Za-z]{6}$"));
+    const QDir folder(info.absolutePath());
+    int removed = removeTemporaryFilesOf(finalPath);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (saveFiles.match(name).hasMatch() && QFile::remove(folder.filePath(name)))
             ++removed;
     }
     return removed;

@@ -11,8 +11,16 @@ namespace qinghe {
 
 // Every file written here holds the shop's or its customers' data, so it is the owner's alone (0600)
 // whatever the umask and whatever mode a replaced file had; perms, when given, is used instead.
-// The temporary file is created owner-only, so a secret is never readable by others on the way.
-// On failure the target is unchanged, no temporary file is left, and *error says why.
+// The temporary file is owner-only before the first byte goes in, so a secret is never readable by
+// others on the way. On failure the target is unchanged, no temporary file is left, and *error says why.
+// A target that is a symbolic link is written where the link points, as QSaveFile does.
+//
+// The write is QSaveFile's: on Linux its temporary file has no name until the rename (a kill leaves
+// nothing), and its commit renames; we add the fsync whose failure fails the write (QSaveFile's own
+// sync ignores errors) and the sync of the folder after the rename. On a file system that cannot
+// make a file without a name, QSaveFile would name one under the umask before its mode can be set,
+// and QSaveFile refuses to replace a read-only file: there the write goes through a temporary file of
+// ours (temporaryPathFor), owner-only from the start.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QFile::Permissions perms = {},
                          QString* error = nullptr);
 
@@ -49,13 +57,20 @@ public:
 private:
     QString finalPath_;
     QString writePath_;
-    int fd_ = -1;      // the unnamed file, when the file system makes one
-    QString named_;    // the stand-in, otherwise
+    int fd_ = -1;   // the unnamed file, when the file system makes one
+    QString named_; // the stand-in, otherwise
 };
 
 // Removes what an earlier write of finalPath cut off by a kill left beside it: files named as
 // temporaryPathFor(finalPath) names them. The number removed.
 int removeTemporaryFilesOf(const QString& finalPath);
+
+// Removes what an earlier writeFileAtomically() of finalPath cut off by a kill may have left beside
+// it: a temporary file of ours (temporaryPathFor), or the copy QSaveFile names "<name>.XXXXXX" (six
+// letters) for the moment between linking its file into the folder and renaming it over an existing
+// target. Only for files that writeFileAtomically() alone writes: a user's "<name>.backup" beside
+// any other file would look the same. The number removed.
+int removeAtomicWriteLeftoversOf(const QString& finalPath);
 
 // Makes the folder's entries (a rename, a new file) durable.
 bool syncFolder(const QString& folder, QString* error = nullptr);

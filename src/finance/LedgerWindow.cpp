@@ -381,9 +381,8 @@ void LedgerWindow::openJob()
         return;
     if (program_.refusesRight(kRepairFlag, this))
         return;
-    program_.listMode = ListMode::RunStatement;
-    program_.listStatement = LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)));
-    program_.openRepairWindow(this);
+    program_.openRepairWindow(
+        this, ListRequest::runStatement(LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)))));
 }
 
 } // namespace qinghe

@@ -17,7 +17,8 @@
 
 namespace qinghe {
 
-FollowUpWindow::FollowUpWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+FollowUpWindow::FollowUpWindow(Program& program, qint64 job, QWidget* parent)
+    : QDialog(parent), program_(program), job_(job)
 {
     setObjectName(QStringLiteral("FollowUpWindow"));
     setWindowTitle(QStringLiteral("客户回访"));
@@ -71,10 +72,6 @@ FollowUpWindow::FollowUpWindow(Program& program, QWidget* parent) : QDialog(pare
 
 void FollowUpWindow::load()
 {
-    bool numberOk = false;
-    job_ = program_.passedValues[0].toLongLong(&numberOk);
-    if (!numberOk)
-        job_ = -1;
     // A job without a record shows four empty fields: the list's first item is not a stored value.
     const std::optional<FollowUpRecord> stored = FollowUpStatements(program_.database()).load(job_);
     // A record that could not be read is not shown empty to be saved over; the failure was said.

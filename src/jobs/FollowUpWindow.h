@@ -10,13 +10,13 @@ namespace qinghe {
 
 class Program;
 
-// 客户回访: records or changes the follow-up of the job whose number is in PassedValues slot 1 (set by
-// the job detail's balloon). A save leaves the window open and says so with saved(), on which the
-// board colours the job's row at once.
+// 客户回访: records or changes the follow-up of one job, the one the job detail's balloon hands it (the
+// PassedValues of the shop's windows). A save leaves the window open and says so with saved(), on
+// which the board colours the job's row at once.
 class FollowUpWindow : public QDialog {
     Q_OBJECT
 public:
-    FollowUpWindow(Program& program, QWidget* parent);
+    FollowUpWindow(Program& program, qint64 job, QWidget* parent);
 
     // 保存(Ent): refuses a record without channel, person or result.
     void save();
@@ -31,7 +31,7 @@ private:
     void load();
 
     Program& program_;
-    qint64 job_ = 0;
+    const qint64 job_;
     QComboBox* channel_ = nullptr;
     QComboBox* person_ = nullptr;
     QComboBox* result_ = nullptr;

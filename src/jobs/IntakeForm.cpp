@@ -37,13 +37,13 @@ std::optional<QDateTime> composeDateTime(const QDate& date, const QString& timeB
     return QDateTime(date, *time);
 }
 
-std::optional<qint64> jobNumberOf(const QString& shownCode)
+std::optional<qint64> jobNumberOf(const QString& number)
 {
     bool ok = false;
-    const qint64 number = stripCodePrefix(shownCode).toLongLong(&ok);
+    const qint64 value = number.toLongLong(&ok);
     if (!ok)
         return std::nullopt;
-    return number;
+    return value;
 }
 
 } // namespace qinghe

@@ -17,7 +17,8 @@ std::optional<QTime> parseTimeBox(const QString& text);
 // The date of a picker joined with the time of its time box; nothing when the box holds no time.
 std::optional<QDateTime> composeDateTime(const QDate& date, const QString& timeBox);
 
-// The stored job number behind a shown code such as "YW-42"; nothing when no number follows the prefix.
-std::optional<qint64> jobNumberOf(const QString& shownCode);
+// A job number as the job statements give it ("42"); nothing for an empty or malformed one (the
+// next number could not be read).
+std::optional<qint64> jobNumberOf(const QString& number);
 
 } // namespace qinghe

@@ -74,7 +74,8 @@ void setComboItems(QComboBox* combo, const QStringList& items)
 
 } // namespace
 
-IntakeWindow::IntakeWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+IntakeWindow::IntakeWindow(Program& program, IntakeRequest request, QWidget* parent)
+    : QDialog(parent), program_(program)
 {
     setObjectName(QStringLiteral("IntakeWindow"));
     setWindowTitle(QStringLiteral("维修业务[接机登记]"));
@@ -83,12 +84,13 @@ IntakeWindow::IntakeWindow(Program& program, QWidget* parent) : QDialog(parent),
     buildControls();
     fillLists();
 
-    if (program_.intakeMode == IntakeMode::NewJob) {
+    // Any other mode leaves the caption as designed and the button doing nothing.
+    if (request.intakeMode == IntakeMode::NewJob) {
         mode_ = Mode::Register;
         startRegistering();
-    } else if (program_.intakeMode == IntakeMode::ChangeJob) {
+    } else if (request.intakeMode == IntakeMode::ChangeJob) {
         mode_ = Mode::Modify;
-        loadJob(program_.handOffNumber);
+        loadJob(request.handOffNumber);
     }
 }
 
@@ -211,19 +213,25 @@ void IntakeWindow::fillLists()
     setComboItems(accessories_, nameList(db, NameList::Accessories));
 }
 
+void IntakeWindow::showJobNumber(const QString& number)
+{
+    shownJobNumber_ = jobNumberOf(number);
+    jobNumber_->setText(QStringLiteral("YW-") + number);
+}
+
 void IntakeWindow::startRegistering()
 {
     submit_->setText(QStringLiteral("登记"));
-    jobNumber_->setText(QStringLiteral("YW-") + IntakeStatements(program_.database()).nextJobNumber());
+    showJobNumber(IntakeStatements(program_.database()).nextJobNumber());
     const QString now = timeOfDayText(QTime::currentTime());
     intakeTime_->setText(now);
     appointmentTime_->setText(now);
 }
 
-void IntakeWindow::loadJob(int number)
+void IntakeWindow::loadJob(qint64 number)
 {
     submit_->setText(QStringLiteral("修改"));
-    jobNumber_->setText(QStringLiteral("YW-") + QString::number(number));
+    showJobNumber(QString::number(number));
     const std::optional<JobRecord> job = IntakeStatements(program_.database()).loadJob(number);
     if (!job) {
         // Gone meanwhile: saving will say it failed. A job that could not be read is not shown
@@ -232,7 +240,7 @@ void IntakeWindow::loadJob(int number)
             submit_->setEnabled(false);
         return;
     }
-    jobNumber_->setText(QStringLiteral("YW-") + QString::number(job->number));
+    showJobNumber(QString::number(job->number));
     const auto showDateTime = [](const QDateTime& value, QDateEdit* date, QLineEdit* time) {
         if (value.isValid())
             date->setDate(value.date());
@@ -300,7 +308,7 @@ bool IntakeWindow::validate(bool technicianRequired)
 
 bool IntakeWindow::readForm(JobRecord* job) const
 {
-    const std::optional<qint64> number = jobNumberOf(jobNumber_->text());
+    const std::optional<qint64> number = shownJobNumber_;
     const std::optional<QDateTime> intake = composeDateTime(intakeDate_->date(), intakeTime_->text());
     const std::optional<QDateTime> appointment = composeDateTime(appointmentDate_->date(), appointmentTime_->text());
     if (!number || !intake || !appointment)
@@ -342,11 +350,11 @@ void IntakeWindow::registerJob()
         // A number taken meanwhile by another copy of the program: the next free one is shown, and
         // the form is kept for registering again.
         if (const QString next = statements.nextJobNumber(); !next.isEmpty())
-            jobNumber_->setText(QStringLiteral("YW-") + next);
+            showJobNumber(next);
         program_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
     }
-    jobNumber_->setText(QStringLiteral("YW-") + statements.nextJobNumber());
+    showJobNumber(statements.nextJobNumber());
     clearAfterRegistering();
     program_.prompts().inform(this, QStringLiteral("登记成功！"));
 }
@@ -395,9 +403,9 @@ void IntakeWindow::pickCustomer()
 
 void IntakeWindow::pickFault()
 {
-    // Its double-click on a fault calls receiveFault().
-    program_.handOffNumber = HandOffNumber::FaultsCategory;
-    program_.open<BasicInfoWindow>(this);
+    BasicInfoWindow faults(program_, BasicInfoRequest::pick(BasicInfoRequest::kFaultsCategory), this);
+    connect(&faults, &BasicInfoWindow::entryPicked, this, &IntakeWindow::receiveFault);
+    faults.exec();
 }
 
 } // namespace qinghe

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "jobs/IntakeRequest.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -12,11 +16,11 @@ namespace qinghe {
 class Program;
 struct JobRecord;
 
-// Registers a new repair job, or changes the intake data of one (IntakeMode 1 or 2).
+// Registers new repair jobs, or changes the intake data of the job the request names.
 class IntakeWindow : public QDialog {
     Q_OBJECT
 public:
-    IntakeWindow(Program& program, QWidget* parent);
+    IntakeWindow(Program& program, IntakeRequest request, QWidget* parent);
 
     // Written by the customer picker: the customer's name, telephone, mobile, e-mail and address.
     void receiveCustomer(const QString& name, const QString& phone, const QString& mobile, const QString& email,
@@ -34,7 +38,8 @@ private:
     void buildControls();
     void fillLists();
     void startRegistering();
-    void loadJob(int number);
+    void showJobNumber(const QString& number);
+    void loadJob(qint64 number);
     void reloadModels();
     void onSubmit();
     void registerJob();
@@ -51,6 +56,8 @@ private:
     Mode mode_ = Mode::None;
 
     QLineEdit* jobNumber_ = nullptr;
+    // The number 编_业务编号 shows; nothing when the next number could not be read.
+    std::optional<qint64> shownJobNumber_;
     QComboBox* intakeType_ = nullptr;
     QDateEdit* intakeDate_ = nullptr;
     QLineEdit* intakeTime_ = nullptr;

@@ -20,8 +20,9 @@ constexpr StatusLook kStatuses[] = {
 
 bool knownStatus(int status) { return status >= JobStatus::Waiting && status <= JobStatus::Completed; }
 
-// A stored status as a whole number; -1 for NULL or anything that is not one.
-int statusOf(const QVariant& stored)
+} // namespace
+
+int jobStatusOf(const QVariant& stored)
 {
     if (!stored.isValid() || stored.isNull())
         return -1;
@@ -32,18 +33,16 @@ int statusOf(const QVariant& stored)
     return value >= JobStatus::Waiting && value <= JobStatus::Completed ? int(value) : -1;
 }
 
-} // namespace
-
 QString jobStatusLabel(int status)
 {
     return knownStatus(status) ? QString::fromUtf16(kStatuses[status].label) : QString();
 }
 
-QString jobStatusLabel(const QVariant& stored) { return jobStatusLabel(statusOf(stored)); }
+QString jobStatusLabel(const QVariant& stored) { return jobStatusLabel(jobStatusOf(stored)); }
 
 QColor jobStatusColor(int status) { return knownStatus(status) ? QColor(kStatuses[status].color) : QColor(); }
 
-QColor jobStatusColor(const QVariant& stored) { return jobStatusColor(statusOf(stored)); }
+QColor jobStatusColor(const QVariant& stored) { return jobStatusColor(jobStatusOf(stored)); }
 
 Condition statusFilterCondition(const std::array<bool, 5>& checkedByStatus)
 {

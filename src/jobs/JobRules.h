@@ -24,6 +24,8 @@ constexpr int ForCollection = 3;
 constexpr int Completed = 4;
 } // namespace JobStatus
 
+// A stored status (维修状态) as one of JobStatus; -1 for NULL or a value outside 0 to 4.
+int jobStatusOf(const QVariant& stored);
 // The label of a stored status; empty for a value outside 0 to 4.
 QString jobStatusLabel(int status);
 QString jobStatusLabel(const QVariant& stored);

@@ -115,12 +115,13 @@ bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, 
 std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qint64 part)
 {
     const RecordCursor line = db_.query(
-        QStringLiteral("select 数量,价格,总汇 from 检修配件 where 业务编号=? and 配件编号=? order by rowid limit 1"),
+        QStringLiteral(
+            "select 数量,价格,总汇,扣除 from 检修配件 where 业务编号=? and 配件编号=? order by rowid limit 1"),
         {job, part});
     if (line.isEOF())
         return std::nullopt;
     return PartLineFigures{line.readText(QStringLiteral("数量")), line.readText(QStringLiteral("价格")),
-                           line.readText(QStringLiteral("总汇"))};
+                           line.readText(QStringLiteral("总汇")), line.value(QStringLiteral("扣除")).toLongLong() == 1};
 }
 
 WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,

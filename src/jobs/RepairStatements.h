@@ -48,11 +48,13 @@ struct StoredPartLine {
     bool deducted = false;
 };
 
-// A part line's figures as stored, to show again after a refused edit.
+// A part line's figures as stored, to show again after a refused edit, and whether settlement has
+// taken it out of the stock.
 struct PartLineFigures {
     QString quantity;
     QString price;
     QString total;
+    bool deducted = false;
 };
 
 // Every statement of the repair workbench. Values are bound; the texts hold only names, fixed terms

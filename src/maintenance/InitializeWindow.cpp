@@ -103,25 +103,26 @@ void InitializeWindow::initialize()
 
 void InitializeWindow::compact()
 {
-    // A second click while the progress window lets events through starts nothing.
-    if (LongWork::busy())
+    // A second click while the compaction (or a backup) runs starts nothing.
+    if (WorkProgress::underWay())
         return;
-    const LongWork work;
     const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("压缩")),
                                      findChild<QPushButton*>(QStringLiteral("初始化")),
                                      findChild<QPushButton*>(QStringLiteral("按钮2"))});
     if (!program_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
                                 QStringLiteral("备份"), Prompts::Icon::None))
         return;
-    ShopSession& session = program_.session();
+    ShopSession& session = program_.shop();
     const bool reopened = session.whileClosed(ShopSession::Closing::DatabaseOnly, [&] {
         bool compacted = false;
-        {
+        // The keys are read here; the worker opens connections of its own on the closed file.
+        if (const std::optional<InstallationKeys> keys = session.keys()) {
             const WaitCursor wait;
             WorkProgress progress(this, QStringLiteral("压缩数据库"), QStringLiteral("正在压缩数据库…"));
-            const std::optional<InstallationKeys> keys = session.keys();
-            compacted = keys && compactDatabase(session.folder().databaseFile(), keys->database, nullptr,
-                                                CompactionStep::None, progress.sink());
+            compacted = progress.run(
+                [database = session.folder().databaseFile(), key = keys->database](const ProgressSink& sink) {
+                    return compactDatabase(database, key, nullptr, CompactionStep::None, sink);
+                });
         }
         if (compacted)
             program_.prompts().inform(this, QStringLiteral("压缩成功！"));

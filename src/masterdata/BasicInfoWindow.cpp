@@ -3,8 +3,6 @@
 #include "ui/Controls.h"
 
 #include "data/UserStore.h"
-#include "jobs/IntakeWindow.h"
-#include "jobs/RepairWindow.h"
 #include "masterdata/BasicInfoStatements.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -28,8 +26,9 @@ bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 
 } // namespace
 
-BasicInfoWindow::BasicInfoWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), statements_(std::make_unique<BasicInfoStatements>(program.database()))
+BasicInfoWindow::BasicInfoWindow(Program& program, BasicInfoRequest request, QWidget* parent)
+    : QDialog(parent), program_(program), request_(request),
+      statements_(std::make_unique<BasicInfoStatements>(program.database()))
 {
     setObjectName(QStringLiteral("BasicInfoWindow"));
     setWindowTitle(QStringLiteral("基本信息"));
@@ -49,7 +48,7 @@ BasicInfoWindow::BasicInfoWindow(Program& program, QWidget* parent)
     }
     entries_->setColumns({wordCategories().front().itemsHeader});
 
-    const int start = program_.handOffNumber;
+    const int start = request_.handOffNumber;
     categories_->setCurrentShopRow(start >= 1 && start <= int(wordCategories().size()) ? start : 1);
     content_->setFocus();
 }
@@ -221,26 +220,12 @@ void BasicInfoWindow::pickEntry(int shopRow)
 {
     if (!entries_->isDataRow(shopRow))
         return;
-    const QString text = entries_->text(shopRow, 0);
-    // The category rows are the hand-off numbers the pickers open this window with. A pick goes to
-    // the window that opened this one, never to another open further down (the job detail under an
-    // intake form opened from it).
-    switch (categories_->currentShopRow()) {
-    case HandOffNumber::FaultsCategory:
-        if (auto* intake = qobject_cast<IntakeWindow*>(parentWidget())) {
-            intake->receiveFault(text);
-            accept();
-        }
+    // Only the words of the category asked for are picked: the fault picker's window shows the causes
+    // too, and a cause double-clicked there has no window that asked for it.
+    if (!request_.picks || categories_->currentShopRow() != request_.handOffNumber)
         return;
-    case HandOffNumber::CausesCategory:
-        if (auto* repair = qobject_cast<RepairWindow*>(parentWidget())) {
-            repair->receiveCause(text);
-            accept();
-        }
-        return;
-    default:
-        return;
-    }
+    Q_EMIT entryPicked(entries_->text(shopRow, 0));
+    accept();
 }
 
 } // namespace qinghe

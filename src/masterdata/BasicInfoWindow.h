@@ -16,14 +16,33 @@ class DataGrid;
 class Program;
 struct WordCategory;
 
+// What the window that opens the word lists asks of them.
+struct BasicInfoRequest {
+    // The categories by their row in the category list, as the shop's windows have always numbered them.
+    static constexpr int kBrandsCategory = 1;
+    static constexpr int kFaultsCategory = 5;
+    static constexpr int kCausesCategory = 6;
+
+    // The category the window starts on; a number outside the list starts on the brands.
+    int handOffNumber = kBrandsCategory;
+    // Opened to pick a word of that category: a double-click on one of its words picks it and closes.
+    bool picks = false;
+
+    static BasicInfoRequest pick(int category) { return {category, true}; }
+};
+
 // The seven word lists (brands, appearances, accessories, job titles, faults, causes, suppliers):
-// add, rename, delete. Opened on the category Program::handOffNumber names; a double-click on a fault
-// or a cause hands it to the intake form or the job detail waiting beneath, and closes.
+// add, rename, delete. Opened to pick a fault or a cause, a double-click on one hands it to the
+// window that asked (entryPicked) and closes.
 class BasicInfoWindow : public QDialog {
     Q_OBJECT
 public:
-    BasicInfoWindow(Program& program, QWidget* parent);
+    BasicInfoWindow(Program& program, BasicInfoRequest request, QWidget* parent);
     ~BasicInfoWindow() override;
+
+Q_SIGNALS:
+    // A word of the category the window was opened to pick from was double-clicked.
+    void entryPicked(const QString& word);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +59,7 @@ private:
     void pickEntry(int shopRow);
 
     Program& program_;
+    BasicInfoRequest request_;
     // Opened as a picker for a user without the window's right.
     PickOnly pickOnly_{false, QString()};
     std::unique_ptr<BasicInfoStatements> statements_;

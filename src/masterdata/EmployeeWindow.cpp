@@ -210,7 +210,7 @@ void EmployeeWindow::showLedger()
     if (!grid()->hasCurrentDataRow() || program_.refusesRight(kLedgerFlag, this))
         return;
     const QString name = model_->name(grid()->toModelRow(grid()->currentShopRow()));
-    program_.openLedgerWindow(this, ListRequest::runStatement(EmployeeStatements::ledgerOf(name)));
+    program_.openLedger(this, ListRequest::runStatement(EmployeeStatements::ledgerOf(name)));
 }
 
 } // namespace qinghe

@@ -9,6 +9,7 @@
 #include "ui/WorkProgress.h"
 
 #include <functional>
+#include <optional>
 
 namespace qinghe {
 
@@ -29,10 +30,17 @@ QString dialogFolder(Program& program)
 // user has been told, when the database did not.
 bool withDataClosed(Program& program, const std::function<void()>& work)
 {
-    if (program.session().whileClosed(ShopSession::Closing::Everything, work))
+    if (program.shop().whileClosed(ShopSession::Closing::Everything, work))
         return true;
     program.informDatabaseNotOpened();
     return false;
+}
+
+// The archive and its line in the log, on the worker thread: paths in, success out.
+bool archive(const QString& shop, const QString& archivePath, const ProgressSink& sink)
+{
+    QString error; // the windows say a failure in their own words
+    return archiveAndLog(shop, archivePath, &error, sink);
 }
 
 } // namespace
@@ -49,10 +57,9 @@ QString backupLogFile(Program& program) { return program.folder().backupLog(); }
 
 bool menuBackup(Program& program, QWidget* parent)
 {
-    // A second click while the progress window lets events through starts nothing.
-    if (LongWork::busy())
+    // A second click while a backup, restore or compaction runs starts nothing.
+    if (WorkProgress::underWay())
         return true;
-    const LongWork work;
     ensureBackupFolder(program);
     const QString shop = program.folder().root();
     return withDataClosed(program, [&] {
@@ -64,11 +71,10 @@ bool menuBackup(Program& program, QWidget* parent)
             program.prompts().inform(parent, problem, QStringLiteral("备份失败"), Prompts::Icon::Warning);
             return;
         }
-        QString error;
         bool archived = false;
         {
             WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-            archived = archiveAndLog(shop, chosen, &error, progress.sink());
+            archived = progress.run([shop, chosen](const ProgressSink& sink) { return archive(shop, chosen, sink); });
         }
         if (archived) {
             IniFile settings = backupSettings(program);
@@ -83,26 +89,32 @@ bool menuBackup(Program& program, QWidget* parent)
 
 bool menuRestore(Program& program, QWidget* parent)
 {
-    if (LongWork::busy())
+    if (WorkProgress::underWay())
         return true;
-    const LongWork work;
     if (!program.prompts().ask(parent, QStringLiteral("确定要恢复数据吗？这样做原数据将被覆盖！"),
                                QStringLiteral("信息："), Prompts::Icon::None))
         return true;
     bool restored = false;
+    const QString shop = program.folder().root();
     const bool reopened = withDataClosed(program, [&] {
         const QString chosen =
             program.prompts().openFile(parent, QStringLiteral("数据恢复"), dialogFolder(program), kRestoreFilter);
         if (chosen.isEmpty())
             return;
-        RestoreFailure failure;
+        std::optional<RestoreFailure> failure;
         {
             WorkProgress progress(parent, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据…"));
-            restored = restoreInstallation(program.folder().root(), chosen, nullptr, &failure, progress.sink());
+            failure = progress.run([shop, chosen](const ProgressSink& sink) -> std::optional<RestoreFailure> {
+                RestoreFailure why;
+                if (restoreInstallation(shop, chosen, nullptr, &why, sink))
+                    return std::nullopt;
+                return why;
+            });
         }
+        restored = !failure;
         // The shop's data is as it was; the second line says why.
-        if (!restored)
-            program.prompts().inform(parent, QStringLiteral("恢复失败！\n") + failure.reason,
+        if (failure)
+            program.prompts().inform(parent, QStringLiteral("恢复失败！\n") + failure->reason,
                                      QStringLiteral("恢复失败"));
     });
     if (!reopened)
@@ -114,14 +126,13 @@ bool menuRestore(Program& program, QWidget* parent)
 
 bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
 {
-    if (LongWork::busy())
+    if (WorkProgress::underWay())
         return false;
-    const LongWork work;
     ensureBackupFolder(program);
-    program.session().close();
-    QString error;
+    program.shop().close();
+    const QString shop = program.folder().root();
     WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-    return archiveAndLog(program.folder().root(), archivePath, &error, progress.sink());
+    return progress.run([shop, archivePath](const ProgressSink& sink) { return archive(shop, archivePath, sink); });
 }
 
 } // namespace qinghe

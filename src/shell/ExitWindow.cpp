@@ -52,18 +52,16 @@ ExitWindow::ExitWindow(Program& program, QWidget* parent) : QDialog(parent), pro
     archive_->setText(exitArchivePath(program_));
 
     connect(backup, &QPushButton::clicked, this, &ExitWindow::backupAndExit);
-    // While the backup runs the decision is made: the progress window lets events through.
+    // While the backup runs the decision is made: the event loop goes on under the progress window.
     connect(leave, &QPushButton::clicked, this, [this] {
-        if (LongWork::busy())
+        if (WorkProgress::underWay())
             return;
-        program_.handOffNumber = HandOffNumber::ExitNoBackup;
         choice_ = Choice::ExitWithoutBackup;
         accept();
     });
     connect(stay, &QPushButton::clicked, this, [this] {
-        if (LongWork::busy())
+        if (WorkProgress::underWay())
             return;
-        program_.handOffNumber = HandOffNumber::ExitReturn;
         choice_ = Choice::Return;
         reject();
     });
@@ -73,10 +71,10 @@ QString ExitWindow::archivePath() const { return archive_->text(); }
 
 void ExitWindow::backupAndExit()
 {
-    if (LongWork::busy())
+    if (WorkProgress::underWay())
         return;
     {
-        // The buttons wait for the backup: the progress window lets events through.
+        // The buttons wait for the backup: the event loop goes on while it runs.
         const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("按钮1")),
                                          findChild<QPushButton*>(QStringLiteral("按钮2")),
                                          findChild<QPushButton*>(QStringLiteral("按钮3"))});

@@ -8,8 +8,8 @@ namespace qinghe {
 
 class Program;
 
-// Asked when the main window closes: back up and exit, exit, or return. The decision is kept here,
-// apart from the hand-off number other windows also use; closing the window by its frame returns.
+// Asked when the main window closes: back up and exit, exit, or return. The choice is the window's
+// result; closing the window by its frame returns.
 class ExitWindow : public QDialog {
     Q_OBJECT
 public:

@@ -4,12 +4,6 @@
 // the shop's windows have always used, so a stored or logged value still reads the same.
 namespace qinghe {
 
-// Whether the intake window registers a new job or changes one (Program::intakeMode).
-namespace IntakeMode {
-inline constexpr int NewJob = 1;
-inline constexpr int ChangeJob = 2; // the job's number is in Program::handOffNumber
-} // namespace IntakeMode
-
 // One number a window leaves for the next (Program::handOffNumber). Other windows leave grid rows
 // and job numbers in it as well.
 namespace HandOffNumber {

@@ -75,7 +75,7 @@ LoginWindow::LoginWindow(Program& program) : program_(program)
 
 bool LoginWindow::openStoresAndList()
 {
-    if (!program_.session().openStores()) {
+    if (!program_.shop().openStores()) {
         program_.prompts().inform(this, program_.openFailureMessage(QStringLiteral("数据库文件丢失！")),
                                   QStringLiteral("错误信息"), Prompts::Icon::Error);
         QTimer::singleShot(0, this, &QWidget::close);
@@ -143,7 +143,7 @@ void LoginWindow::signIn()
 
 void LoginWindow::quit()
 {
-    program_.session().closeStores();
+    program_.shop().closeStores();
     close();
 }
 

@@ -5,6 +5,7 @@
 #include "data/DataFailure.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
+#include "jobs/IntakeRequest.h"
 #include "maintenance/InitializeWindow.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
@@ -57,7 +58,7 @@ MainWindow::MainWindow(Program& program) : program_(program)
     buildMenu();
     buildPanel();
 
-    databaseOpened_ = program_.session().openDatabase();
+    databaseOpened_ = program_.shop().openDatabase();
     if (!databaseOpened_) {
         program_.informDatabaseNotOpened();
         closing_ = true;
@@ -220,23 +221,23 @@ void MainWindow::buildPanel()
     onClick("按钮_软件设置", [this] { openSettings(); });
     onClick("按钮_计算器", [this] { startCalculator(program_.prompts(), this); });
     onClick("按钮_记事本", [this] { startTextEditor(program_.prompts(), this); });
-    onClick("按钮_电阻辨识", [this] { program_.open<ResistorWindow>(this); });
+    onClick("按钮_电阻辨识", [this] {
+        ResistorWindow resistors(this);
+        resistors.exec();
+    });
     onClick("按钮_关于", [this] {
         AboutWindow about(this);
         about.exec();
     });
-    onClick("按钮_业务登记", [this] {
-        program_.intakeMode = IntakeMode::NewJob;
-        program_.openIntakeWindow(this);
-    });
+    onClick("按钮_业务登记", [this] { program_.openIntakeWindow(this, IntakeRequest::newJob()); });
     onClick("按钮_维修检测", [this] { program_.openRepairWindow(this); });
     onClick("按钮_客户管理", [this] { program_.openCustomerWindow(this); });
     onClick("按钮_员工管理", [this] { program_.open<EmployeeWindow>(this); });
     onClick("按钮_配件管理", [this] { program_.openPartStockWindow(this); });
     onClick("按钮_收支管理", [this] { program_.openLedgerWindow(this); });
     onClick("按钮_基础信息", [this] {
-        program_.handOffNumber = HandOffNumber::BrandsCategory;
-        program_.open<BasicInfoWindow>(this);
+        BasicInfoWindow words(program_, BasicInfoRequest{}, this);
+        words.exec();
     });
     onClick("按钮_家电信息", [this] { program_.open<ApplianceCatalogWindow>(this); });
     onClick("按钮_配件信息", [this] { program_.open<PartCatalogWindow>(this); });
@@ -320,13 +321,10 @@ void MainWindow::setUserLabels(const QString& userName, const QString& schemeNam
 void MainWindow::openReminderList(Reminder reminder)
 {
     const ListStatement list = reminderList(reminder, QDate::currentDate());
-    if (reminder == Reminder::LowStock) {
+    if (reminder == Reminder::LowStock)
         program_.openPartStockWindow(this, ListRequest::alarmList(list));
-        return;
-    }
-    program_.listMode = ListMode::AlarmList;
-    program_.listStatement = list;
-    program_.openRepairWindow(this);
+    else
+        program_.openRepairWindow(this, ListRequest::alarmList(list));
 }
 
 void MainWindow::openSettings()
@@ -345,8 +343,7 @@ void MainWindow::logOff()
     if (!program_.prompts().ask(this, QStringLiteral("你确定要注销用户吗,这样做系统将返回登陆界面."),
                                 QStringLiteral("注销提示"), Prompts::Icon::Question))
         return;
-    program_.handOffNumber = HandOffNumber::LogOff;
-    program_.session().close();
+    program_.shop().close();
     program_.showLogin();
     closing_ = true;
     close();
@@ -356,8 +353,7 @@ void MainWindow::closeRequest() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Only a log-off (or a close already decided) skips the exit window; HandOffNumber is left over
-    // from whatever window used it last and says nothing about closing.
+    // Only a log-off (or a close already decided) skips the exit window.
     if (closing_) {
         event->accept();
         return;
@@ -368,7 +364,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    program_.session().close();
+    program_.shop().close();
     closing_ = true;
     event->accept();
 }

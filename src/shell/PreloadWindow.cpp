@@ -66,7 +66,6 @@ void PreloadWindow::prepare()
     stage_ = Stage::Preparing;
     main_ = new MainWindow(program_);
     program_.setMainWindow(main_);
-    program_.handOffNumber = HandOffNumber::None;
     if (main_->databaseOpened()) {
         main_->countReminders();
         main_->applySettings();

@@ -16,60 +16,29 @@
 
 namespace qinghe {
 
-Program::Program(const QString& programDir, QObject* parent)
-    : QObject(parent), session_(QDir(programDir).absolutePath()), prompts_(std::make_unique<MessagePrompts>())
+Program::Program(const QString& programDir, QObject* parent) : QObject(parent), Session(QDir(programDir).absolutePath())
 {
-    session_.database().setFailureHandler([this](DataFailure failure) { reportDataFailure(failure); });
     // A scheme rename cut off by a crash is finished before anyone signs in.
-    session_.setStoresOpenedHook([](StoreRegistry& stores) { SchemeStatements::finishRename(stores); });
+    shop().setStoresOpenedHook([](StoreRegistry& stores) { SchemeStatements::finishRename(stores); });
+    setLedgerOpener([this](QWidget* parent, const ListRequest& request) { openLedgerWindow(parent, request); });
 }
 
-Program::~Program() { session_.close(); }
-
-void Program::informDatabaseNotOpened()
-{
-    prompts_->inform(nullptr, openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),
-                     QStringLiteral("错误"), Prompts::Icon::Error);
-}
-
-void Program::reportDataFailure(DataFailure failure)
-{
-    // Every statement of a window that meets a damaged file fails: the user hears of it once, when
-    // the window's work is done, not once per statement.
-    if (failureShowing_ || failure == DataFailure::None)
-        return;
-    failureShowing_ = true;
-    QTimer::singleShot(0, this, [this, failure] {
-        prompts_->inform(QApplication::activeModalWidget(), failureMessage(failure), QStringLiteral("错误"),
-                         Prompts::Icon::Error);
-        failureShowing_ = false;
-    });
-}
-
-bool Program::refusesRight(int flag, QWidget* parent)
-{
-    if (flag < 1 || flag > PermissionStore::kFlagCount || !permissionFlags[size_t(flag)])
-        return false;
-    prompts_->inform(parent, QStringLiteral("您没有【%1】权限！").arg(PermissionStore::flagLabels()[size_t(flag) - 1]));
-    return true;
-}
+Program::~Program() = default;
 
 MainWindow* Program::mainWindow() const { return mainWindow_; }
 void Program::setMainWindow(MainWindow* window) { mainWindow_ = window; }
 
-void Program::setPrompts(std::unique_ptr<Prompts> prompts) { prompts_ = std::move(prompts); }
-
 bool Program::start()
 {
-    const QString folder = session_.folder().root();
+    const QString folder = shop().folder().root();
     if (lock_.acquire(folder) == InstallationLock::Outcome::HeldElsewhere) {
-        prompts_->inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
+        prompts().inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
         return false;
     }
     // A restore or rekey cut off by a crash is finished or undone before anything reads the data.
     QString error;
     if (SwapJournal::recover(folder, &error) == SwapJournal::Recovery::Failed) {
-        prompts_->inform(nullptr, QStringLiteral("上次的数据恢复或更换密钥没有完成，也无法撤销：\n") + error,
+        prompts().inform(nullptr, QStringLiteral("上次的数据恢复或更换密钥没有完成，也无法撤销：\n") + error,
                          QStringLiteral("错误"), Prompts::Icon::Error);
         return false;
     }
@@ -87,7 +56,7 @@ void Program::showLogin()
             return;
         }
         // Closed without signing in, by its button or its frame: the program ends.
-        session_.closeStores();
+        shop().closeStores();
     });
     // Shown before the stores open, so that when they do not, closing it ends the run as usual.
     login->show();

@@ -8,13 +8,21 @@
 
 namespace qinghe {
 
-void Program::openIntakeWindow(QWidget* parent) { open<IntakeWindow>(parent); }
+void Program::openIntakeWindow(QWidget* parent, const IntakeRequest& request)
+{
+    IntakeWindow window(*this, request, parent);
+    window.exec();
+}
 void Program::openCustomerWindow(QWidget* parent)
 {
     CustomerWindow window(*this, CustomerWindow::Use::Manage, parent);
     window.exec();
 }
-void Program::openRepairWindow(QWidget* parent) { open<RepairWindow>(parent); }
+void Program::openRepairWindow(QWidget* parent, const ListRequest& request)
+{
+    RepairWindow window(*this, request, parent);
+    window.exec();
+}
 void Program::openPartStockWindow(QWidget* parent, ListRequest request, PartPickTarget* pickTarget)
 {
     PartStockWindow window(*this, std::move(request), pickTarget, parent);

@@ -18,15 +18,17 @@ struct ShopLocation {
     QString message;
 };
 
-// `arguments` is the command line after the program's name. The shop is the folder of --shop when
-// given; else the program's own folder when it holds data/ (a portable installation, as run.sh
-// makes); else the user's data folder.
+// `arguments` is the command line after the program's name, read by QCommandLineParser. The shop is
+// the folder of --shop when given; else the program's own folder when it holds data/ (a portable
+// installation, as run.sh makes); else the user's data folder. A request for the usage wins over
+// anything wrong beside it.
 ShopLocation locateShop(const QStringList& arguments, const QString& programDir, const QString& userDataDir);
 
-// Whether the command line asks for the usage (-h or --help, not as the folder of --shop). Checked
-// before the windowing system is reached, so the usage prints on a terminal without a display too.
+// Whether the command line asks for the usage (-h, -help or --help, not as the folder of --shop). Checked
+// before the windowing system is reached, so the usage prints on a terminal without a display too;
+// Qt's own options (-platform, -stylesheet …) are still in the list then, and never read as -h.
 bool asksForHelp(const QStringList& arguments);
-// The usage, naming the user's data folder.
+// The usage, made from the same options the parser reads, naming the user's data folder.
 QString shopUsage(const QString& userDataDir);
 
 // Whether a folder holds a shop: its data/ folder is there. A data/ folder that lacks a file is a

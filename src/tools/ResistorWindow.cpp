@@ -1,6 +1,5 @@
 #include "tools/ResistorWindow.h"
 
-#include "shell/Program.h"
 #include "tools/ColourBox.h"
 #include "tools/ResistorPicture.h"
 #include "ui/Controls.h"
@@ -27,7 +26,7 @@ int gridColumn(BandColumn column) { return column == BandColumn::Tolerance ? kTo
 
 } // namespace
 
-ResistorWindow::ResistorWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+ResistorWindow::ResistorWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ResistorWindow"));
     setWindowTitle(QStringLiteral("色环电阻辨识器"));
@@ -134,7 +133,7 @@ void ResistorWindow::setMode(BandMode mode)
     // A hint may stand over a column that moved or went away.
     for (QLabel* hint : hints_)
         hint->hide();
-    program_.resistorKind = fourBand ? kFourBandKind : kFiveBandKind;
+    resistorKind_ = fourBand ? kFourBandKind : kFiveBandKind;
     // Pieces one mode leaves (a "0." prefix, a K suffix, a third digit) would misread in the other,
     // and the bands must show what the value says.
     value_.clearPieces();
@@ -147,7 +146,7 @@ void ResistorWindow::pressCell(const ColourCell& cell)
 {
     picture_->band(int(cell.column) + 1)->setColour(bandColour(cell.row));
     // The multiplier's pieces follow ResistorKind, which the mode buttons set.
-    applyCell(value_, cell, bandModeOf(program_.resistorKind));
+    applyCell(value_, cell, bandModeOf(resistorKind_));
     showValue();
 }
 

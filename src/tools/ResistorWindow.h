@@ -13,7 +13,6 @@ class QLabel;
 namespace qinghe {
 
 class ColourBox;
-class Program;
 class ResistorPicture;
 
 // 色环电阻辨识器: the technician clicks the colours of a resistor's bands into a table and reads the
@@ -22,11 +21,13 @@ class ResistorPicture;
 class ResistorWindow : public QDialog {
     Q_OBJECT
 public:
-    ResistorWindow(Program& program, QWidget* parent);
+    explicit ResistorWindow(QWidget* parent);
 
     // 超级按钮1 and 超级按钮2: the table's layout, ResistorKind, and the mode's starting resistor;
     // the tolerance stays as chosen.
     void setMode(BandMode mode);
+    // "四环电阻" or "五环电阻": the mode the multiplier cells read their pieces in.
+    QString resistorKind() const { return resistorKind_; }
 
 private:
     QLayout* buildValueLine();
@@ -35,7 +36,7 @@ private:
     void hoverCell(const ColourCell& cell, const ColourBox* box);
     void showValue();
 
-    Program& program_;
+    QString resistorKind_;
     ResistorValue value_;
     QFrame* frame_ = nullptr;
     ResistorPicture* picture_ = nullptr;

@@ -125,7 +125,7 @@ void DataGrid::setColumns(const QStringList& headers, const QList<int>& widths)
     model_->setHeaders(headers);
     widthHeaders_ = headers;
     widthKey_ = widthKey();
-    const QList<int> kept = GridWidths::load(widthKey_, headers);
+    const QList<int> kept = GridWidths::restore(*horizontalHeader(), widthKey_, headers);
     widths_.assign(std::size_t(headers.size()), ColumnWidth{});
     for (int column = 0; column < int(headers.size()); ++column) {
         widths_[column].declared = column < widths.size() ? widths.at(column) : -1;
@@ -194,12 +194,18 @@ void DataGrid::applyWidth(int column)
     setColumnWidth(column, startWidth(column));
 }
 
+int DataGrid::lastVisibleColumn() const
+{
+    int last = int(widths_.size()) - 1;
+    while (last >= 0 && horizontalHeader()->isSectionHidden(last))
+        --last;
+    return last;
+}
+
 void DataGrid::fillLastColumn()
 {
     QHeaderView* header = horizontalHeader();
-    int last = int(widths_.size()) - 1;
-    while (last >= 0 && header->isSectionHidden(last))
-        --last;
+    const int last = lastVisibleColumn();
     if (last < 0)
         return;
     const int others = header->length() - header->sectionSize(last);
@@ -227,11 +233,24 @@ void DataGrid::saveWidths()
 {
     saveTimer_->stop();
     widthsChanged_ = false;
+    if (widthKey_.isEmpty())
+        return;
     // A hidden column keeps what was kept for it: another user may see it.
-    QList<int> user;
-    for (const ColumnWidth& width : widths_)
-        user.append(width.user);
-    GridWidths::save(widthKey_, widthHeaders_, user);
+    QList<int> userColumns;
+    for (int column = 0; column < int(widths_.size()); ++column)
+        if (widths_[column].user > 0)
+            userColumns.append(column);
+    // The state holds every column as the user left it but the last visible one, which is kept at
+    // its own width: the spare width it took is the view's of the moment.
+    QHeaderView* header = horizontalHeader();
+    QScopedValueRollback guard(applyingWidths_, true);
+    const int last = lastVisibleColumn();
+    const int stretched = last >= 0 ? header->sectionSize(last) : 0;
+    if (last >= 0)
+        header->resizeSection(last, startWidth(last));
+    GridWidths::save(*header, widthKey_, widthHeaders_, userColumns);
+    if (last >= 0)
+        header->resizeSection(last, stretched);
 }
 
 QString DataGrid::widthKey() const

@@ -30,8 +30,9 @@ class Prompts;
 // Column widths: a column starts at its declared width, or wider where that cannot show its header
 // or its typical value (setTypicalTexts) at the running font. The last visible column takes the spare
 // width of the view. Widths the user drags or fits (double-click on a header divider) are kept in the
-// user's settings under "window objectName.grid objectName" and come back when a grid of the same
-// names sets the same columns. A column of width 0 stays hidden whatever was kept or dragged.
+// user's settings under "window objectName.grid objectName", with the header's state (GridWidths), and
+// come back when a grid of the same names sets the same columns. A column of width 0 stays hidden
+// whatever was kept or dragged.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -195,6 +196,7 @@ private:
     int typicalWidth(int column) const;
     void applyWidths();
     void applyWidth(int column);
+    int lastVisibleColumn() const;
     void fillLastColumn();
     void userResized(int column, int width);
     void saveWidths();

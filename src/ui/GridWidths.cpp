@@ -1,6 +1,9 @@
 #include "ui/GridWidths.h"
 
+#include <QHeaderView>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace qinghe {
 
@@ -16,7 +19,7 @@ QString groupOf(const QString& key)
 
 } // namespace
 
-QList<int> GridWidths::load(const QString& key, const QStringList& headers)
+QList<int> GridWidths::restore(QHeaderView& header, const QString& key, const QStringList& headers)
 {
     QList<int> widths(headers.size(), 0);
     if (key.isEmpty())
@@ -25,23 +28,43 @@ QList<int> GridWidths::load(const QString& key, const QStringList& headers)
     settings.beginGroup(groupOf(key));
     if (settings.value(QStringLiteral("headers")).toStringList() != headers)
         return widths;
-    const QStringList stored = settings.value(QStringLiteral("widths")).toStringList();
-    for (int column = 0; column < int(headers.size()) && column < int(stored.size()); ++column)
-        widths[column] = std::max(stored.at(column).toInt(), 0);
+    const QByteArray state = settings.value(QStringLiteral("state")).toByteArray();
+    if (state.isEmpty()) {
+        // Kept by an earlier version: the user's width of each column, 0 where none.
+        const QStringList stored = settings.value(QStringLiteral("widths")).toStringList();
+        for (int column = 0; column < int(headers.size()) && column < int(stored.size()); ++column)
+            widths[column] = std::max(stored.at(column).toInt(), 0);
+        return widths;
+    }
+    if (!header.restoreState(state))
+        return widths;
+    for (const QString& text : settings.value(QStringLiteral("userColumns")).toStringList()) {
+        bool number = false;
+        const int column = text.toInt(&number);
+        if (!number || column < 0 || column >= int(headers.size()))
+            continue;
+        // A column hidden when the state was kept comes back at the width it had before.
+        if (header.isSectionHidden(column))
+            header.showSection(column);
+        widths[column] = std::max(header.sectionSize(column), 0);
+    }
     return widths;
 }
 
-void GridWidths::save(const QString& key, const QStringList& headers, const QList<int>& widths)
+void GridWidths::save(const QHeaderView& header, const QString& key, const QStringList& headers,
+                      const QList<int>& userColumns)
 {
     if (key.isEmpty())
         return;
-    QStringList texts;
-    for (int width : widths)
-        texts.append(QString::number(width));
+    QStringList columns;
+    for (int column : userColumns)
+        columns.append(QString::number(column));
     QSettings settings;
     settings.beginGroup(groupOf(key));
     settings.setValue(QStringLiteral("headers"), headers);
-    settings.setValue(QStringLiteral("widths"), texts);
+    settings.setValue(QStringLiteral("state"), header.saveState());
+    settings.setValue(QStringLiteral("userColumns"), columns);
+    settings.remove(QStringLiteral("widths"));
 }
 
 } // namespace qinghe

@@ -1,14 +1,16 @@
 #include "ui/WorkProgress.h"
 
-#include "data/Progress.h"
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QScopeGuard>
+#include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 namespace qinghe {
@@ -16,10 +18,9 @@ namespace qinghe {
 namespace {
 
 int showDelayMs = 500;
-constexpr int kEventsEveryMs = 50;
-constexpr int kBarSteps = 1000; // per mille: byte counts do not fit the bar's int
 
-int worksUnderWay = 0;
+// The watcher of the long work under way; the GUI thread alone sets and reads it.
+QFutureWatcherBase* running = nullptr;
 
 // The work goes on whatever the user presses.
 class UnstoppableDialog : public QProgressDialog {
@@ -29,6 +30,24 @@ public:
 protected:
     void reject() override {}
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Until the window is up, a click on a window frame's close button is refused, as the modal window
+// refuses it once it is up: the user would otherwise close a window over a shop whose files are closed,
+// or meet an exit window whose buttons wait for the work.
+class CloseRefusal : public QObject {
+public:
+    CloseRefusal() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CloseRefusal() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || !event->spontaneous() || !watched->isWindowType())
+            return false;
+        event->ignore();
+        return true;
+    }
 };
 
 } // namespace
@@ -50,44 +69,55 @@ WorkProgress::WorkProgress(QWidget* parent, const QString& title, const QString&
     dialog_->setCancelButton(nullptr);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
-    // The window is shown here, not by the dialog's own guess of the time left.
+    // The window is shown here, not by the dialog's own guess of the time left; and its value is set
+    // on the bar, since the dialog's setValue() runs the event loop of a modal window once more.
     dialog_->setMinimumDuration(INT_MAX);
-    dialog_->setRange(0, kBarSteps);
-    dialog_->setValue(0);
+    bar_->setRange(0, kSteps);
+    bar_->setValue(0);
     dialog_->setLabelText(text_);
-    started_.start();
 }
 
 WorkProgress::~WorkProgress() { dialog_->hide(); }
 
 void WorkProgress::setShowDelay(int ms) { showDelayMs = ms; }
 
-std::function<void(qint64, qint64)> WorkProgress::sink()
+bool WorkProgress::underWay() { return running != nullptr; }
+
+int WorkProgress::step(qint64 done, qint64 total)
 {
-    return [this](qint64 done, qint64 total) { report(done, total); };
+    if (total <= 0 || done >= total)
+        return kSteps;
+    // The end of the range is the work's success alone (ProgressSink): it passes every throttle.
+    return std::clamp(int(double(done) / double(total) * kSteps), 0, kSteps - 1);
 }
 
-void WorkProgress::report(qint64 done, qint64 total)
+void WorkProgress::watch(QFutureWatcherBase& watcher)
 {
-    const bool end = done >= total;
-    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEveryMs && !end)
-        return;
-    if (!dialog_->isVisible()) {
-        if (started_.elapsed() < showDelayMs)
-            return;
-        dialog_->show();
+    Q_ASSERT(!running);
+    running = &watcher;
+    // The watcher emits these on the GUI thread, at most 25 times a second and always the end.
+    QObject::connect(&watcher, &QFutureWatcherBase::progressValueChanged, bar_, &QProgressBar::setValue);
+    QObject::connect(&watcher, &QFutureWatcherBase::progressTextChanged, dialog_.get(),
+                     [this](const QString& done) { dialog_->setLabelText(text_ + u'\n' + done); });
+}
+
+void WorkProgress::waitForEnd(QFutureWatcherBase& watcher)
+{
+    const auto ended = qScopeGuard([] { running = nullptr; });
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    // Until the window is up the user's clicks and keys wait in the queue; they then meet the modal
+    // window, or, after a short work, the windows as the work left them.
+    if (showDelayMs > 0) {
+        const CloseRefusal refusal;
+        QTimer::singleShot(showDelayMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    dialog_->setValue(total <= 0 ? kBarSteps : int(double(done) / double(total) * kBarSteps));
-    dialog_->setLabelText(text_ + u'\n' + progressText(done, total));
-    QCoreApplication::processEvents();
-    sinceEvents_.start();
+    if (!watcher.isFinished()) {
+        dialog_->show();
+        loop.exec();
+    }
 }
-
-LongWork::LongWork() { ++worksUnderWay; }
-
-LongWork::~LongWork() { --worksUnderWay; }
-
-bool LongWork::busy() { return worksUnderWay > 0; }
 
 DisabledDuring::DisabledDuring(std::initializer_list<QAction*> actions, std::initializer_list<QWidget*> widgets)
 {

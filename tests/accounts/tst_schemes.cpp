@@ -693,7 +693,7 @@ void SchemesTest::renameCutOffIsFinishedAtStart()
                                   QStringLiteral("[\"收银\",\"前台\"]")));
     QCOMPARE(storedAccounts(), QStringList({"admin:超级用户", "小张:收银"}));
 
-    QVERIFY(program_->session().openStores());
+    QVERIFY(program_->shop().openStores());
     QCOMPARE(storedAccounts(), QStringList({"admin:超级用户", "小张:前台"}));
     QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("前台", {1, 2})}));
     QCOMPARE(program_->stores().store(PermissionStore::kAlias)->note(QStringLiteral("rename")), QString());

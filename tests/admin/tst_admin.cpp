@@ -371,6 +371,69 @@ private Q_SLOTS:
         QCOMPARE(admin({"backup", shop(), second}), 0);
     }
 
+    // The command line as the usage writes it, read by the parser: options anywhere after the command,
+    // "--option=value" as well as "--option value"; anything else (an unknown option, an option twice,
+    // a missing or extra argument, one of rekey's two files alone, passwd without its file, --help) is
+    // answered with the usage on stderr and status 2, the document command with its own line.
+    void commandLineAsTheUsageWritesIt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage"); // the start of stderr
+        const QString all = QStringLiteral("用法:\n  qinghe-admin init DIR ");
+        const QString pw = root_.filePath(QStringLiteral("pw.txt"));
+        QTest::newRow("nothing") << QStringList{} << all;
+        QTest::newRow("--help") << QStringList{"--help"} << all;
+        QTest::newRow("a command's -h") << QStringList{"backup", shop(), "x.bfd", "-h"} << all;
+        QTest::newRow("unknown command") << QStringList{"frobnicate", shop()} << all;
+        QTest::newRow("unknown option") << QStringList{"check", shop(), "--bogus"} << all;
+        QTest::newRow("extra argument") << QStringList{"compact", shop(), "more"} << all;
+        QTest::newRow("missing argument") << QStringList{"backup", shop()} << all;
+        QTest::newRow("option twice") << QStringList{"restore", shop(), "a.bfd", "--keys-file", "a", "--keys-file", "b"}
+                                      << all;
+        QTest::newRow("option without its value") << QStringList{"restore", shop(), "a.bfd", "--keys-file"} << all;
+        QTest::newRow("rekey with one file") << QStringList{"rekey", shop(), "--database-key-file", pw} << all;
+        QTest::newRow("passwd without its file") << QStringList{"passwd", shop(), "admin"} << all;
+        QTest::newRow("document") << QStringList{"document", shop(), "qj"}
+                                  << QStringLiteral("用法: qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf\n");
+    }
+
+    void commandLineAsTheUsageWritesIt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        QProcess tool;
+        tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 2);
+        QCOMPARE(tool.readAllStandardOutput(), QByteArray());
+        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        QVERIFY2(said.contains(usage), qPrintable(said));
+        if (usage.startsWith(QStringLiteral("用法:\n"))) {
+            // Every command and every option, from the same table the parser reads.
+            for (const char* line : {"qinghe-admin check DIR", "qinghe-admin backup DIR ARCHIVE",
+                                     "qinghe-admin restore DIR ARCHIVE [--keys-file OTHER/keys.ini]",
+                                     "qinghe-admin compact DIR", "压缩 DIR/data/db.cdb",
+                                     "qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]",
+                                     "qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf",
+                                     "qinghe-admin passwd DIR USER --password-file FILE", "选项:",
+                                     "  --admin-password-file FILE   ", "  -h, --help   "})
+                QVERIFY2(said.contains(QString::fromUtf8(line)), line);
+        }
+    }
+
+    // Options may come before the command's arguments and take their value after "=".
+    void optionsAnywhereAfterTheCommand()
+    {
+        const QString other = root_.filePath(QStringLiteral("options-first"));
+        const QString passwordFile = root_.filePath(QStringLiteral("pw.txt"));
+        QCOMPARE(admin({"init", "--demo", "--admin-password-file=" + passwordFile, other}), 0);
+        QVERIFY(QFileInfo::exists(other + QStringLiteral("/data/db.cdb")));
+        const QString archive = root_.filePath(QStringLiteral("options-first.bfd"));
+        QCOMPARE(admin({"backup", other, archive}), 0);
+        QCOMPARE(admin({"restore", "--keys-file=" + other + QStringLiteral("/keys.ini"), other, archive}), 0);
+        QCOMPARE(admin({"passwd", other, "--password-file", passwordFile, "admin"}), 0);
+    }
+
     void badUsageIsRefused()
     {
         QVERIFY(admin({}) != 0);

@@ -1,6 +1,7 @@
-// The progress window of the backup, the restore, the exit backup and the compaction: it shows the
-// bytes done under the work's own line, nothing stops the work, and a second click while it is up
-// (by the menu, the button or straight through) starts nothing.
+// The progress window of the backup, the restore, the exit backup and the compaction: the work runs on
+// a worker thread while the GUI thread answers, the window shows the bytes done under the work's own
+// line, nothing stops the work, and a second click while it runs (by the menu, the button or straight
+// through) starts nothing.
 #include "data/Gb18030.h"
 #include "kit/Files.h"
 #include "kit/ScriptedPrompts.h"
@@ -19,7 +20,9 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -37,7 +40,7 @@ QProgressDialog* progressWindow()
     return qobject_cast<QProgressDialog*>(visibleTopLevel(QStringLiteral("ProgressWindow")));
 }
 
-// What the progress window showed the first time the work let events through.
+// What the progress window showed once it had the work's first report.
 struct Seen {
     bool ran = false;
     QString label;
@@ -45,14 +48,22 @@ struct Seen {
     bool stillUpAfterEscAndClose = false;
 };
 
-// Looks at the progress window from inside the work, tries to close it as a user would, then runs
+// Looks at the progress window from inside the work: the work runs on a worker thread while the event
+// loop goes on, and its reports reach the window through the event loop, so this waits (running the
+// loop) until the window shows one. Then tries to close the window as a user would, and runs
 // `secondClick`.
 void whileWorking(Seen* seen, std::function<void()> secondClick)
 {
     QTimer::singleShot(0, [seen, secondClick] {
-        QProgressDialog* window = progressWindow();
         seen->ran = true;
-        if (!window)
+        QProgressDialog* window = nullptr;
+        const bool reported = QTest::qWaitFor(
+            [&window] {
+                window = progressWindow();
+                return window && window->findChild<QLabel*>(QStringLiteral("标签_进度"))->text().contains(u'\n');
+            },
+            10000);
+        if (!reported || !WorkProgress::underWay())
             return;
         seen->label = window->findChild<QLabel*>(QStringLiteral("标签_进度"))->text();
         seen->buttons = int(window->findChildren<QPushButton*>().size());
@@ -62,6 +73,25 @@ void whileWorking(Seen* seen, std::function<void()> secondClick)
         secondClick();
     });
 }
+
+// Hands every event of a widget to `seen`.
+class EventTap : public QObject {
+public:
+    EventTap(QObject* watched, std::function<void(QObject*, QEvent*)> seen) : seen_(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        seen_(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> seen_;
+};
 
 } // namespace
 
@@ -193,6 +223,158 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
                               QStringLiteral("压缩成功！")}));
         QVERIFY(compact->isEnabled());
+        QVERIFY(program_->database().isOpen());
+    }
+
+    // The work runs on a worker thread; the GUI thread meanwhile answers: its timers fire and the
+    // window shows the work's reports as they come. The work here waits for the GUI thread's timer.
+    void workRunsOnAWorkerWhileTheWindowAnswers()
+    {
+        constexpr qint64 MB = 1024 * 1024;
+        QSemaphore go;
+        Qt::HANDLE worker = nullptr;
+        int ticks = 0;
+        QString shown;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++ticks;
+            QProgressDialog* window = progressWindow();
+            const QString label = window ? window->findChild<QLabel*>(QStringLiteral("标签_进度"))->text() : QString();
+            // The work goes on once the window shows its report, or after five seconds in any case.
+            if ((label.contains(QStringLiteral("50.0 MB")) || ticks == 1000) && shown.isEmpty()) {
+                shown = label;
+                go.release();
+            }
+        });
+        ticker.start();
+
+        WorkProgress progress(nullptr, QStringLiteral("数据备份"), QStringLiteral("正在工作…"));
+        QVERIFY(!WorkProgress::underWay());
+        const int result = progress.run([&worker, &go](const ProgressSink& sink) {
+            worker = QThread::currentThreadId();
+            sink(50 * MB, 100 * MB);
+            go.acquire();
+            sink(100 * MB, 100 * MB);
+            return 42;
+        });
+        QCOMPARE(result, 42);
+        QVERIFY(worker != nullptr);
+        QVERIFY(worker != QThread::currentThreadId());
+        QCOMPARE(shown, QStringLiteral("正在工作…\n已完成 50.0 MB / 100.0 MB"));
+        QVERIFY(ticks >= 1); // the work waited for the timer: it fired while the work ran
+        QVERIFY(!WorkProgress::underWay());
+        // The end is shown too, and the window goes with the work.
+        QCOMPARE(progress.dialog()->findChild<QLabel*>(QStringLiteral("标签_进度"))->text(),
+                 QStringLiteral("正在工作…\n已完成 100.0 MB / 100.0 MB"));
+        progress.dialog()->hide();
+    }
+
+    // The window comes up only once the work has run for the show delay; a short work shows none.
+    void windowComesUpAfterTheDelay()
+    {
+        WorkProgress::setShowDelay(150);
+        const auto restore = qScopeGuard([] { WorkProgress::setShowDelay(0); });
+        {
+            WorkProgress progress(nullptr, QStringLiteral("数据备份"), QStringLiteral("正在工作…"));
+            QSemaphore go;
+            bool upEarly = true;
+            bool upLate = false;
+            QTimer::singleShot(50, [&] { upEarly = progress.dialog()->isVisible(); });
+            QTimer::singleShot(400, [&] {
+                upLate = progress.dialog()->isVisible();
+                go.release();
+            });
+            QVERIFY(progress.run([&go](const ProgressSink&) {
+                go.acquire();
+                return true;
+            }));
+            QVERIFY(!upEarly);
+            QVERIFY(upLate);
+        }
+        WorkProgress quick(nullptr, QStringLiteral("数据备份"), QStringLiteral("正在工作…"));
+        int shown = 0;
+        const auto count = [&shown](QObject*, QEvent* event) { shown += event->type() == QEvent::Show; };
+        EventTap tap(quick.dialog(), count);
+        QCOMPARE(quick.run([](const ProgressSink& sink) {
+            sink(1, 2);
+            sink(2, 2);
+            return 7;
+        }),
+                 7);
+        QCOMPARE(shown, 0);
+    }
+
+    // While one long work runs, every other start is refused as a second click is: the backup and the
+    // restore of the menu ask nothing and do nothing, the exit backup does nothing and says so, the
+    // compaction asks nothing.
+    void secondStartRefusedWhileAWorkRuns()
+    {
+        InitializeWindow initialize(*program_, nullptr);
+        QVERIFY(showActive(&initialize));
+        QTemporaryDir elsewhere;
+        const QString archive = elsewhere.filePath(QStringLiteral("exit.bfd"));
+        prompts_->queueFile(elsewhere.filePath(QStringLiteral("menu.bfd")));
+
+        QSemaphore go;
+        bool tried = false;
+        bool menuBackupDone = false;
+        bool menuRestoreDone = false;
+        bool exitBackupDone = true;
+        QTimer::singleShot(20, [&] {
+            tried = WorkProgress::underWay();
+            menuBackupDone = menuBackup(*program_, nullptr);
+            menuRestoreDone = menuRestore(*program_, nullptr);
+            exitBackupDone = exitBackup(*program_, archive, nullptr);
+            click(child<QPushButton>(&initialize, QStringLiteral("压缩")));
+            go.release();
+        });
+        WorkProgress progress(nullptr, QStringLiteral("数据备份"), QStringLiteral("正在工作…"));
+        QVERIFY(progress.run([&go](const ProgressSink&) {
+            go.acquire();
+            return true;
+        }));
+        QVERIFY(tried);
+        // "Done" as the menu counts it: nothing failed, the program goes on.
+        QVERIFY(menuBackupDone);
+        QVERIFY(menuRestoreDone);
+        QVERIFY(!exitBackupDone);
+        QVERIFY2(prompts_->records().isEmpty(), qPrintable(prompts_->texts().join(u'\n')));
+        QVERIFY(!QFileInfo::exists(archive));
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("menu.bfd"))));
+        QVERIFY(program_->database().isOpen());
+
+        // Once it has ended, the next one runs.
+        QVERIFY(menuBackup(*program_, nullptr));
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("备份成功!")});
+        QVERIFY(QFileInfo::exists(elsewhere.filePath(QStringLiteral("menu.bfd"))));
+    }
+
+    // The real backup of the menu: a timer of the GUI thread fires while it runs, and a second start
+    // from it is refused.
+    void menuBackupLetsTimersRun()
+    {
+        QTemporaryDir elsewhere;
+        const QString archive = elsewhere.filePath(QStringLiteral("shop.bfd"));
+        prompts_->queueFile(archive);
+        int ticksDuringWork = 0;
+        bool secondRefused = true;
+        QTimer ticker;
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!WorkProgress::underWay())
+                return;
+            if (ticksDuringWork++ == 0)
+                secondRefused = menuBackup(*program_, nullptr) && prompts_->records().size() == 1;
+        });
+        ticker.start();
+        QVERIFY(menuBackup(*program_, nullptr));
+        ticker.stop();
+        QVERIFY(ticksDuringWork > 0);
+        QVERIFY(secondRefused);
+        QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("备份成功!")});
+        QCOMPARE(records(PromptRecord::Kind::SaveFile), 1);
+        QVERIFY(QFileInfo::exists(archive));
         QVERIFY(program_->database().isOpen());
     }
 };

@@ -163,7 +163,7 @@ void DamageTest::damagedBoardSaysSoInsteadOfAnEmptyList()
     auto* prompts = new ScriptedPrompts;
     const std::unique_ptr<Program> program = openTestProgram(inst, prompts);
     QVERIFY(program);
-    RepairWindow window(*program, nullptr);
+    RepairWindow window(*program, ListRequest{}, nullptr);
     window.show();
     DataGrid* board = child<DataGrid>(&window, QStringLiteral("检修表格"));
     QCOMPARE(board->failureNote(), DataGrid::listFailedNote());
@@ -261,14 +261,11 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
         QCOMPARE(child<QLineEdit>(&stock, QStringLiteral("合计"))->text(), QStringLiteral("数据读取失败"));
     }
     {
-        program->intakeMode = IntakeMode::ChangeJob;
-        program->handOffNumber = 1;
-        IntakeWindow intake(*program, nullptr);
+        IntakeWindow intake(*program, IntakeRequest::changeJob(1), nullptr);
         QVERIFY(!child<QPushButton>(&intake, QStringLiteral("按钮_登记"))->isEnabled());
     }
     {
-        program->passedValues[0] = QStringLiteral("1");
-        FollowUpWindow followUp(*program, nullptr);
+        FollowUpWindow followUp(*program, 1, nullptr);
         QVERIFY(!child<QPushButton>(&followUp, QStringLiteral("按钮1"))->isEnabled());
     }
     {
@@ -332,9 +329,9 @@ void DamageTest::fullDiskIsSaidAtLogin()
     disk.fill();
 
     Program program(dir);
-    QVERIFY(!program.session().openStores());
+    QVERIFY(!program.shop().openStores());
     QCOMPARE(program.openFailureMessage(QStringLiteral("数据库文件丢失！")), kDiskFull);
-    QVERIFY(!program.session().openDatabase());
+    QVERIFY(!program.shop().openDatabase());
     QCOMPARE(program.openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")), kDiskFull);
 }
 

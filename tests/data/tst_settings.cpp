@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace qinghe;
 
@@ -69,6 +72,10 @@ private Q_SLOTS:
     void settingsFileThatIsNotAFile();
     void installationKeys();
     void atomicWrite();
+    void atomicWriteFailsWholly();
+    void atomicWriteFollowsALink();
+    void atomicWriteReplacesAReadOnlyFile();
+    void atomicWriteLeftoversOfBothForms();
 
 private:
     QTemporaryDir dir_;
@@ -550,6 +557,84 @@ void TestSettings::atomicWrite()
     QVERIFY(!commitTemporaryFile(temp, folder + "/missing/y", &error));
     QVERIFY(!QFileInfo::exists(temp));
     QCOMPARE(readBytes(path), QByteArray("archive"));
+}
+
+// A write the disk refuses half-way (here a file-size limit, as a full disk would) says why, keeps the
+// target as it was and leaves no temporary file, named or not.
+void TestSettings::atomicWriteFailsWholly()
+{
+    const QString folder = dir_.path() + "/atomic-full";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/备份日志.TXT";
+    QVERIFY(writeFileAtomically(path, "old"));
+
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit kept = limit;
+    limit.rlim_cur = 64 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QString error;
+    const bool written = writeFileAtomically(path, QByteArray(1024 * 1024, 'x'), {}, &error);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &kept), 0);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(!written);
+    QVERIFY2(error.startsWith(QStringLiteral("无法写入文件：") + path), qPrintable(error));
+    QCOMPARE(readBytes(path), QByteArray("old"));
+    QCOMPARE(entriesOf(folder), QStringList{"备份日志.TXT"});
+}
+
+// A file that is a link to another is written where the link points, as QSaveFile writes it; the
+// link stays.
+void TestSettings::atomicWriteFollowsALink()
+{
+    const QString folder = dir_.path() + "/atomic-link";
+    QVERIFY(QDir().mkpath(folder + "/elsewhere"));
+    const QString real = folder + "/elsewhere/log.txt";
+    writeBytes(real, "old");
+    QVERIFY(QFile::link(real, folder + "/log.txt"));
+    QVERIFY(writeFileAtomically(folder + "/log.txt", "new"));
+    QVERIFY(QFileInfo(folder + "/log.txt").isSymLink());
+    QCOMPARE(readBytes(real), QByteArray("new"));
+    QCOMPARE(modeOf(real), mode_t(0600));
+    QCOMPARE(entriesOf(folder + "/elsewhere"), QStringList{"log.txt"});
+}
+
+// A file made read-only is replaced as any other and becomes owner-only (QSaveFile alone would refuse).
+void TestSettings::atomicWriteReplacesAReadOnlyFile()
+{
+    const QString folder = dir_.path() + "/atomic-readonly";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/备份日志.TXT";
+    writeBytes(path, "old");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QString error;
+    QVERIFY2(writeFileAtomically(path, "new", {}, &error), qPrintable(error));
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(modeOf(path), mode_t(0600));
+    QCOMPARE(entriesOf(folder), QStringList{"备份日志.TXT"});
+}
+
+// What a killed write of a file left: our temporary name and QSaveFile's ("<name>." and six letters);
+// names that only look alike stay.
+void TestSettings::atomicWriteLeftoversOfBothForms()
+{
+    const QString folder = dir_.path() + "/atomic-leftovers";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/swap.plan";
+    const QStringList leftovers{".swap.plan.tmp-00000000000000ff", "swap.plan.AbCdEf", "swap.plan.zzzzzz"};
+    const QStringList kept{"swap.plan",         "swap.plan.Ab1dEf", "swap.plan.AbCdE",
+                           "swap.plan.AbCdEfG", "soft.ini.AbCdEf",  ".swap.plan.tmp-12"};
+    for (const QString& name : leftovers + kept)
+        writeBytes(folder + u'/' + name, "x");
+    QCOMPARE(removeAtomicWriteLeftoversOf(path), int(leftovers.size()));
+    QStringList expected = kept;
+    expected.sort();
+    QCOMPARE(entriesOf(folder), expected);
+    // removeTemporaryFilesOf() looks for our own form only (an archive's, which QSaveFile never writes).
+    QCOMPARE(removeTemporaryFilesOf(folder + "/soft.ini"), 0);
+    QVERIFY(QFileInfo::exists(folder + "/soft.ini.AbCdEf"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

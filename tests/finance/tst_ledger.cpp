@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,7 +53,7 @@ struct Shop {
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }
-    bool open() { return inst.isValid() && program->session().openStores() && program->session().openDatabase(); }
+    bool open() { return inst.isValid() && program->shop().openStores() && program->shop().openDatabase(); }
     ShopDatabase& db() { return program->database(); }
 
     qint64 add(const Row& r)
@@ -575,23 +576,22 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(doubleClickCell(ledger.grid(), 0, 0));
     QTest::qWait(500);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->listMode, ListMode::Default);
 
-    ListMode mode = ListMode::Default;
+    // The board lists exactly the entry's job, and leaves its count label alone as for any preset list.
     QStringList jobs;
+    QString count = QStringLiteral("unset");
     driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {
-        mode = shop.program->listMode;
-        RecordCursor rows = shop.db().query(shop.program->listStatement.sql(), shop.program->listStatement.values());
-        for (rows.moveFirst(); !rows.isEOF(); rows.moveNext())
-            jobs << rows.readText(QStringLiteral("业务编号"));
+        auto* grid = child<DataGrid>(board, QStringLiteral("检修表格"));
+        for (int r = 1; grid && r < grid->rowCount(); ++r)
+            jobs << grid->text(r, 0);
+        count = child<QLabel>(board, QStringLiteral("业务_页数"))->text();
         board->close();
     });
     QVERIFY(doubleClickCell(ledger.grid(), 1, 3));
     QVERIFY(driver.waitUntilIdle());
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(mode, ListMode::RunStatement);
-    QCOMPARE(jobs, QStringList({"17"}));
-    QCOMPARE(shop.program->listMode, ListMode::Default); // the board gives it back when it closes
+    QCOMPARE(jobs, QStringList({"YW-17"}));
+    QCOMPARE(count, QString());
 }
 
 void TestLedger::employeeListFromItsRequest()

@@ -2,6 +2,9 @@
 
 // A shop with jobs, parts and fees, and the repair workbench open over it, for the workbench's tests.
 #include "data/ShopDatabase.h"
+#include "jobs/JobBoard.h"
+#include "jobs/JobPartLines.h"
+#include "jobs/JobSelection.h"
 #include "jobs/RepairWindow.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
@@ -52,8 +55,8 @@ public:
     RepairShop()
     {
         program = std::make_unique<Program>(inst.dir());
-        QVERIFY(program->session().openStores());
-        QVERIFY(program->session().openDatabase());
+        QVERIFY(program->shop().openStores());
+        QVERIFY(program->shop().openDatabase());
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }
@@ -120,10 +123,11 @@ public:
             scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, condition), values).toLongLong());
     }
 
-    // The workbench, shown on its own (not modal), over the shop as it is now.
-    RepairWindow* open()
+    // The workbench, shown on its own (not modal), over the shop as it is now, listing what the
+    // request asks for.
+    RepairWindow* open(const ListRequest& request = {})
     {
-        window = std::make_unique<RepairWindow>(*program, nullptr);
+        window = std::make_unique<RepairWindow>(*program, request, nullptr);
         window->show();
         return window.get();
     }

@@ -101,9 +101,15 @@ void FollowUpTest::bothLinksOpenTheSelectedJob()
     Shown empty;
     shop.followLink(1, QStringLiteral("回访"), [&](QWidget* window) {
         empty = readWindow(window);
+        // What it saves is the record of the job selected.
+        pick(child<QComboBox>(window, QStringLiteral("组_回访人")), QStringLiteral("张工"));
+        pick(child<QComboBox>(window, QStringLiteral("组_回访结果")), QStringLiteral("一般"));
+        pick(child<QComboBox>(window, QStringLiteral("组_回访形式")), QStringLiteral("邮件"));
+        click(child<QPushButton>(window, QStringLiteral("按钮1")));
         window->close();
     });
-    QCOMPARE(shop.program->passedValues[0], QStringLiteral("1"));
+    QCOMPARE(shop.stored(1), QStringList({"邮件", "张工", "一般", ""}));
+    QCOMPARE(shop.stored(3), QStringList({"", "", "", ""}));
     QCOMPARE(empty.title, QStringLiteral("客户回访"));
     // A job without a record: four empty fields, the design-time 电话 included.
     QCOMPARE(QStringList({empty.person, empty.result, empty.channel, empty.remark}), QStringList({"", "", "", ""}));
@@ -116,7 +122,6 @@ void FollowUpTest::bothLinksOpenTheSelectedJob()
         recorded = readWindow(window);
         window->close();
     });
-    QCOMPARE(shop.program->passedValues[0], QStringLiteral("2"));
     QCOMPARE(QStringList({recorded.person, recorded.result, recorded.channel, recorded.remark}),
              QStringList({"小王", "满意", "电话", "按时"}));
 }
@@ -224,10 +229,10 @@ void FollowUpTest::schemeWithoutFollowUpGreysTheLinks()
         QVERIFY2(!text.contains(QStringLiteral("<a ")), qPrintable(text));
         QVERIFY(text.contains(job == 1 ? QStringLiteral("回访用户") : QStringLiteral("修改回访")));
     }
-    // Nor does the window open any other way.
+    // Nor does the window open should the link be activated all the same.
     ModalDriver driver;
-    shop.program->passedValues[0] = QStringLiteral("2");
-    shop.window->openFollowUp();
+    driver.setUnexpectedGraceMs(300);
+    Q_EMIT shop.balloon()->linkActivated(QStringLiteral("修改"));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
 }
 

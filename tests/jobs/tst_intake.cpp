@@ -82,16 +82,14 @@ class IntakeTest : public QObject {
 
     // Opens the intake window through the program, as the main window or the board does, and runs
     // `action` on it; the window is closed afterwards.
-    void runIntake(int mode, int handOff, const std::function<void(QWidget*)>& action)
+    void runIntake(const IntakeRequest& request, const std::function<void(QWidget*)>& action)
     {
-        program_->intakeMode = mode;
-        program_->handOffNumber = handOff;
         ModalDriver driver;
         driver.whenModal(QStringLiteral("IntakeWindow"), [&](QWidget* window) {
             action(window);
             qobject_cast<QDialog*>(window)->reject();
         });
-        program_->openIntakeWindow(nullptr);
+        program_->openIntakeWindow(nullptr, request);
         QVERIFY2(driver.done(), qPrintable(driver.report()));
     }
 
@@ -114,7 +112,7 @@ private Q_SLOTS:
     void init()
     {
         program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openDatabase());
         prompts_ = new ScriptedPrompts;
         program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
 
@@ -149,7 +147,7 @@ private Q_SLOTS:
                 QVERIFY2(!button->isEnabled() && !button->toolTip().isEmpty(), name);
             }
         };
-        runIntake(1, 0, [&](QWidget* w) {
+        runIntake(IntakeRequest::newJob(), [&](QWidget* w) {
             ModalDriver picker;
             picker.whenModal(QStringLiteral("CustomerWindow"), [&](QWidget* list) {
                 onlyPicks(list, {"按钮_新建", "按钮_修改", "按钮_保存", "按钮_删除"});
@@ -220,9 +218,9 @@ private Q_SLOTS:
 
     void jobNumbers()
     {
-        QCOMPARE(jobNumberOf(QStringLiteral("YW-42")), std::optional<qint64>(42));
-        QCOMPARE(jobNumberOf(QStringLiteral("YW-")), std::nullopt);
-        QCOMPARE(jobNumberOf(QStringLiteral("YW-4x")), std::nullopt);
+        QCOMPARE(jobNumberOf(QStringLiteral("42")), std::optional<qint64>(42));
+        QCOMPARE(jobNumberOf(QString()), std::nullopt);
+        QCOMPARE(jobNumberOf(QStringLiteral("4x")), std::nullopt);
     }
 
     // Name, appliance and technician are enough; the rest is stored as empty text, the dates as shown.
@@ -232,7 +230,7 @@ private Q_SLOTS:
         exec(QStringLiteral("insert into 维修业务 (业务编号, 客户名称, 维修状态) values (90, '旧', 4), (41, '新', 0)"));
         QString intakeBox;
         QDate today;
-        runIntake(1, 0, [&](QWidget* w) {
+        runIntake(IntakeRequest::newJob(), [&](QWidget* w) {
             auto* number = child<QLineEdit>(w, QStringLiteral("编_业务编号"));
             QCOMPARE(w->windowTitle(), QStringLiteral("维修业务[接机登记]"));
             QCOMPARE(child<QPushButton>(w, QStringLiteral("按钮_登记"))->text(), QStringLiteral("登记"));
@@ -344,8 +342,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, focus);
 
-        program_->intakeMode = 1;
-        IntakeWindow w(*program_, nullptr);
+        IntakeWindow w(*program_, IntakeRequest::newJob(), nullptr);
         w.show();
         fillRequired(&w, name, appliance, technician);
         child<QLineEdit>(&w, QStringLiteral("编_电话"))->setFocus();
@@ -379,7 +376,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, refuse);
 
-        runIntake(1, 0, [&](QWidget* w) {
+        runIntake(IntakeRequest::newJob(), [&](QWidget* w) {
             fillRequired(w, QStringLiteral("王五"), QStringLiteral("洗衣机"), QStringLiteral("张师傅"));
             typeInto(child<QLineEdit>(w, QStringLiteral("编_电话")), QStringLiteral("0571-1234"));
             typeInto(child<QLineEdit>(w, box), typed);
@@ -397,7 +394,7 @@ private Q_SLOTS:
     // or beside it, the next free number is shown, and the form registers under it.
     void numberTakenMeanwhileIsNotRegisteredTwice()
     {
-        runIntake(1, 0, [&](QWidget* w) {
+        runIntake(IntakeRequest::newJob(), [&](QWidget* w) {
             auto* number = child<QLineEdit>(w, QStringLiteral("编_业务编号"));
             QCOMPARE(number->text(), QStringLiteral("YW-1"));
             fillRequired(w, QStringLiteral("王五"), QStringLiteral("洗衣机"), QStringLiteral("张师傅"));
@@ -439,7 +436,7 @@ private Q_SLOTS:
         const QStringList before = snapshot(7);
         const QStringList other = snapshot(8);
 
-        runIntake(2, 7, [&](QWidget* w) {
+        runIntake(IntakeRequest::changeJob(7), [&](QWidget* w) {
             QCOMPARE(child<QPushButton>(w, QStringLiteral("按钮_登记"))->text(), QStringLiteral("修改"));
             QCOMPARE(child<QLineEdit>(w, QStringLiteral("编_业务编号"))->text(), QStringLiteral("YW-7"));
             QCOMPARE(child<QLineEdit>(w, QStringLiteral("编_1"))->text(), QStringLiteral("9:5"));
@@ -499,7 +496,7 @@ private Q_SLOTS:
     // A job deleted while its number was handed over: saving says it failed instead of pretending.
     void modifyOfAMissingJobFails()
     {
-        runIntake(2, 55, [&](QWidget* w) {
+        runIntake(IntakeRequest::changeJob(55), [&](QWidget* w) {
             QCOMPARE(child<QLineEdit>(w, QStringLiteral("编_业务编号"))->text(), QStringLiteral("YW-55"));
             fillRequired(w, QStringLiteral("王五"), QStringLiteral("电视机"), QString());
             click(child<QPushButton>(w, QStringLiteral("按钮_登记")));
@@ -511,7 +508,7 @@ private Q_SLOTS:
     // Opened with no mode: the caption stays as designed and the button does nothing.
     void otherModeDoesNothing()
     {
-        runIntake(0, 0, [&](QWidget* w) {
+        runIntake({IntakeMode(0), 0}, [&](QWidget* w) {
             auto* button = child<QPushButton>(w, QStringLiteral("按钮_登记"));
             QCOMPARE(button->text(), QStringLiteral("登记信息(Ent)"));
             fillRequired(w, QStringLiteral("王五"), QStringLiteral("电视机"), QStringLiteral("张师傅"));
@@ -525,7 +522,7 @@ private Q_SLOTS:
     void pickersWriteTheirControls()
     {
         QVERIFY(!visibleTopLevel(QStringLiteral("IntakeWindow")));
-        runIntake(1, 0, [&](QWidget* w) {
+        runIntake(IntakeRequest::newJob(), [&](QWidget* w) {
             auto* open = qobject_cast<IntakeWindow*>(w);
             QVERIFY(open);
             typeInto(child<QLineEdit>(w, QStringLiteral("编_备注")), QStringLiteral("SN-8"));
@@ -548,13 +545,15 @@ private Q_SLOTS:
             QCOMPARE(formTexts(w), expected);
 
             // The fault picker opens the basic information on the faults.
-            program_->handOffNumber = 0;
             ModalDriver picker;
-            picker.whenModal(QStringLiteral("BasicInfoWindow"),
-                             [](QWidget* basic) { qobject_cast<QDialog*>(basic)->reject(); });
+            int category = 0;
+            picker.whenModal(QStringLiteral("BasicInfoWindow"), [&category](QWidget* basic) {
+                category = child<DataGrid>(basic, QStringLiteral("基本表格"))->currentShopRow();
+                qobject_cast<QDialog*>(basic)->reject();
+            });
             click(child<QPushButton>(w, QStringLiteral("按_故障选择")));
             QVERIFY2(picker.done(), qPrintable(picker.report()));
-            QCOMPARE(program_->handOffNumber, 5);
+            QCOMPARE(category, 5);
             // The customer picker opens the customer list; closed without a pick, the form stays as it was.
             ModalDriver customers;
             customers.whenModal(QStringLiteral("CustomerWindow"),
@@ -577,8 +576,7 @@ private Q_SLOTS:
     // Choosing an appliance lists its models, in stored order; the name is bound, quotes and all.
     void modelListFollowsTheAppliance()
     {
-        program_->intakeMode = 1;
-        IntakeWindow w(*program_, nullptr);
+        IntakeWindow w(*program_, IntakeRequest::newJob(), nullptr);
         w.show();
         auto* appliance = child<QComboBox>(&w, QStringLiteral("组_机器"));
         auto* model = child<QComboBox>(&w, QStringLiteral("组_型号"));

@@ -107,7 +107,18 @@ private Q_SLOTS:
         shop.program->openLedgerWindow(nullptr);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(listed, QStringList{"YW-17"});
-        QCOMPARE(shop.program->listMode, ListMode::Default);
+
+        // Opened normally afterwards, the board lists by its filters, which leave the completed jobs out.
+        QString count;
+        driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
+            listed = column(repair->findChild<DataGrid*>(QStringLiteral("检修表格")), 0);
+            count = repair->findChild<QLabel*>(QStringLiteral("业务_页数"))->text();
+            repair->close();
+        });
+        shop.program->openRepairWindow(nullptr);
+        QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
+        QCOMPARE(listed, QStringList());
+        QCOMPARE(count, QStringLiteral("共有0条数据"));
     }
 
     void boardHandsAJobToTheIntakeFormAndShowsTheChange()
@@ -160,7 +171,6 @@ private Q_SLOTS:
         QTest::mouseClick(main.findChild<ClickLabel*>(QStringLiteral("标_等待")), Qt::LeftButton);
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(jobs, (QStringList{"YW-1", "YW-3"}));
-        QCOMPARE(shop.program->listMode, ListMode::Default);
 
         driver.whenModal(QStringLiteral("PartStockWindow"), [&](QWidget* stock) {
             parts = column(stock->findChild<DataGrid*>(QStringLiteral("配件表格")), 0);
@@ -172,14 +182,16 @@ private Q_SLOTS:
 
         // The navigation buttons: registration in mode 1, the board with its default list.
         QString intakeCaption;
+        QString intakeNumber;
         driver.whenModal(QStringLiteral("IntakeWindow"), [&](QWidget* intake) {
             intakeCaption = intake->findChild<QPushButton*>(QStringLiteral("按钮_登记"))->text();
+            intakeNumber = intake->findChild<QLineEdit*>(QStringLiteral("编_业务编号"))->text();
             intake->close();
         });
         click(main.findChild<QPushButton*>(QStringLiteral("按钮_业务登记")));
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
-        QCOMPARE(shop.program->intakeMode, 1);
         QVERIFY(intakeCaption.startsWith(QStringLiteral("登记")));
+        QCOMPARE(intakeNumber, QStringLiteral("YW-4")); // the next job's number
         driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
             jobs = column(repair->findChild<DataGrid*>(QStringLiteral("检修表格")), 0);
             repair->close();

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void searchOtherFields();
     void presetListFromLedger();
     void presetListFromReminder();
+    void doubleClickModifiesJob_data();
     void doubleClickModifiesJob();
     void reloadKeepsSelectedJob();
     void phonesAndStatusShowInFull();
@@ -223,8 +224,6 @@ void RepairBoardTest::presetListFromLedger()
     RepairShop shop;
     shop.addJobs(1, 20, 0);
     shop.addJob(Job(21, 4, QStringLiteral("钱七"), QStringLiteral("李师傅"), QStringLiteral("上门")));
-    shop.program->listMode = ListMode::RunStatement;
-    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}};
 
     ModalDriver driver;
     QStringList listed;
@@ -242,14 +241,18 @@ void RepairBoardTest::presetListFromLedger()
         afterClick << w->findChild<QLabel*>(QStringLiteral("业务_页数"))->text();
         static_cast<QDialog*>(w)->reject();
     });
-    shop.program->openRepairWindow(nullptr);
+    shop.program->openRepairWindow(
+        nullptr, ListRequest::runStatement(
+                     {QStringLiteral("维修业务"), Condition::test(QStringLiteral("业务编号=?"), {21}), {}}));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
 
     QCOMPARE(listed, QStringList{"YW-21"});
     QVERIFY(green);
     QCOMPARE(labelText, QString()); // a preset list leaves the count label alone
     QCOMPARE(afterClick, QStringList{"共有20条数据"});
-    QCOMPARE(shop.program->listMode, ListMode::Default);
+    // The next normal opening lists by the filters again.
+    shop.open();
+    QCOMPARE(shop.label("业务_页数")->text(), QStringLiteral("共有20条数据"));
 }
 
 void RepairBoardTest::presetListFromReminder()
@@ -257,34 +260,48 @@ void RepairBoardTest::presetListFromReminder()
     RepairShop shop;
     shop.addJobs(1, 130, 0);
     shop.addJobs(131, 132, 3);
-    shop.program->listMode = ListMode::AlarmList;
-    shop.program->listStatement = {QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}};
-    shop.open();
+    shop.open(ListRequest::alarmList({QStringLiteral("维修业务"), Condition::test(QStringLiteral("维修状态=0")), {}}));
     // No limit of 100 on a preset list.
     QCOMPARE(shop.board()->dataRowCount(), 130);
     QCOMPARE(shop.board()->text(130, 0), QStringLiteral("YW-130"));
     shop.window.reset();
-    QCOMPARE(shop.program->listMode, ListMode::Default);
+    // The next normal opening lists by the filters again.
+    shop.open();
+    QCOMPARE(shop.board()->dataRowCount(), 100);
+    QCOMPARE(shop.label("业务_页数")->text(), QStringLiteral("共有130条数据"));
 }
 
+void RepairBoardTest::doubleClickModifiesJob_data()
+{
+    QTest::addColumn<qint64>("job");
+    QTest::newRow("small number") << qint64(4);
+    QTest::newRow("beyond 32 bits") << qint64(2147483648LL + 4); // never narrowed on its way
+}
+
+// The intake form opens on the job double-clicked, to change it.
 void RepairBoardTest::doubleClickModifiesJob()
 {
+    QFETCH(qint64, job);
     RepairShop shop;
-    shop.addJobs(1, 5, 0);
+    shop.addJobs(1, 3, 0);
+    shop.addJob(Job(job, 0, QStringLiteral("钱多多")));
     shop.open();
     ModalDriver driver;
-    int handOff = -1;
-    int mode = -1;
+    QString number;
+    QString customer;
+    QString caption;
     driver.whenModal(QStringLiteral("IntakeWindow"), [&](QWidget* w) {
-        handOff = shop.program->handOffNumber;
-        mode = shop.program->intakeMode;
+        number = child<QLineEdit>(w, QStringLiteral("编_业务编号"))->text();
+        customer = child<QLineEdit>(w, QStringLiteral("编_姓名"))->text();
+        caption = child<QPushButton>(w, QStringLiteral("按钮_登记"))->text();
         static_cast<QDialog*>(w)->reject();
     });
-    QVERIFY(doubleClickCell(shop.board(), shop.board()->toModelRow(shop.boardRow(4)), 2));
+    QVERIFY(doubleClickCell(shop.board(), shop.board()->toModelRow(shop.boardRow(job)), 2));
     QVERIFY(driver.waitUntilIdle());
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(handOff, 4);
-    QCOMPARE(mode, 2);
+    QCOMPARE(number, QStringLiteral("YW-%1").arg(job));
+    QCOMPARE(customer, QStringLiteral("钱多多"));
+    QCOMPARE(caption, QStringLiteral("修改"));
 }
 
 void RepairBoardTest::reloadKeepsSelectedJob()
@@ -294,10 +311,13 @@ void RepairBoardTest::reloadKeepsSelectedJob()
     RepairWindow* window = shop.open();
     QVERIFY(shop.select(3));
     QVERIFY(shop.db().write(QStringLiteral("update 维修业务 set 客户名称='孙八' where 业务编号=3")));
-    window->reloadFromFilters();
+    // The job above it is gone meanwhile: the selection follows the job, not its row.
+    QVERIFY(shop.db().write(QStringLiteral("delete from 维修业务 where 业务编号=1")));
+    window->board().reloadFromFilters();
+    QCOMPARE(shop.boardRow(3), 2);
     QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(3));
     QCOMPARE(shop.board()->text(shop.boardRow(3), 3), QStringLiteral("孙八"));
-    QCOMPARE(window->selectedJob(), 3);
+    QCOMPARE(window->selection().job(), 3);
 }
 
 void RepairBoardTest::phonesAndStatusShowInFull()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void followUpBalloon();
     void receivePart();
     void pickers();
+    void everyPartFollowsTheSelection();
 };
 
 void RepairDetailTest::showsSelectedJob()
@@ -112,7 +113,7 @@ void RepairDetailTest::newJobAndNoSelection()
 
     // No job selected: every detail field is empty.
     shop.board()->setCurrentShopRow(0);
-    QVERIFY(!shop.window->hasSelectedJob());
+    QVERIFY(!shop.window->selection().hasJob());
     QCOMPARE(shop.combo("组_维修状态")->currentIndex(), -1);
     for (const char* name : {"编_维修费", "编_服务费", "编_故障原因", "编_配件费用", "编_故障", "编_费用说明"})
         QCOMPARE(shop.edit(name)->text(), QString());
@@ -378,7 +379,7 @@ void RepairDetailTest::statusChoices()
     QVERIFY(pick(shop.combo("组_维修状态"), QStringLiteral("等待取机")));
     QCOMPARE(shop.jobStatus(1), 3);
     QCOMPARE(shop.boardRow(1), 0);
-    QVERIFY(!shop.window->hasSelectedJob());
+    QVERIFY(!shop.window->selection().hasJob());
 
     // "已完成" starts the settlement; cancelling it stores nothing and shows the stored status again.
     QVERIFY(click(shop.box("选待取")));
@@ -445,10 +446,14 @@ void RepairDetailTest::followUpBalloon()
                                              "style=\"color:#9cd0ff\">修改回访</span></a>"));
     // The link hands the job to the follow-up record.
     ModalDriver driver;
-    driver.whenModal(QStringLiteral("FollowUpWindow"), [](QWidget* window) { window->close(); });
+    QString person;
+    driver.whenModal(QStringLiteral("FollowUpWindow"), [&](QWidget* window) {
+        person = child<QComboBox>(window, QStringLiteral("组_回访人"))->currentText();
+        window->close();
+    });
     Q_EMIT balloon->linkActivated(QStringLiteral("修改"));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->passedValues[0], QStringLiteral("2"));
+    QCOMPARE(person, QStringLiteral("小王"));
     QVERIFY(!balloon->isVisible());
 
     // An unfinished job shows no balloon.
@@ -464,7 +469,7 @@ void RepairDetailTest::receivePart()
     for (qint64 number : {4, 9, 11, 12})
         shop.addPart(Part{number});
     shop.open();
-    RepairWindow* window = shop.window.get();
+    JobPartLines* window = &shop.window->partLines();
     const PartPick fan{QStringLiteral("PJ-4"), QStringLiteral("风扇"), QStringLiteral("F-2"), QStringLiteral("30"),
                        QStringLiteral("18")};
     // No job selected: nothing to add to.
@@ -547,13 +552,69 @@ void RepairDetailTest::pickers()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     shop.program->permissionFlags[11] = false;
 
-    // The cause picker is asked for causes, and its pick lands in the cause box.
-    driver.whenModal(QStringLiteral("BasicInfoWindow"), [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    // The cause picker opens on the causes, and the cause double-clicked there lands in the cause box.
+    QVERIFY(shop.db().write(QStringLiteral("insert into 故障 (类型, 名称) values ('原因', '保险丝熔断')")));
+    int category = -1;
+    driver.whenModal(QStringLiteral("BasicInfoWindow"), [&](QWidget* w) {
+        category = child<DataGrid>(w, QStringLiteral("基本表格"))->currentShopRow();
+        auto* causes = child<DataGrid>(w, QStringLiteral("基本表格1"));
+        const int row = causes->findShopRow(0, QStringLiteral("保险丝熔断"));
+        if (!doubleClickCell(causes, causes->toModelRow(row), 0))
+            static_cast<QDialog*>(w)->reject();
+    });
     QVERIFY(click(shop.button("超级按钮1")));
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->handOffNumber, 6);
-    shop.window->receiveCause(QStringLiteral("保险丝熔断"));
+    QCOMPARE(category, 6);
     QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("保险丝熔断"));
+}
+
+// The detail, the part lines and the settlement all follow the job chosen on the board: moved on to
+// the next job by the arrow key, each shows and acts on that job, and its total adds up its own fees.
+void RepairDetailTest::everyPartFollowsTheSelection()
+{
+    RepairShop shop;
+    Job first(1, 1);
+    first.cause = QStringLiteral("电源板坏");
+    shop.addJob(first);
+    shop.addFees(1, 50, 20);
+    const Part powerBoard{3, QStringLiteral("电源板"), QStringLiteral("P-9"), 10, 60, 120};
+    shop.addPart(powerBoard);
+    shop.addJobPart(1, powerBoard, 1);
+    Job second(2, 2);
+    second.fault = QStringLiteral("漏水");
+    shop.addJob(second);
+    shop.addFees(2, 80, 0);
+    const Part belt{4, QStringLiteral("皮带"), QStringLiteral("B-1"), 10, 18, 30};
+    shop.addPart(belt);
+    shop.addJobPart(2, belt, 2);
+    shop.open();
+
+    QVERIFY(shop.select(1));
+    QCOMPARE(shop.edit("编_故障原因")->text(), QStringLiteral("电源板坏"));
+    QCOMPARE(shop.label("编_合计")->text(), QStringLiteral("190"));
+    shop.board()->setFocus();
+    QTest::keyClick(shop.board(), Qt::Key_Down);
+    QCOMPARE(shop.board()->currentShopRow(), shop.boardRow(2));
+
+    QCOMPARE(shop.combo("组_维修状态")->currentText(), QStringLiteral("已派工"));
+    QCOMPARE(shop.edit("编_故障")->text(), QStringLiteral("漏水"));
+    QCOMPARE(shop.edit("编_故障原因")->text(), QString());
+    QCOMPARE(shop.edit("编_维修费")->text(), QStringLiteral("80"));
+    QCOMPARE(shop.edit("编_服务费")->text(), QStringLiteral("0"));
+    QCOMPARE(shop.parts()->dataRowCount(), 1);
+    QCOMPARE(shop.parts()->text(1, 0), QStringLiteral("PJ-4"));
+    QCOMPARE(shop.edit("编_配件费用")->text(), QStringLiteral("60"));
+    QCOMPARE(shop.label("编_合计")->text(), QStringLiteral("140"));
+
+    QVERIFY(click(shop.button("按钮_取机")));
+    QCOMPARE(shop.prompts->texts(),
+             QStringList{"其配件费用为：60\r\n其维修费用为：80\r\n其服务费用为：0\r\n        合计：140"});
+    QCOMPARE(shop.jobStatus(2), 4);
+    QCOMPARE(shop.jobStatus(1), 1);
+    QCOMPARE(shop.scalar(QStringLiteral("select 收入编号 from 日常收支")).toString(), QStringLiteral("2"));
+    QCOMPARE(shop.stockOf(4), 8);
+    QCOMPARE(shop.stockOf(3), 10);
+    QCOMPARE(shop.scalar(QStringLiteral("select 合计 from 费用 where 业务编号=1")).toDouble(), 70.0);
 }
 
 QTEST_MAIN(RepairDetailTest)

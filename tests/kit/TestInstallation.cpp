@@ -75,7 +75,7 @@ std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, P
         return nullptr;
     }
     auto program = std::make_unique<Program>(installation.dir());
-    if (!program->session().openStores() || !program->session().openDatabase()) {
+    if (!program->shop().openStores() || !program->shop().openDatabase()) {
         failTest(QStringLiteral("the test installation does not open"));
         return nullptr;
     }

@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(db().write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态) values (1, 0)")));
         db().close();
         const qint64 sizeBefore = QFileInfo(dbPath()).size();
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openDatabase());
         prompts_->clear();
 
         // Cancelled: asked, and nothing else happens.

@@ -110,8 +110,7 @@ class BasicInfoTest : public QObject {
 
     BasicInfoWindow* open(int handOff)
     {
-        program_->handOffNumber = handOff;
-        window_ = std::make_unique<BasicInfoWindow>(*program_, nullptr);
+        window_ = std::make_unique<BasicInfoWindow>(*program_, BasicInfoRequest{handOff}, nullptr);
         showActive(window_.get());
         return window_.get();
     }
@@ -353,7 +352,6 @@ private Q_SLOTS:
 
     void faultPickFillsTheIntakeForm()
     {
-        program_->intakeMode = IntakeMode::NewJob;
         ModalDriver driver;
         int startRow = 0;
         bool openAfterCausePick = false;
@@ -380,7 +378,7 @@ private Q_SLOTS:
             });
             later(intake, [intake] { click(child<QPushButton>(intake, QStringLiteral("按_故障选择"))); });
         });
-        program_->openIntakeWindow(nullptr);
+        program_->openIntakeWindow(nullptr, IntakeRequest::newJob());
         QVERIFY2(driver.waitUntilIdle() && driver.done(), qPrintable(driver.report()));
         QCOMPARE(startRow, 5);
         QVERIFY(openAfterCausePick);
@@ -469,7 +467,6 @@ private Q_SLOTS:
 
     void mainWindowOpensOnBrandsAndItsWordsReachTheIntakeForm()
     {
-        program_->handOffNumber = 0;
         MainWindow main(*program_);
         main.show();
         ModalDriver driver;

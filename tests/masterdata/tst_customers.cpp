@@ -1,6 +1,7 @@
 // Drives the customers window on a temporary installation and checks what reaches the shop database;
 // also the pick into the intake form and the main window's two staff buttons.
 #include "data/ShopDatabase.h"
+#include "jobs/IntakeRequest.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
 #include "masterdata/CustomerWindow.h"
@@ -564,7 +565,6 @@ private Q_SLOTS:
         addCustomer(1, QStringLiteral("张三"), 0, "111", "13900000001", "z3@163.com", QStringLiteral("东路1号"));
         addCustomer(2, QStringLiteral("李四"), 1, "0571-2", "13900000002", "l4@qq.com", QStringLiteral("西路2号"),
                     QStringLiteral("不要带走"));
-        program_->intakeMode = IntakeMode::NewJob;
         QMap<QString, QString> before, after;
         bool customersClosed = false;
         ModalDriver driver;
@@ -580,7 +580,7 @@ private Q_SLOTS:
         driver.whenModal(QStringLiteral("CustomerWindow"), [&](QWidget* customers) {
             doubleClickCell(child<DataGrid>(customers, QStringLiteral("客户表格")), 1, 0);
         });
-        program_->openIntakeWindow(nullptr);
+        program_->openIntakeWindow(nullptr, IntakeRequest::newJob());
         QVERIFY2(driver.done(), qPrintable(driver.report()));
         QVERIFY(customersClosed);
 

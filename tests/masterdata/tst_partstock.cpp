@@ -124,8 +124,8 @@ private Q_SLOTS:
         inst_ = std::make_unique<TestInstallation>();
         QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
         program_ = std::make_unique<Program>(inst_->dir());
-        QVERIFY(program_->session().openStores());
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openStores());
+        QVERIFY(program_->shop().openDatabase());
         prompts_ = new WatchingPrompts(program_->database());
         program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
         program_->showPurchasePrice = true;
@@ -271,8 +271,6 @@ private Q_SLOTS:
                                           "values (1, ?, '张三', '李师傅', 0)"),
                            {QDateTime::currentDateTime()}));
         // The board lists the waiting jobs, as a reminder opens it; its 导入配件 opens the stock.
-        program_->listMode = ListMode::AlarmList;
-        program_->listStatement = reminderList(Reminder::Waiting, QDate::currentDate());
         int rows = -1;
         QString countLabel;
         driver_->whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
@@ -285,7 +283,8 @@ private Q_SLOTS:
             countLabel = stock->findChild<QLabel*>(QStringLiteral("配件_页数"))->text();
             static_cast<QDialog*>(stock)->reject();
         });
-        program_->openRepairWindow(nullptr);
+        program_->openRepairWindow(nullptr,
+                                   ListRequest::alarmList(reminderList(Reminder::Waiting, QDate::currentDate())));
         QVERIFY(driver_->waitUntilIdle());
         QCOMPARE(rows, 2);
         QCOMPARE(countLabel, QStringLiteral("共有2条数据"));

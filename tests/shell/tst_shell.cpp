@@ -409,25 +409,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("stays");
         QTest::addColumn<bool>("archived");
-        // A value left in HandOffNumber by another window (the board leaves a job number, the stock
-        // window a row number) must never decide the exit.
-        QTest::addColumn<int>("leftOver");
-        QTest::newRow("返回") << "按钮3" << true << false << 2;
-        QTest::newRow("frame close returns") << "" << true << false << 2;
-        QTest::newRow("不备份退出") << "按钮2" << false << false << 2;
-        QTest::newRow("备份后退出") << "按钮1" << false << true << 2;
-        QTest::newRow("after job 11") << "按钮3" << true << false << 11;
-        QTest::newRow("after job 1234") << "按钮2" << false << false << 1234;
+        QTest::newRow("返回") << "按钮3" << true << false;
+        QTest::newRow("frame close returns") << "" << true << false;
+        QTest::newRow("不备份退出") << "按钮2" << false << false;
+        QTest::newRow("备份后退出") << "按钮1" << false << true;
     }
     void exitChoices()
     {
         QFETCH(QString, button);
         QFETCH(bool, stays);
         QFETCH(bool, archived);
-        QFETCH(int, leftOver);
         startProgram();
         signInAndWaitForMain(QStringLiteral("admin"), TestInstallation::kAdminPassword);
-        program_->handOffNumber = leftOver;
         QString shownPath;
         QString advice;
         driver_->whenModal(QStringLiteral("ExitWindow"), [&](QWidget* w) {
@@ -540,7 +533,7 @@ private Q_SLOTS:
         QVERIFY(program_->database().write(QStringLiteral("insert into 品牌 values ('留下')")));
         program_->database().close();
         const QByteArray before = fileBytes(inst_->path(QStringLiteral("data/db.cdb")));
-        QVERIFY(program_->session().openDatabase());
+        QVERIFY(program_->shop().openDatabase());
         prompts->queueFile(broken);
         mainWindow()->findChild<QAction*>(QStringLiteral("数据恢复"))->trigger();
         // The first line is the window's own text, the second the reason.

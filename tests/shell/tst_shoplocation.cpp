@@ -58,6 +58,9 @@ private Q_SLOTS:
     void findsTheShop();
     void refusesBadArguments_data();
     void refusesBadArguments();
+    void helpAskedFor_data();
+    void helpAskedFor();
+    void usageIsMadeFromTheOptions();
     void programCommandLine();
     void newShopOfferedAndCreated();
     void newShopDeclinedOrFailing();
@@ -73,6 +76,8 @@ void ShopLocationTest::findsTheShop_data()
     const QString given = tmp_.filePath(QStringLiteral("given"));
     QTest::newRow("argument") << QStringList{QStringLiteral("--shop"), given} << false << given;
     QTest::newRow("argument=") << QStringList{QStringLiteral("--shop=") + given} << false << given;
+    // A single dash names a whole option, as Qt's own (-platform) do.
+    QTest::newRow("single dash") << QStringList{QStringLiteral("-shop"), given} << false << given;
     QTest::newRow("argument over portable") << QStringList{QStringLiteral("--shop"), given} << true << given;
     QTest::newRow("relative argument") << QStringList{QStringLiteral("--shop"), QStringLiteral("shop/../rel")} << true
                                        << QDir::current().absoluteFilePath(QStringLiteral("rel"));
@@ -107,6 +112,9 @@ void ShopLocationTest::refusesBadArguments_data()
     row("twice", {QStringLiteral("--shop"), QStringLiteral("a"), QStringLiteral("--shop=b")},
         QStringLiteral("参数 --shop 只能给出一次。"));
     row("a file", {QStringLiteral("--shop"), a}, QStringLiteral("%1 不是文件夹。").arg(a));
+    row("after the options' end", {QStringLiteral("--"), QStringLiteral("--shop")},
+        QStringLiteral("无法识别的参数：--shop"));
+    row("unknown with a value", {QStringLiteral("--shpo=x")}, QStringLiteral("无法识别的参数：--shpo=x"));
     // No home folder: the current folder is never taken in its place.
     QTest::newRow("no user data folder") << QStringList{} << QString()
                                          << QStringLiteral("找不到用户的数据文件夹，请用 --shop 指定店铺文件夹。");
@@ -122,6 +130,49 @@ void ShopLocationTest::refusesBadArguments()
     QVERIFY(shop.folder.isEmpty());
     QVERIFY2(shop.message.startsWith(said), qPrintable(shop.message));
     QVERIFY(shop.message.contains(QStringLiteral("用法：qinghe [--shop 文件夹]")));
+}
+
+void ShopLocationTest::helpAskedFor_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("help");
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << true;
+    QTest::newRow("-help") << QStringList{QStringLiteral("-help")} << true;
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << true;
+    QTest::newRow("beside a wrong argument") << QStringList{QStringLiteral("x"), QStringLiteral("--help")} << true;
+    QTest::newRow("after Qt's options") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                       QStringLiteral("-h")}
+                                        << true;
+    QTest::newRow("the folder of --shop") << QStringList{QStringLiteral("--shop"), QStringLiteral("--help")} << false;
+    QTest::newRow("the folder of --shop=") << QStringList{QStringLiteral("--shop=-h")} << false;
+    // Qt's own option with an h in it, still on the command line before the windowing system starts.
+    QTest::newRow("-stylesheet") << QStringList{QStringLiteral("-stylesheet"), QStringLiteral("a.qss")} << false;
+    QTest::newRow("nothing") << QStringList{} << false;
+}
+
+void ShopLocationTest::helpAskedFor()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, help);
+    QCOMPARE(asksForHelp(arguments), help);
+    if (help) {
+        const ShopLocation shop = locateShop(arguments, bare(), user());
+        QCOMPARE(shop.outcome, ShopLocation::Outcome::Help);
+        QCOMPARE(shop.message, shopUsage(user()));
+    }
+}
+
+// The usage lists the options the parser reads, their descriptions lined up, and where the shop is
+// found without --shop.
+void ShopLocationTest::usageIsMadeFromTheOptions()
+{
+    QCOMPARE(shopUsage(QStringLiteral("/home/店主/.local/share/qinghe/qinghe")),
+             QStringLiteral("用法：qinghe [--shop 文件夹]\n"
+                            "  --shop 文件夹   使用这个文件夹里的店铺（数据、设置、备份和打印模板）；\n"
+                            "                  文件夹里还没有店铺时，程序会询问是否新建一个\n"
+                            "  -h, --help      显示本说明\n"
+                            "不给出 --shop 时：程序所在的文件夹里有 data 文件夹就用它（便携安装），\n"
+                            "否则使用用户数据文件夹 /home/店主/.local/share/qinghe/qinghe\n"));
 }
 
 // The built program: a wrong command line ends it with status 2 and says why; --help prints the usage.

@@ -156,11 +156,16 @@ private Q_SLOTS:
         const QString hex = QStringLiteral("0123456789abcdef");
         const QStringList leftovers{QStringLiteral(".soft.ini.tmp-") + hex, QStringLiteral("data/.db.cdb.tmp-") + hex,
                                     QStringLiteral("data/.db.cdb.tmp-") + hex + QStringLiteral("-wal"),
-                                    QStringLiteral("beifen/.BACK.bfd.tmp-") + hex, QStringLiteral(".swap-new/db.cdb")};
+                                    QStringLiteral("beifen/.BACK.bfd.tmp-") + hex, QStringLiteral(".swap-new/db.cdb"),
+                                    // QSaveFile's copy of a rewrite of the log or a plan, cut off before its rename.
+                                    QStringLiteral("备份日志.TXT.AbCdEf"), QStringLiteral("swap.plan.QwErTy")};
         // Names like them that no interrupted write gives: the shop's own files.
         const QStringList kept{QStringLiteral("soft.ini.tmp-") + hex, QStringLiteral("data/.db.cdb.tmp-12"),
                                QStringLiteral("beifen/.BACK.bfd.tmp-") + hex + QStringLiteral(".zip"),
-                               QStringLiteral("beifen/BACK.bfd.tmp-") + hex, QStringLiteral("beifen/笔记.tmp")};
+                               QStringLiteral("beifen/BACK.bfd.tmp-") + hex, QStringLiteral("beifen/笔记.tmp"),
+                               // QSaveFile writes neither the settings nor an archive; nor are these its names.
+                               QStringLiteral("soft.ini.AbCdEf"), QStringLiteral("beifen/BACK.bfd.AbCdEf"),
+                               QStringLiteral("备份日志.TXT.Ab1dEf"), QStringLiteral("备份日志.TXT.AbCdEfG")};
         QVERIFY(QDir().mkpath(inst_->path(QStringLiteral(".swap-new"))));
         for (const QString& name : leftovers + kept)
             writeFile(inst_->path(name), "x");

@@ -243,8 +243,7 @@ void openEmployee(Shop& shop, const QString& box)
 
 void openBasicInfo(Shop& shop, const QString&)
 {
-    shop.program->handOffNumber = 1; // 机器品牌
-    shop.show<BasicInfoWindow>(nullptr);
+    shop.show<BasicInfoWindow>(BasicInfoRequest{BasicInfoRequest::kBrandsCategory}, nullptr);
 }
 
 template <class Twin> void openCatalog(Shop& shop, const QString& box)
@@ -303,9 +302,7 @@ void openRestock(Shop& shop, const QString& box)
 
 void openIntake(Shop& shop, const QString& box)
 {
-    shop.program->intakeMode = IntakeMode::NewJob;
-    shop.program->handOffNumber = 0;
-    shop.show<IntakeWindow>(nullptr);
+    shop.show<IntakeWindow>(IntakeRequest::newJob(), nullptr);
     shop.typeUnless(QStringLiteral("编_姓名"), QStringLiteral("张三"), box);
     shop.typeUnless(QStringLiteral("组_机器"), QStringLiteral("冰箱"), box);
     shop.typeUnless(QStringLiteral("组_技术员"), QStringLiteral("李师傅"), box);
@@ -322,7 +319,7 @@ void seedJob(Shop& shop)
 void openRepairDetail(Shop& shop, const QString& box)
 {
     seedJob(shop);
-    shop.show<RepairWindow>(nullptr);
+    shop.show<RepairWindow>(ListRequest{}, nullptr);
     clickCell(shop.get<DataGrid>(QStringLiteral("检修表格")), 0, 0);
     shop.typeUnless(QStringLiteral("编_维修费"), QStringLiteral("10"), box);
     shop.typeUnless(QStringLiteral("编_服务费"), QStringLiteral("5"), box);
@@ -331,8 +328,7 @@ void openRepairDetail(Shop& shop, const QString& box)
 void openFollowUp(Shop& shop, const QString& box)
 {
     seedJob(shop);
-    shop.program->passedValues[0] = QStringLiteral("1");
-    shop.show<FollowUpWindow>(nullptr);
+    shop.show<FollowUpWindow>(qint64(1), nullptr);
     shop.typeUnless(QStringLiteral("组_回访形式"), QStringLiteral("电话"), box);
     shop.typeUnless(QStringLiteral("组_回访人"), QStringLiteral("张三"), box);
     shop.typeUnless(QStringLiteral("组_回访结果"), QStringLiteral("满意"), box);
@@ -598,6 +594,7 @@ struct SearchPlace {
 template <class W> void showWindow(Shop& shop) { shop.show<W>(nullptr); }
 void showCustomers(Shop& shop) { shop.show<CustomerWindow>(CustomerWindow::Use::Manage, nullptr); }
 void showPartStock(Shop& shop) { shop.show<PartStockWindow>(ListRequest{}, nullptr, nullptr); }
+void showBoard(Shop& shop) { shop.show<RepairWindow>(ListRequest{}, nullptr); }
 
 const SearchPlace kCustomerBar{"customers",   showCustomers, "客户管理", "组_客户查找",
                                "编_客户查找", "按_客户查找", "客户表格", "KH-"};
@@ -606,9 +603,8 @@ const SearchPlace kEmployeeBar{
     "YG-"};
 const SearchPlace kPartBar{"parts stock", showPartStock, "配件管理", "组_配件查找",
                            "编_配件查找", "按_配件查找", "配件表格", "PJ-"};
-const SearchPlace kBoardBar{
-    "repair board", showWindow<RepairWindow>, "维修业务", "组_业务查找", "编_业务查找", "按_业务查找", "检修表格",
-    "YW-"};
+const SearchPlace kBoardBar{"repair board", showBoard,     "维修业务", "组_业务查找",
+                            "编_业务查找",  "按_业务查找", "检修表格", "YW-"};
 
 // One search: a row holding the text and a plain row are stored; the search must find the first alone.
 struct SearchCase {
@@ -744,7 +740,7 @@ private Q_SLOTS:
                                  "values (1,7,'皮带','B-2',2,30,60,18,0)"));
         const QString line = QStringLiteral("select 数量||'/'||价格||'/'||总汇 from 检修配件");
         const QStringList stored = shop.column(line);
-        shop.show<RepairWindow>(nullptr);
+        shop.show<RepairWindow>(ListRequest{}, nullptr);
         QVERIFY(clickCell(shop.get<DataGrid>(QStringLiteral("检修表格")), 0, 0));
         DataGrid* parts = shop.get<DataGrid>(QStringLiteral("配件表格"));
         QVERIFY(parts && parts->dataRowCount() == 1);

@@ -59,7 +59,7 @@ class ResistorTest : public QObject {
 
     void openWindow()
     {
-        window_ = std::make_unique<ResistorWindow>(*program_, nullptr);
+        window_ = std::make_unique<ResistorWindow>(nullptr);
         showActive(window_.get());
     }
     QWidget* cell(const QString& name) { return child<QWidget>(window_.get(), name); }
@@ -140,7 +140,6 @@ private Q_SLOTS:
     void opensFromTheMainWindowInFiveBandMode()
     {
         window_.reset();
-        program_->resistorKind = kFourBandKind; // left by an earlier opening
         MainWindow main(*program_);
         main.show();
         ModalDriver driver;
@@ -150,12 +149,12 @@ private Q_SLOTS:
         QStringList hintsShown;
         driver.whenModal(QStringLiteral("ResistorWindow"), [&](QWidget* window) {
             title = window->windowTitle();
-            kindAtOpen = program_->resistorKind;
+            kindAtOpen = static_cast<ResistorWindow*>(window)->resistorKind();
             for (const QString& name : kHints)
                 if (child<QLabel>(window, name)->isVisibleTo(window))
                     hintsShown << name;
             click(child<QPushButton>(window, QStringLiteral("超级按钮1")));
-            kindAfterFourBand = program_->resistorKind;
+            kindAfterFourBand = static_cast<ResistorWindow*>(window)->resistorKind();
             static_cast<QDialog*>(window)->reject();
         });
         click(child<QPushButton>(&main, QStringLiteral("按钮_电阻辨识")));
@@ -164,7 +163,6 @@ private Q_SLOTS:
         QCOMPARE(kindAtOpen, kFiveBandKind);
         QCOMPARE(hintsShown, QStringList());
         QCOMPARE(kindAfterFourBand, kFourBandKind);
-        QCOMPARE(program_->resistorKind, kFourBandKind); // closing keeps it
     }
 
     void clicksAssembleTheValue_data()
@@ -216,7 +214,7 @@ private Q_SLOTS:
         QTRY_COMPARE(valueLineFlaw(), QString());
         QCOMPARE(label(QStringLiteral("标签28"))->text(), tolerance);
         QCOMPARE(bandColours(), bands);
-        QCOMPARE(program_->resistorKind, kind);
+        QCOMPARE(window_->resistorKind(), kind);
     }
 
     void hoverShowsOneReadableHintOverItsColumn_data()

@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -113,6 +114,10 @@ private Q_SLOTS:
     void lastVisibleColumnTakesSpareWidth();
     void userWidthsSurviveRestart();
     void hiddenColumnCannotBeOpened();
+    void widthsAreKeptAsTheHeadersState();
+    void widthsKeptByAnEarlierVersionComeBack();
+    void hiddenColumnKeepsItsWidthForTheNextUser();
+    void draggedLastColumnKeepsItsOwnWidth();
 
 private:
     QTemporaryDir configHome_;
@@ -589,6 +594,97 @@ void TestDataGrid::hiddenColumnCannotBeOpened()
     // The program may still show it when the user may see it.
     grid.setWidth(1, 70);
     QVERIFY(!grid.isColumnHidden(1));
+}
+
+// What is kept is the header's own state (QHeaderView::saveState) beside the header texts: another
+// header over the same columns takes it back as it was.
+void TestDataGrid::widthsAreKeptAsTheHeadersState()
+{
+    const QStringList headers = {QStringLiteral("单号"), QStringLiteral("客户"), QStringLiteral("备注")};
+    int dragged = 0;
+    {
+        GridWindow shown(QStringLiteral("StateWindow"));
+        shown.grid->setColumns(headers, {60, 70, 80});
+        QVERIFY(shown.show());
+        dragDivider(*shown.grid, dividerOf(*shown.grid, 1), 35);
+        dragged = shown.grid->columnWidth(1);
+        QCOMPARE(dragged, 105);
+    }
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("grids/StateWindow.配件表格"));
+    QCOMPARE(settings.value(QStringLiteral("headers")).toStringList(), headers);
+    QVERIFY(!settings.contains(QStringLiteral("widths")));
+    QTableView other;
+    GridModel model;
+    model.setHeaders(headers);
+    other.setModel(&model);
+    QVERIFY(other.horizontalHeader()->restoreState(settings.value(QStringLiteral("state")).toByteArray()));
+    QCOMPARE(other.horizontalHeader()->sectionSize(1), dragged);
+}
+
+// Widths kept by the version before the header's state (a list of widths, 0 where the user set none)
+// still come back.
+void TestDataGrid::widthsKeptByAnEarlierVersionComeBack()
+{
+    const QStringList headers = {QStringLiteral("单号"), QStringLiteral("客户"), QStringLiteral("备注")};
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("grids/OldWindow.配件表格"));
+        settings.setValue(QStringLiteral("headers"), headers);
+        settings.setValue(QStringLiteral("widths"), QStringList{"0", "140", "0"});
+    }
+    GridWindow shown(QStringLiteral("OldWindow"));
+    shown.grid->setColumns(headers, {60, 70, 80});
+    QCOMPARE(shown.grid->columnWidth(0), 60);
+    QCOMPARE(shown.grid->columnWidth(1), 140);
+}
+
+// The purchase price a first user widened, hidden for a second one who sizes another column, comes
+// back at its width for a third who may see it.
+void TestDataGrid::hiddenColumnKeepsItsWidthForTheNextUser()
+{
+    const QStringList headers = {QStringLiteral("名称"), QStringLiteral("进货价"), QStringLiteral("销售价"),
+                                 QStringLiteral("操作员")};
+    const auto session = [&headers](int purchaseWidth, const std::function<void(DataGrid&)>& work) {
+        GridWindow shown(QStringLiteral("KeptPriceWindow"));
+        shown.grid->setColumns(headers, {90, purchaseWidth, 70, 60});
+        QVERIFY(shown.show());
+        work(*shown.grid);
+    };
+    session(70, [](DataGrid& grid) {
+        dragDivider(grid, dividerOf(grid, 1), 50);
+        QCOMPARE(grid.columnWidth(1), 120);
+    });
+    session(0, [](DataGrid& grid) {
+        QVERIFY(grid.isColumnHidden(1));
+        dragDivider(grid, dividerOf(grid, 0), 20);
+        QCOMPARE(grid.columnWidth(0), 110);
+    });
+    session(70, [](DataGrid& grid) {
+        QCOMPARE(grid.columnWidth(0), 110);
+        QCOMPARE(grid.columnWidth(1), 120);
+    });
+}
+
+// The last visible column the user widened starts from that width, not from the spare width it took
+// in a wider window.
+void TestDataGrid::draggedLastColumnKeepsItsOwnWidth()
+{
+    const QStringList headers = {QStringLiteral("单号"), QStringLiteral("备注")};
+    {
+        GridWindow shown(QStringLiteral("LastWindow"));
+        shown.grid->setColumns(headers, {60, 80});
+        QVERIFY(shown.show(200));
+        // Wider than the view, as a drag past its edge leaves it.
+        shown.grid->horizontalHeader()->resizeSection(1, 300);
+        QCOMPARE(shown.grid->columnWidth(1), 300);
+        shown.window.resize(900, 300);
+        QTRY_VERIFY(shown.grid->columnWidth(1) > 300);
+    }
+    GridWindow again(QStringLiteral("LastWindow"));
+    again.grid->setColumns(headers, {60, 80});
+    QVERIFY(again.show(200));
+    QTRY_COMPARE(again.grid->columnWidth(1), 300);
 }
 
 QTEST_MAIN(TestDataGrid)

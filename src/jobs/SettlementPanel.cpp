@@ -1,44 +1,62 @@
-// Settlement (取机结算) and cancellation (取消维修) of the job selected on the board.
-#include "data/TextForms.h"
+#include "jobs/SettlementPanel.h"
+
+#include "jobs/JobDetail.h"
 #include "jobs/JobRules.h"
+#include "jobs/JobSelection.h"
 #include "jobs/JobSettlement.h"
-#include "jobs/RepairWindow.h"
 #include "shell/Program.h"
-#include "ui/DataGrid.h"
+#include "ui/Controls.h"
 #include "ui/Prompts.h"
 
-#include <QLabel>
-#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace qinghe {
 
-void RepairWindow::settle()
+SettlementPanel::SettlementPanel(Program& program, JobSelection& selection, JobDetail& detail, QWidget* parent)
+    : QWidget(parent), program_(program), selection_(selection), detail_(detail), statements_(program.database())
 {
-    if (!hasSelectedJob()) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    settleButton_ = namedButton(QStringLiteral("按钮_取机"), QStringLiteral("取机结算"), this);
+    settleButton_->setFixedSize(68, 80);
+    cancelButton_ = namedButton(QStringLiteral("按钮2"), QStringLiteral("取消维修"), this);
+    cancelButton_->setFixedSize(67, 80);
+    column->addWidget(settleButton_);
+    column->addWidget(cancelButton_);
+    column->addStretch(1);
+
+    connect(settleButton_, &QPushButton::clicked, this, &SettlementPanel::settle);
+    connect(cancelButton_, &QPushButton::clicked, this, &SettlementPanel::cancelJob);
+}
+
+void SettlementPanel::settle()
+{
+    if (!selection_.hasJob()) {
         program_.prompts().inform(this, QStringLiteral("请选择一条业务记录！"));
         return;
     }
-    if (selectedStatusText() == jobStatusLabel(JobStatus::Completed)) {
+    if (detail_.showsCompletedJob()) {
         program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
         return;
     }
-    const QString question =
-        settlementQuestion(partsFee_->text(), repairFee_->text(), serviceFee_->text(), total_->text());
+    const JobDetail::FeeTexts fees = detail_.feeTexts();
+    const QString question = settlementQuestion(fees.partsFee, fees.repairFee, fees.serviceFee, fees.total);
     if (!program_.prompts().ask(this, question, settlementQuestionTitle(), Prompts::Icon::Question))
         return;
 
     // A board loaded before the job was settled elsewhere must not save fees over a settled job.
-    const qint64 job = selectedJob();
+    const qint64 job = selection_.job();
     if (statements_.isCompleted(job)) {
         program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
-        reloadFromFilters();
+        Q_EMIT jobsChanged();
         return;
     }
     // The fees are saved first, on their own; a job whose fees could not be saved is not settled.
-    if (!saveDetail())
+    if (!detail_.save())
         return;
 
-    const SettlementRequest request{job, amountOf(repairFee_->text()), amountOf(serviceFee_->text()),
+    const SettlementRequest request{job, amountOf(fees.repairFee), amountOf(fees.serviceFee),
                                     QDateTime::currentDateTime()};
     switch (settleJob(program_.database(), request)) {
     case SettlementOutcome::Settled:
@@ -50,19 +68,18 @@ void RepairWindow::settle()
         program_.prompts().inform(this, QStringLiteral("添加数据出错！"));
         return;
     }
-    reloadFromFilters();
+    Q_EMIT jobsChanged();
 }
 
-void RepairWindow::cancelJob()
+void SettlementPanel::cancelJob()
 {
-    if (!hasSelectedJob()) {
+    if (!selection_.hasJob()) {
         program_.prompts().inform(this, QStringLiteral("请选择一条业务记录！"));
         return;
     }
-    const int row = board_->currentShopRow();
-    if (!program_.prompts().ask(this, cancelQuestion(board_->text(row, 0))))
+    const qint64 job = selection_.job();
+    if (!program_.prompts().ask(this, cancelQuestion(jobCode(QString::number(job)))))
         return;
-    const qint64 job = selectedJob();
     // The job goes with its fees and parts or not at all: left-over rows would reappear under a
     // job that is later given the same number.
     bool cancelled = false;
@@ -75,7 +92,7 @@ void RepairWindow::cancelJob()
         program_.prompts().inform(this, QStringLiteral("出错了"));
         return;
     }
-    board_->removeRow(row);
+    Q_EMIT jobCancelled(job);
 }
 
 } // namespace qinghe

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "jobs/RepairStatements.h"
+#include "masterdata/PartPick.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+
+namespace qinghe {
+
+class DataGrid;
+class JobPartLinesModel;
+class JobSelection;
+class Program;
+
+// The selected job's part lines on the workbench (配件表格): quantity and price edited against the
+// stock, parts imported from the parts stock window (which delivers its picks here) and deleted.
+class JobPartLines : public QWidget, public PartPickTarget {
+    Q_OBJECT
+public:
+    JobPartLines(Program& program, JobSelection& selection, QWidget* parent);
+
+    DataGrid* grid() const { return grid_; }
+
+    bool hasSelectedJob() const override;
+    // Adds a part picked in the stock to the selected job; false when it was refused or failed (and said so).
+    bool receivePart(const PartPick& part) override;
+    // Adds the lines' totals up: partsFeeChanged tells the sum.
+    void announcePartsFee();
+
+Q_SIGNALS:
+    // The parts fee of the lines listed, after they were listed or changed.
+    void partsFeeChanged(double fee);
+
+private:
+    void showSelectedJob();
+    void fillLines(qint64 job);
+    void lineEdited(int shopRow, int column);
+    // After a refused edit: the line's stored figures again, or the job's lines if it is gone.
+    void showStoredLine(int shopRow, std::optional<qint64> part);
+    void importParts();
+    void deleteSelectedPart();
+
+    Program& program_;
+    JobSelection& selection_;
+    RepairStatements statements_;
+    JobPartLinesModel* model_ = nullptr;
+    DataGrid* grid_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+};
+
+} // namespace qinghe

@@ -25,7 +25,7 @@ SchemeStatements schemeStatements(Program& program)
 }
 
 SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent)
-    : RecordWindow(new SchemeListModel, QStringLiteral("列表框1"), parent), program_(program),
+    : RecordWindow(program, new SchemeListModel, QStringLiteral("列表框1"), parent), program_(program),
       model_(static_cast<SchemeListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("SchemeListWindow"));
@@ -61,8 +61,6 @@ SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent)
 
     fillList();
 }
-
-Prompts& SchemeListWindow::prompts() { return program_.prompts(); }
 
 void SchemeListWindow::fillList()
 {

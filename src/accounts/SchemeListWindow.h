@@ -24,18 +24,17 @@ public:
 
     void fillList();
 
-protected:
-    Prompts& prompts() override;
+private:
     void listChosen() override;
+    SchemeEntry schemeOf(int shopRow) const;
+    // 增加 and 修改 open the scheme editor; 超级用户 is never changed.
     void startAdding() override;
     void startChanging() override;
+    void openEditor(const SchemeEditRequest& request);
+    // A delete removes every scheme of the name, after asking (and saying how many accounts hold it).
     bool confirmDelete(int shopRow) override;
     Outcome removeRecord(qint64 key) override;
     void recordDeleted(int shopRow, qint64 key) override;
-
-private:
-    void openEditor(const SchemeEditRequest& request);
-    SchemeEntry schemeOf(int shopRow) const;
 
     Program& program_;
     SchemeListModel* model_;

@@ -20,7 +20,7 @@ const QString kLastSuperUser = QStringLiteral("至少要保留一个超级用户
 } // namespace
 
 UserAdminWindow::UserAdminWindow(Program& program, QWidget* parent)
-    : RecordWindow(new UserListModel, QStringLiteral("用户表格"), parent), program_(program),
+    : RecordWindow(program, new UserListModel, QStringLiteral("用户表格"), parent), program_(program),
       accounts_(program.stores(), program.loginContext.userName),
       model_(static_cast<UserListModel*>(grid()->gridModel()))
 {
@@ -55,8 +55,6 @@ UserAdminWindow::UserAdminWindow(Program& program, QWidget* parent)
     // The window opens on 新建, not on the grid.
     newButton->setFocus();
 }
-
-Prompts& UserAdminWindow::prompts() { return program_.prompts(); }
 
 void UserAdminWindow::fillList()
 {

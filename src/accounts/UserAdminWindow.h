@@ -19,18 +19,17 @@ public:
     // Lists every account again, in store order.
     void fillList();
 
-protected:
-    Prompts& prompts() override;
+private:
     void listChosen() override;
+    UserAccount accountOf(int shopRow) const;
+    // 新建 and 修改 open the account editor.
     void startAdding() override;
     void startChanging() override;
+    void openEditor(const UserEditRequest& request);
+    // A delete checks the shop keeps its administrators, asks, then lists the store again.
     bool confirmDelete(int shopRow) override;
     Outcome removeRecord(qint64 key) override;
     void recordDeleted(int shopRow, qint64 key) override;
-
-private:
-    void openEditor(const UserEditRequest& request);
-    UserAccount accountOf(int shopRow) const;
 
     Program& program_;
     UserAccounts accounts_;

@@ -32,7 +32,7 @@ constexpr int kRepairFlag = 6; // 维修检测
 } // namespace
 
 LedgerWindow::LedgerWindow(Program& program, ListRequest request, QWidget* parent)
-    : RecordWindow(new LedgerListModel, QStringLiteral("高级表格1"), parent), program_(program),
+    : RecordWindow(program, new LedgerListModel, QStringLiteral("高级表格1"), parent), program_(program),
       statements_(program.database()), model_(static_cast<LedgerListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("LedgerWindow"));
@@ -78,8 +78,6 @@ LedgerWindow::~LedgerWindow()
 {
     keepLedgerEntryMode(program_, state() == State::Changing ? LedgerEntryMode::Modify : LedgerEntryMode::New);
 }
-
-Prompts& LedgerWindow::prompts() { return program_.prompts(); }
 
 void LedgerWindow::buildControls()
 {

@@ -24,15 +24,22 @@ public:
     LedgerWindow(Program& program, ListRequest request, QWidget* parent);
     ~LedgerWindow() override;
 
-protected:
-    Prompts& prompts() override;
+private:
+    void buildControls();
+    QWidget* buildFilters();
+    QWidget* buildEntryForm();
+    QWidget* buildButtons();
+    void fillCustomers();
+
+    // The entry in the entry boxes, and its statements. Entries are found by their running number.
     bool showRecord(qint64 key) override;
     void clearForm(Clearing clearing) override;
+    void setEntryControlsEnabled(bool enabled);
+    LedgerEntry typedEntry() const;
     QString nextNumber() override;
     Outcome addRecord() override;
     Outcome changeRecord(qint64 key) override;
     Outcome removeRecord(qint64 key) override;
-    void listChosen() override;
 
     // The ledger's entry states: 新建 and 修改 open the entry boxes, a save closes them (a change also when
     // a check refuses it), and a delete closes them first.
@@ -44,19 +51,11 @@ protected:
     void changed(bool stored) override;
     bool confirmDelete(int shopRow) override;
 
-private:
-    void buildControls();
-    QWidget* buildFilters();
-    QWidget* buildEntryForm();
-    QWidget* buildButtons();
-    void fillCustomers();
-
+    // The list: the period and kind the radio buttons choose, or the statement of the request.
     LedgerPeriod period() const;
     LedgerKind kind() const;
-
+    void listChosen() override;
     void fill(const ListStatement& statement);
-    void setEntryControlsEnabled(bool enabled);
-    LedgerEntry typedEntry() const;
     void openJob();
 
     Program& program_;

@@ -5,8 +5,13 @@
 namespace qinghe {
 
 // The boxes of the contact data customers and employees share (name, telephone, mobile, e-mail, address,
-// remark), made by the window in the order its form wants them.
+// remark), with their objectNames and lengths.
 struct ContactBoxes {
+    // Made in three steps, so that a window puts its own boxes between them in its form's Tab order.
+    void makeName(QWidget* form);
+    void makeNumbers(QWidget* form); // telephone, mobile and e-mail
+    void makeAddress(QWidget* form); // address and remark
+
     // Shows a person's contact data, or reads it back as typed.
     template <class Person> void show(const Person& person) const
     {

@@ -1,7 +1,6 @@
 #include "masterdata/CustomerWindow.h"
 
 #include "data/TextForms.h"
-#include "data/UserStore.h"
 #include "masterdata/CustomerListModel.h"
 #include "masterdata/PersonRules.h"
 #include "shell/Program.h"
@@ -25,7 +24,7 @@ constexpr int kCustomersFlag = 9; // 客户管理
 } // namespace
 
 CustomerWindow::CustomerWindow(Program& program, Use use, QWidget* parent)
-    : RecordWindow(new CustomerListModel, QStringLiteral("客户表格"), parent), program_(program), use_(use),
+    : RecordWindow(program, new CustomerListModel, QStringLiteral("客户表格"), parent), program_(program), use_(use),
       statements_(program.database()), model_(static_cast<CustomerListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("CustomerWindow"));
@@ -35,7 +34,7 @@ CustomerWindow::CustomerWindow(Program& program, Use use, QWidget* parent)
     setFlow({.checksBeforeState = true});
     setMessages(recordMessages(QStringLiteral("客户资料")));
     buildControls();
-    setPickOnly(PickOnly(program_.permissionFlags[kCustomersFlag], PermissionStore::flagLabels()[kCustomersFlag - 1]));
+    pickOnlyWithoutRight(kCustomersFlag);
     require(contacts_.name, QStringLiteral("请输入姓名！"));
 
     using Column = CustomerListModel::Column;
@@ -49,8 +48,6 @@ CustomerWindow::CustomerWindow(Program& program, Use use, QWidget* parent)
     relist();
 }
 
-Prompts& CustomerWindow::prompts() { return program_.prompts(); }
-
 void CustomerWindow::buildControls()
 {
     makeDisplayFilter(QStringLiteral("组合框_客户显示"),
@@ -63,19 +60,12 @@ void CustomerWindow::buildControls()
 
     RecordFrame* form = makeFrame();
     number_ = makeNumberBox(QStringLiteral("编_客户编号"), CustomerListModel::kCodePrefix, form);
-    contacts_.name = named(new QLineEdit(form), QStringLiteral("编_姓名"));
+    contacts_.makeName(form);
     // Only its two items: a typed "男性" would leave the last chosen gender stored.
     gender_ = named(new QComboBox(form), QStringLiteral("组_性别"));
     setListItems(gender_, {QStringLiteral("女"), QStringLiteral("男")});
-    contacts_.phone = named(new QLineEdit(form), QStringLiteral("编_电话"));
-    contacts_.phone->setMaxLength(15);
-    contacts_.mobile = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form, 11);
-    contacts_.email = named(new QLineEdit(form), QStringLiteral("编_电子邮件"));
-    contacts_.email->setMaxLength(255);
-    contacts_.address = named(new QLineEdit(form), QStringLiteral("编_地址"));
-    contacts_.address->setMaxLength(250);
-    contacts_.remark = named(new QLineEdit(form), QStringLiteral("编_备注"));
-    contacts_.remark->setMaxLength(250);
+    contacts_.makeNumbers(form);
+    contacts_.makeAddress(form);
 
     form->place(0, 0, QStringLiteral("客户编号"), number_);
     form->place(0, 1, QStringLiteral("姓    名"), contacts_.name);
@@ -111,7 +101,7 @@ void CustomerWindow::search(const QString& value)
     // A number as typed begins the numbers it finds; after "KH-" it stands anywhere in them.
     const QString pattern =
         field == Field::Number ? customerNumberPattern(searchBar()->textBox()->text()) : containsPattern(value);
-    listFound(program_.database(), CustomerStatements::search(field, pattern), writer());
+    listFound(CustomerStatements::search(field, pattern), writer());
 }
 
 bool CustomerWindow::showRecord(qint64 key)

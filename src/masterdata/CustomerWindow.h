@@ -27,21 +27,21 @@ Q_SIGNALS:
     void customerPicked(const QString& name, const QString& phone, const QString& mobile, const QString& email,
                         const QString& address);
 
-protected:
-    Prompts& prompts() override;
+private:
+    void buildControls();
+
+    // The customer in the form, and its statements.
     bool showRecord(qint64 key) override;
     void clearForm(Clearing clearing) override;
+    CustomerRecord typedCustomer(const QString& number) const;
     QString nextNumber() override;
     Outcome addRecord() override;
     Outcome changeRecord(qint64 key) override;
     Outcome removeRecord(qint64 key) override;
+    // The lists: first page by gender, searches.
+    RowWriter writer();
     void listChosen() override;
     void search(const QString& value) override;
-
-private:
-    void buildControls();
-    RowWriter writer();
-    CustomerRecord typedCustomer(const QString& number) const;
     void pickCustomer();
 
     Program& program_;

@@ -28,7 +28,7 @@ constexpr int kFirstWageItem = 3;
 } // namespace
 
 EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
-    : RecordWindow(new EmployeeListModel, QStringLiteral("员工表格"), parent), program_(program),
+    : RecordWindow(program, new EmployeeListModel, QStringLiteral("员工表格"), parent), program_(program),
       statements_(program.database()), model_(static_cast<EmployeeListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("EmployeeWindow"));
@@ -60,8 +60,6 @@ EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
     relist();
 }
 
-Prompts& EmployeeWindow::prompts() { return program_.prompts(); }
-
 void EmployeeWindow::buildControls()
 {
     QComboBox* filter =
@@ -83,26 +81,19 @@ void EmployeeWindow::buildControls()
 
     RecordFrame* form = makeFrame();
     number_ = makeNumberBox(QStringLiteral("编_员工编号"), EmployeeListModel::kCodePrefix, form);
-    contacts_.name = named(new QLineEdit(form), QStringLiteral("编_姓名"));
+    contacts_.makeName(form);
     gender_ = named(new QComboBox(form), QStringLiteral("组_性别"));
     gender_->addItems({QStringLiteral("女"), QStringLiteral("男")});
     gender_->setCurrentIndex(1);
     age_ = named(new QLineEdit(form), QStringLiteral("编_年龄"));
     age_->setMaxLength(3);
-    contacts_.phone = named(new QLineEdit(form), QStringLiteral("编_电话"));
-    contacts_.phone->setMaxLength(15);
-    contacts_.mobile = numberBox(QStringLiteral("编_手机"), NumberKind::Integer, form, 11);
-    contacts_.email = named(new QLineEdit(form), QStringLiteral("编_电子邮件"));
-    contacts_.email->setMaxLength(255);
+    contacts_.makeNumbers(form);
     jobTitle_ = named(new QComboBox(form), QStringLiteral("组_职务"));
     education_ = named(new QComboBox(form), QStringLiteral("组_学历"));
     setListItems(education_, educationItems());
     idCard_ = named(new QLineEdit(form), QStringLiteral("编_身份证"));
     idCard_->setMaxLength(18);
-    contacts_.address = named(new QLineEdit(form), QStringLiteral("编_地址"));
-    contacts_.address->setMaxLength(250);
-    contacts_.remark = named(new QLineEdit(form), QStringLiteral("编_备注"));
-    contacts_.remark->setMaxLength(250);
+    contacts_.makeAddress(form);
 
     form->place(0, 0, QStringLiteral("员工编号"), number_);
     form->place(0, 1, QStringLiteral("姓    名"), contacts_.name);

@@ -19,21 +19,21 @@ class EmployeeWindow : public RecordWindow {
 public:
     EmployeeWindow(Program& program, QWidget* parent);
 
-protected:
-    Prompts& prompts() override;
+private:
+    void buildControls();
+
+    // The employee in the form, and its statements.
     bool showRecord(qint64 key) override;
     void clearForm(Clearing clearing) override;
+    EmployeeRecord typedEmployee(const QString& number) const;
     QString nextNumber() override;
     Outcome addRecord() override;
     Outcome changeRecord(qint64 key) override;
     Outcome removeRecord(qint64 key) override;
+    // The lists, all without a row limit: by gender, searches.
+    void listAll(const ListStatement& statement);
     void listChosen() override;
     void search(const QString& value) override;
-
-private:
-    void buildControls();
-    void listAll(const ListStatement& statement);
-    EmployeeRecord typedEmployee(const QString& number) const;
     void showLedger();
 
     Program& program_;

@@ -2,7 +2,6 @@
 
 #include "data/NameLists.h"
 #include "data/TextForms.h"
-#include "data/UserStore.h"
 #include "masterdata/PartPick.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/RestockWindow.h"
@@ -26,8 +25,8 @@ constexpr int kPartsFlag = 11; // 配件管理
 } // namespace
 
 PartStockWindow::PartStockWindow(Program& program, ListRequest request, PartPickTarget* pickTarget, QWidget* parent)
-    : RecordWindow(new PartListModel, QStringLiteral("配件表格"), parent), program_(program), pickTarget_(pickTarget),
-      statements_(program.database()), model_(static_cast<PartListModel*>(grid()->gridModel()))
+    : RecordWindow(program, new PartListModel, QStringLiteral("配件表格"), parent), program_(program),
+      pickTarget_(pickTarget), statements_(program.database()), model_(static_cast<PartListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("PartStockWindow"));
     setWindowTitle(QStringLiteral("配件管理"));
@@ -36,7 +35,7 @@ PartStockWindow::PartStockWindow(Program& program, ListRequest request, PartPick
     setFlow({.rowChangeEndsChange = true});
     setMessages(recordMessages(QStringLiteral("配件资料")));
     buildControls();
-    setPickOnly(PickOnly(program_.permissionFlags[kPartsFlag], PermissionStore::flagLabels()[kPartsFlag - 1]));
+    pickOnlyWithoutRight(kPartsFlag);
     require(name_, QStringLiteral("请输入名称！"));
     require(modelBox_, QStringLiteral("请输入型号"));
     require(quantity_, QStringLiteral("请输入数量"), RequiredFields::Kind::WholeNumber);
@@ -60,8 +59,6 @@ PartStockWindow::PartStockWindow(Program& program, ListRequest request, PartPick
     setListItems(name_, nameList(db, NameList::PartNames));
     setListItems(operator_, nameList(db, NameList::Employees));
 }
-
-Prompts& PartStockWindow::prompts() { return program_.prompts(); }
 
 void PartStockWindow::buildControls()
 {
@@ -153,7 +150,7 @@ void PartStockWindow::search(const QString& value)
     using Field = PartStockStatements::SearchField;
     const int chosen = searchBar()->field();
     const Field field = chosen == 1 ? Field::Name : chosen == 2 ? Field::Model : Field::PartNumber;
-    listFound(program_.database(), PartStockStatements::search(field, value), writer(PartListModel::Supplier));
+    listFound(PartStockStatements::search(field, value), writer(PartListModel::Supplier));
 }
 
 void PartStockWindow::returnToRow(int shopRow)

@@ -28,26 +28,26 @@ public:
     // Shows the stock's total value and the first 100 parts again, while the display filter reads "全部".
     void reloadPartList();
 
-protected:
-    Prompts& prompts() override;
+private:
+    void buildControls();
+
+    // The part in the form, and its statements.
     bool showRecord(qint64 key) override;
     void clearForm(Clearing clearing) override;
+    void partNameChosen();
+    PartValues typedPart(const QString& number) const;
     QString nextNumber() override;
     Outcome addRecord() override;
     Outcome changeRecord(qint64 key) override;
     Outcome removeRecord(qint64 key) override;
-    void listChosen() override;
-    void search(const QString& value) override;
-
-private:
-    void buildControls();
-    void showAlarmList(const ListStatement& statement);
+    // The lists: the first 100 parts, the alarm list, searches.
     RowWriter writer(PartListModel::Column lastColumn);
-    PartValues typedPart(const QString& number) const;
+    void listChosen() override;
+    void showAlarmList(const ListStatement& statement);
+    void search(const QString& value) override;
     // Puts the grid back on a row (at the purchase price column) and shows that row's part as stored.
     void returnToRow(int shopRow);
 
-    void partNameChosen();
     void gridMenuRequested(const QPoint& position);
     void restockChosen();
     void pickPart();

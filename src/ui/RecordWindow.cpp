@@ -1,10 +1,13 @@
 #include "ui/RecordWindow.h"
 
+#include "data/UserStore.h"
+
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DeleteQuestion.h"
 #include "ui/GridModel.h"
 #include "ui/RecordFrame.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,8 +18,8 @@
 
 namespace qinghe {
 
-RecordWindow::RecordWindow(GridModel* model, const QString& gridName, QWidget* parent)
-    : QDialog(parent), grid_(named(new DataGrid(this, model), gridName))
+RecordWindow::RecordWindow(Session& session, GridModel* model, const QString& gridName, QWidget* parent)
+    : QDialog(parent), session_(session), grid_(named(new DataGrid(this, model), gridName))
 {
     connect(grid_, &DataGrid::currentRowChanged, this, &RecordWindow::rowChosen);
 }
@@ -114,9 +117,11 @@ void RecordWindow::setNumberBox(QLineEdit* box, const QString& prefix)
     numberPrefix_ = prefix;
 }
 
-void RecordWindow::setPickOnly(const PickOnly& pickOnly)
+Prompts& RecordWindow::prompts() { return session_.prompts(); }
+
+void RecordWindow::pickOnlyWithoutRight(int flag)
 {
-    pickOnly_ = pickOnly;
+    pickOnly_ = PickOnly(session_.permissionFlags[size_t(flag)], PermissionStore::flagLabels()[size_t(flag - 1)]);
     if (frame_)
         frame_->showPickOnly(pickOnly_);
 }
@@ -146,9 +151,10 @@ void RecordWindow::showList(const std::function<void()>& fill)
     followList();
 }
 
-void RecordWindow::listFound(ShopDatabase& db, const ListStatement& statement, RowWriter write)
+void RecordWindow::listFound(const ListStatement& statement, RowWriter write)
 {
-    streamGrid(*grid_, db, statement, std::move(write), [this](qint64 found) { search_->showFound(int(found)); });
+    streamGrid(*grid_, session_.database(), statement, std::move(write),
+               [this](qint64 found) { search_->showFound(int(found)); });
 }
 
 // The form shows the row of its record again, or nothing: 修改 and 保存 never act on a record the list

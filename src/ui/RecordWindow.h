@@ -25,7 +25,7 @@ namespace qinghe {
 class DataGrid;
 class GridModel;
 class RecordFrame;
-class ShopDatabase;
+class Session;
 struct ListStatement;
 
 // A window that keeps one kind of record: a grid over the window's own list model (each row holding its
@@ -94,9 +94,10 @@ protected:
     };
 
     // The grid, named `gridName`, takes the model over.
-    RecordWindow(GridModel* model, const QString& gridName, QWidget* parent);
+    RecordWindow(Session& session, GridModel* model, const QString& gridName, QWidget* parent);
 
-    virtual Prompts& prompts() = 0;
+    Session& session() { return session_; }
+    Prompts& prompts();
 
     // The window's controls, made here so that the flow knows them.
     DataGrid* grid() const { return grid_; }
@@ -120,8 +121,9 @@ protected:
     void setFlow(const Flow& flow) { flow_ = flow; }
     void setMessages(const Messages& messages) { messages_ = messages; }
     const Messages& messages() const { return messages_; }
-    // Opened as a picker for a user without the window's right: nothing is written from here.
-    void setPickOnly(const PickOnly& pickOnly);
+    // Opened for a user whose scheme forbids the window's own right (flag 1..15), the window only picks:
+    // nothing is written from here.
+    void pickOnlyWithoutRight(int flag);
     const PickOnly& pickOnly() const { return pickOnly_; }
     // True, after telling the user, when the window may not write.
     bool refusesWrite();
@@ -140,7 +142,7 @@ protected:
     // add or a change in progress goes on with what was typed.
     void showList(const std::function<void()>& fill);
     // Lists a search's rows, and the bar counts them once all are read.
-    void listFound(ShopDatabase& db, const ListStatement& statement, RowWriter write);
+    void listFound(const ListStatement& statement, RowWriter write);
     // Makes the row current and shows its record, also when it was current already.
     void chooseRow(int shopRow, int column = -1);
     void tell(const Message& message);
@@ -184,6 +186,7 @@ private:
     void showNewNumber();
     void searchRequested();
 
+    Session& session_;
     DataGrid* grid_;
     Flow flow_;
     Messages messages_;

@@ -77,19 +77,7 @@ class CustomersTest : public QObject {
     QPushButton* button(const char* name) { return child<QPushButton>(window_.get(), QString::fromUtf8(name)); }
     QString labelText(const char* name) { return child<QLabel>(window_.get(), QString::fromUtf8(name))->text(); }
     bool selectRow(int shopRow) { return clickCell(grid(), shopRow - 1, 1); }
-    // The editing state as the form shows it, by the new button's caption and the hint.
-    QString shownState()
-    {
-        const QString caption = button("按钮_新建")->text();
-        const QString hint = labelText("标签_操作");
-        if (caption == QStringLiteral("取消") && hint == kAddingHint)
-            return QStringLiteral("adding");
-        if (caption == QStringLiteral("新建") && hint == kChangingHint)
-            return QStringLiteral("changing");
-        if (caption == QStringLiteral("新建") && hint.isEmpty())
-            return QStringLiteral("browsing");
-        return caption + QLatin1Char('/') + hint;
-    }
+    QString shownState() { return shownEditingState(window_.get()); }
     QStringList column(int column)
     {
         QStringList texts;

@@ -109,17 +109,23 @@ const Kind& kindNamed(const QString& name)
     return kinds().first();
 }
 
+// A signed-in program on a fresh installation, speaking through scripted prompts.
+struct Shop {
+    TestInstallation installation;
+    ScriptedPrompts* prompts = new ScriptedPrompts;
+    std::unique_ptr<Program> program = openTestProgram(installation, prompts);
+};
+
 } // namespace
 
 class RecordWindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestInstallation> inst_;
-    std::unique_ptr<Program> program_;
-    ScriptedPrompts* prompts_ = nullptr;
+    std::unique_ptr<Shop> shop_;
     std::unique_ptr<QDialog> window_;
 
-    ShopDatabase& db() { return program_->database(); }
+    ShopDatabase& db() { return shop_->program->database(); }
+    ScriptedPrompts& prompts() { return *shop_->prompts; }
 
     // Two records of every kind, the ledger's dated this month.
     void storeTwoOfEach()
@@ -136,19 +142,19 @@ class RecordWindowTest : public QObject {
         QVERIFY(db().write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额) "
                                           "values ('凭证一', ?, 0, '王', 10), ('凭证二', ?, 1, '李', 5)"),
                            {today, today}));
-        QVERIFY(program_->stores()
+        QVERIFY(shop_->program->stores()
                     .store(UserStore::kAlias)
                     ->addRecord({QStringLiteral("小王"), PasswordHash::hash(QStringLiteral("pw")),
                                  QStringLiteral("超级用户")}));
         QVariantList scheme{QStringLiteral("收银")};
         for (int flag = 1; flag <= PermissionStore::kFlagCount; ++flag)
             scheme << true;
-        QVERIFY(program_->stores().store(PermissionStore::kAlias)->addRecord(scheme));
+        QVERIFY(shop_->program->stores().store(PermissionStore::kAlias)->addRecord(scheme));
     }
 
     QDialog* open(const Kind& kind)
     {
-        window_.reset(kind.open(*program_));
+        window_.reset(kind.open(*shop_->program));
         showActive(window_.get());
         return window_.get();
     }
@@ -178,18 +184,15 @@ class RecordWindowTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        inst_ = std::make_unique<TestInstallation>();
-        prompts_ = new ScriptedPrompts;
-        program_ = openTestProgram(*inst_, prompts_);
-        QVERIFY(program_);
+        shop_ = std::make_unique<Shop>();
+        QVERIFY(shop_->program);
         storeTwoOfEach();
     }
 
     void cleanup()
     {
         window_.reset();
-        program_.reset();
-        inst_.reset();
+        shop_.reset();
     }
 
     void focusInTheGridChoosesNoRow_data()
@@ -214,9 +217,9 @@ private Q_SLOTS:
         QVERIFY(!grid(k)->hasCurrentDataRow());
         if (k.typedBox)
             QCOMPARE(textOf(box(k.typedBox)), QStringLiteral("正在输入"));
-        prompts_->clear();
+        prompts().clear();
         click(child<QPushButton>(window_.get(), QStringLiteral("按钮_删除")));
-        QCOMPARE(prompts_->texts(), k.noRowToDelete.isEmpty() ? QStringList() : QStringList{k.noRowToDelete});
+        QCOMPARE(prompts().texts(), k.noRowToDelete.isEmpty() ? QStringList() : QStringList{k.noRowToDelete});
         if (k.typedBox)
             QCOMPARE(textOf(box(k.typedBox)), QStringLiteral("正在输入"));
     }
@@ -286,13 +289,13 @@ private Q_SLOTS:
         const QString saveButton =
             kind == QStringLiteral("ledger") ? QStringLiteral("按钮_增加1") : QStringLiteral("按钮_保存");
         open(k);
-        prompts_->clear();
+        prompts().clear();
         click(child<QPushButton>(window_.get(), saveButton));
-        QCOMPARE(prompts_->texts(), browsing);
-        prompts_->clear();
+        QCOMPARE(prompts().texts(), browsing);
+        prompts().clear();
         click(child<QPushButton>(window_.get(), QString::fromUtf8(k.newButton)));
         click(child<QPushButton>(window_.get(), saveButton));
-        QCOMPARE(prompts_->texts(), adding);
+        QCOMPARE(prompts().texts(), adding);
         QCOMPARE(db().query(QStringLiteral("select (select count(*) from 客户管理) + (select count(*) from 员工管理) + "
                                            "(select count(*) from 配件管理) + (select count(*) from 日常收支)"))
                      .readFirstColumn(),

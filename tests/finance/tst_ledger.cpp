@@ -137,6 +137,7 @@ private Q_SLOTS:
     void newEntryChecks();
     void deleteAsksAndLeavesTitleUntilReload();
     void sharedVoucherNumberActsOnPickedRow();
+    void entryModeLastsForTheRun();
     void modifyWithoutShownEntryFails();
     void failedWritesSaySoAndChangeNothing();
     void doubleClickOpensExactlyThatJob();
@@ -488,6 +489,31 @@ void TestLedger::sharedVoucherNumberActsOnPickedRow()
     QVERIFY(again.press("按钮_增加1"));
     QCOMPARE(shop.prompts->texts(), QStringList({"修改成功"}));
     QCOMPARE(shop.count(), 1);
+}
+
+// 修改 in one opening holds in the next; another run of the program starts new.
+void TestLedger::entryModeLastsForTheRun()
+{
+    // 保存 with empty boxes names the first box its mode checks: the voucher when new, the amount when modifying.
+    const auto saveSays = [](Shop& shop) {
+        Ledger ledger(*shop.program);
+        shop.prompts->clear();
+        ledger.press("按钮_增加1");
+        return shop.prompts->texts();
+    };
+    Shop first;
+    QVERIFY(first.open());
+    QCOMPARE(saveSays(first), QStringList({"单据编号不能为空!"}));
+    {
+        Ledger ledger(*first.program);
+        QVERIFY(ledger.press("按钮_修改"));
+    }
+    QCOMPARE(saveSays(first), QStringList({"收入金额不能为空!"}));
+    QCOMPARE(saveSays(first), QStringList({"收入金额不能为空!"}));
+
+    Shop second;
+    QVERIFY(second.open());
+    QCOMPARE(saveSays(second), QStringList({"单据编号不能为空!"}));
 }
 
 void TestLedger::modifyWithoutShownEntryFails()

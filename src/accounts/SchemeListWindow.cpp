@@ -1,15 +1,15 @@
 #include "accounts/SchemeListWindow.h"
 
 #include "accounts/SchemeEditWindow.h"
-#include "accounts/SchemeListModel.h"
 #include "data/UserStore.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
-#include "ui/DataGrid.h"
 #include "ui/DeleteQuestion.h"
+#include "ui/GridModel.h"
 #include "ui/Prompts.h"
 
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,30 +24,17 @@ SchemeStatements schemeStatements(Program& program)
         program.stores(), [&program] { return program.shop().reopenSchemes(); }, program.loginContext.userName);
 }
 
-SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent)
-    : RecordWindow(program, new SchemeListModel, QStringLiteral("列表框1"), parent), program_(program),
-      model_(static_cast<SchemeListModel*>(grid()->gridModel()))
+SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
 {
     setObjectName(QStringLiteral("SchemeListWindow"));
     setWindowTitle(QStringLiteral("权限分类"));
     resize(247, 293);
-    Messages said;
-    said.deleteFailed = {QStringLiteral("记录删除失败!")};
-    said.noRowToChange = {QStringLiteral("请选择一个要修改的记录!")};
-    said.noRowToDelete = {QStringLiteral("请选择一个要删除的项目!")};
-    setMessages(said);
 
-    // A list box: one column of names, no header and no lines.
-    grid()->setHeaderRow(false);
-    grid()->setShowGrid(false);
-    grid()->setColumns({QString()});
+    list_ = named(new QListWidget(this), QStringLiteral("列表框1"));
     auto* addButton = namedButton(QStringLiteral("按钮_增加方案"), QStringLiteral("增加"), this);
     auto* modifyButton = namedButton(QStringLiteral("按钮_修改方案"), QStringLiteral("修改"), this);
     auto* deleteButton = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), this);
     auto* closeButton = namedButton(QStringLiteral("按钮_退出"), QStringLiteral("关闭(Esc)"), this);
-    useButtons(addButton, modifyButton, nullptr, deleteButton);
-    // Esc closes the dialog as 关闭(Esc) does.
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* button : {addButton, modifyButton, deleteButton})
@@ -56,38 +43,50 @@ SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent)
     buttons->addWidget(closeButton);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(grid(), 1);
+    layout->addWidget(list_, 1);
     layout->addLayout(buttons);
+
+    connect(addButton, &QPushButton::clicked, this, &SchemeListWindow::addScheme);
+    connect(modifyButton, &QPushButton::clicked, this, &SchemeListWindow::modifyScheme);
+    connect(deleteButton, &QPushButton::clicked, this, &SchemeListWindow::deleteScheme);
+    // Esc closes the dialog as 关闭(Esc) does.
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     fillList();
 }
 
 void SchemeListWindow::fillList()
 {
-    // Each row carries its record's key: two legacy schemes of one name are two rows.
-    const std::vector<SchemeEntry> schemes = schemeStatements(program_).entries();
-    showList([&] {
-        DataGrid::Fill fill(*grid());
-        grid()->clearRows();
-        for (const SchemeEntry& scheme : schemes)
-            model_->writeScheme(grid()->toModelRow(grid()->appendRow()), scheme);
-    });
+    list_->clear();
+    // Each entry carries its record's key: two legacy schemes of one name are two entries.
+    for (const SchemeEntry& entry : schemeStatements(program_).entries()) {
+        auto* item = new QListWidgetItem(entry.name, list_);
+        item->setData(GridModel::KeyRole, entry.key);
+    }
 }
 
-void SchemeListWindow::listChosen() { fillList(); }
-
-SchemeEntry SchemeListWindow::schemeOf(int shopRow) const { return model_->scheme(grid()->toModelRow(shopRow)); }
-
-void SchemeListWindow::startAdding() { openEditor({EditMode::New, {}}); }
-
-void SchemeListWindow::startChanging()
+std::optional<SchemeEntry> SchemeListWindow::chosen() const
 {
-    const SchemeEntry scheme = schemeOf(grid()->currentShopRow());
-    if (isSuperScheme(scheme.name)) {
-        prompts().inform(this, QStringLiteral("系统默认权限，不能修改！"));
+    const QList<QListWidgetItem*> items = list_->selectedItems();
+    if (items.isEmpty())
+        return std::nullopt;
+    return SchemeEntry{items.first()->data(GridModel::KeyRole).toLongLong(), items.first()->text()};
+}
+
+void SchemeListWindow::addScheme() { openEditor({EditMode::New, {}}); }
+
+void SchemeListWindow::modifyScheme()
+{
+    const std::optional<SchemeEntry> entry = chosen();
+    if (!entry) {
+        program_.prompts().inform(this, QStringLiteral("请选择一个要修改的记录!"));
         return;
     }
-    openEditor({EditMode::Modify, scheme});
+    if (isSuperScheme(entry->name)) {
+        program_.prompts().inform(this, QStringLiteral("系统默认权限，不能修改！"));
+        return;
+    }
+    openEditor({EditMode::Modify, *entry});
 }
 
 void SchemeListWindow::openEditor(const SchemeEditRequest& request)
@@ -97,40 +96,42 @@ void SchemeListWindow::openEditor(const SchemeEditRequest& request)
     editor.exec();
 }
 
-bool SchemeListWindow::confirmDelete(int shopRow)
+void SchemeListWindow::deleteScheme()
 {
-    const QString name = schemeOf(shopRow).name;
-    if (isSuperScheme(name)) {
-        prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
-        return false;
+    const std::optional<SchemeEntry> entry = chosen();
+    if (!entry) {
+        program_.prompts().inform(this, QStringLiteral("请选择一个要删除的项目!"));
+        return;
+    }
+    const QString* name = &entry->name;
+    if (isSuperScheme(*name)) {
+        program_.prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
+        return;
     }
     SchemeStatements statements = schemeStatements(program_);
-    if (!statements.mayRemove(name)) {
-        prompts().inform(this, kManagingSchemeRefused);
-        return false;
+    if (!statements.mayRemove(*name)) {
+        program_.prompts().inform(this, kManagingSchemeRefused);
+        return;
     }
     // Accounts holding the scheme would lose every right: the question says how many.
-    if (const int holders = statements.holders(name); holders > 0)
-        return prompts().ask(this,
-                             QStringLiteral("有 %1 个账户正在使用【%2】，删除后这些账户将不能使用任何功能，"
-                                            "直到给它们另选权限。确定要删除吗？")
-                                 .arg(holders)
-                                 .arg(name),
-                             QStringLiteral("信息："), Prompts::Icon::Question);
-    return askToDeleteRecord(prompts(), this, name);
-}
-
-// Every scheme of the name goes.
-RecordWindow::Outcome SchemeListWindow::removeRecord(qint64 key)
-{
-    return outcomeOf(schemeStatements(program_).remove(schemeOf(grid()->findKeyRow(key)).name));
-}
-
-void SchemeListWindow::recordDeleted(int, qint64)
-{
+    if (const int holders = statements.holders(*name); holders > 0) {
+        if (!program_.prompts().ask(this,
+                                    QStringLiteral("有 %1 个账户正在使用【%2】，删除后这些账户将不能使用任何功能，"
+                                                   "直到给它们另选权限。确定要删除吗？")
+                                        .arg(holders)
+                                        .arg(*name),
+                                    QStringLiteral("信息："), Prompts::Icon::Question))
+            return;
+    } else if (!askToDeleteRecord(program_.prompts(), this, *name)) {
+        return;
+    }
+    if (!statements.remove(*name)) {
+        program_.prompts().inform(this, QStringLiteral("记录删除失败!"));
+        return;
+    }
     fillList();
-    if (grid()->dataRowCount() > 0)
-        grid()->setCurrentShopRow(grid()->toShopRow(0));
+    if (list_->count() > 0)
+        list_->setCurrentRow(0);
 }
 
 } // namespace qinghe

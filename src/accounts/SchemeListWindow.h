@@ -1,12 +1,16 @@
 #pragma once
 
 #include "accounts/SchemeStatements.h"
-#include "ui/RecordWindow.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QListWidget;
 
 namespace qinghe {
 
 class Program;
-class SchemeListModel;
 struct SchemeEditRequest;
 
 // The scheme statements on the program's stores, the session reading the schemes file again when a
@@ -15,9 +19,10 @@ SchemeStatements schemeStatements(Program& program);
 // What an actor without 超级用户 is told when a scheme write would hand out management rights.
 extern const QString kManagingSchemeRefused;
 
-// 权限分类: the permission schemes in store order, with add, modify and delete. The editor it opens
-// tells it when a save changed the store, and the list is filled again.
-class SchemeListWindow : public RecordWindow {
+// 权限分类: the permission schemes in store order in a list box, with add, modify and delete. Each item
+// holds its store record's key (GridModel::KeyRole), so two legacy schemes of one name are two items.
+// The editor it opens tells it when a save changed the store, and the list is filled again.
+class SchemeListWindow : public QDialog {
     Q_OBJECT
 public:
     SchemeListWindow(Program& program, QWidget* parent);
@@ -25,19 +30,17 @@ public:
     void fillList();
 
 private:
-    void listChosen() override;
-    SchemeEntry schemeOf(int shopRow) const;
-    // 增加 and 修改 open the scheme editor; 超级用户 is never changed.
-    void startAdding() override;
-    void startChanging() override;
+    // The scheme of the chosen item; nothing when none is chosen.
+    std::optional<SchemeEntry> chosen() const;
+    void addScheme();
+    // 超级用户 is never changed.
+    void modifyScheme();
     void openEditor(const SchemeEditRequest& request);
     // A delete removes every scheme of the name, after asking (and saying how many accounts hold it).
-    bool confirmDelete(int shopRow) override;
-    Outcome removeRecord(qint64 key) override;
-    void recordDeleted(int shopRow, qint64 key) override;
+    void deleteScheme();
 
     Program& program_;
-    SchemeListModel* model_;
+    QListWidget* list_ = nullptr;
 };
 
 } // namespace qinghe

@@ -1,6 +1,5 @@
 // The flow the record windows share, window by window: what focus arriving in the grid, a list filled anew
 // and 保存 do to the form, driven the way a person drives them.
-#include "accounts/SchemeListWindow.h"
 #include "accounts/UserAdminWindow.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
@@ -88,14 +87,6 @@ const QList<Kind>& kinds()
          nullptr,
          nullptr,
          QStringLiteral("请选择一个要删除的项目！"),
-         {}},
-        {"schemes",
-         [](Program& p) { return new SchemeListWindow(p, nullptr); },
-         "列表框1",
-         "按钮_增加方案",
-         nullptr,
-         nullptr,
-         QStringLiteral("请选择一个要删除的项目!"),
          {}},
     };
     return all;

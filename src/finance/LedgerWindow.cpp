@@ -4,6 +4,7 @@
 #include "data/TextForms.h"
 #include "finance/LedgerEntryMode.h"
 #include "finance/LedgerListModel.h"
+#include "jobs/RepairWindow.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
@@ -379,8 +380,10 @@ void LedgerWindow::openJob()
         return;
     if (program_.refusesRight(kRepairFlag, this))
         return;
-    program_.openRepairWindow(
-        this, ListRequest::runStatement(LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)))));
+    RepairWindow board(
+        program_, ListRequest::runStatement(LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)))),
+        this);
+    board.exec();
 }
 
 } // namespace qinghe

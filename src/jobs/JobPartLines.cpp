@@ -4,6 +4,7 @@
 #include "jobs/JobPartLinesModel.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
+#include "masterdata/PartStockWindow.h"
 #include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
@@ -168,7 +169,8 @@ void JobPartLines::importParts()
         return;
     }
     // The stock window picks into receivePart() while it is open.
-    program_.openPartStockWindow(this, ListRequest{}, this);
+    PartStockWindow stock(program_, ListRequest{}, this, this);
+    stock.exec();
 }
 
 bool JobPartLines::receivePart(const PartPick& part)

@@ -16,7 +16,6 @@
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
 #include "masterdata/PartStockWindow.h"
-#include "shell/HandOff.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/ReminderCounts.h"

@@ -21,7 +21,6 @@
 #include "masterdata/PartStockWindow.h"
 #include "masterdata/RestockWindow.h"
 #include "settings/SettingsWindow.h"
-#include "shell/HandOff.h"
 #include "shell/LoginWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"

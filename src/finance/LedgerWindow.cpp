@@ -50,7 +50,7 @@ LedgerWindow::LedgerWindow(Program& program, ListRequest request, QWidget* paren
                  {},
                  {}});
     // The mode the ledger was left in, even in an earlier opening.
-    if (lastLedgerEntryMode(program_) == LedgerEntryMode::Modify)
+    if (lastLedgerEntryMode(program_.lifetime()) == LedgerEntryMode::Modify)
         editor().startChanging();
     else
         editor().startAdding();
@@ -77,7 +77,7 @@ LedgerWindow::LedgerWindow(Program& program, ListRequest request, QWidget* paren
 
 LedgerWindow::~LedgerWindow()
 {
-    keepLedgerEntryMode(program_, state() == State::Changing ? LedgerEntryMode::Modify : LedgerEntryMode::New);
+    keepLedgerEntryMode(program_.lifetime(), state() == State::Changing ? LedgerEntryMode::Modify : LedgerEntryMode::New);
 }
 
 void LedgerWindow::buildControls()

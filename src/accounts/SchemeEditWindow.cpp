@@ -2,10 +2,10 @@
 
 #include "accounts/SchemeListWindow.h"
 #include "data/UserStore.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,8 +49,8 @@ protected:
 
 } // namespace
 
-SchemeEditWindow::SchemeEditWindow(Program& program, SchemeEditRequest request, QWidget* parent)
-    : QDialog(parent), program_(program)
+SchemeEditWindow::SchemeEditWindow(Session& session, SchemeEditRequest request, QWidget* parent)
+    : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("SchemeEditWindow"));
     setWindowTitle(QStringLiteral("新建权限"));
@@ -143,7 +143,7 @@ void SchemeEditWindow::load(const SchemeEditRequest& request)
     setWindowTitle(QStringLiteral("修改方案"));
     loadedKey_ = request.passedValues.key;
     name_->setText(request.passedValues.name);
-    if (const std::optional<SchemeRecord> scheme = schemeStatements(program_).load(loadedKey_)) {
+    if (const std::optional<SchemeRecord> scheme = schemeStatements(session_).load(loadedKey_)) {
         DataGrid::Fill fill(*grid_);
         for (int row = 0; row < PermissionStore::kFlagCount; ++row)
             setState(row, scheme->forbidden[size_t(row)], false);
@@ -194,9 +194,9 @@ std::array<bool, 15> SchemeEditWindow::flags() const
 void SchemeEditWindow::save()
 {
     const SchemeRecord scheme{name_->text(), flags()};
-    SchemeStatements statements = schemeStatements(program_);
+    SchemeStatements statements = schemeStatements(session_);
     const SchemeStatements::Result result = modifying_ ? statements.modify(loadedKey_, scheme) : statements.add(scheme);
-    Prompts& prompts = program_.prompts();
+    Prompts& prompts = session_.prompts();
     switch (result) {
     case SchemeStatements::Result::EmptyName:
         prompts.inform(this, QStringLiteral("请输入权限名称"));

@@ -14,7 +14,7 @@ class QPushButton;
 namespace qinghe {
 
 class DataGrid;
-class Program;
+class Session;
 
 // What the scheme list asks of the editor: a new scheme, or a change of the scheme it gives.
 struct SchemeEditRequest {
@@ -29,7 +29,7 @@ struct SchemeEditRequest {
 class SchemeEditWindow : public QDialog {
     Q_OBJECT
 public:
-    SchemeEditWindow(Program& program, SchemeEditRequest request, QWidget* parent);
+    SchemeEditWindow(Session& session, SchemeEditRequest request, QWidget* parent);
 
     // 保存(Ent).
     void save();
@@ -46,7 +46,7 @@ private:
     void boxClicked(bool checked);
     std::array<bool, 15> flags() const;
 
-    Program& program_;
+    Session& session_;
     DataGrid* grid_ = nullptr;
     QCheckBox* box_ = nullptr;
     QLineEdit* name_ = nullptr;

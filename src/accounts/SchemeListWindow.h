@@ -10,12 +10,12 @@ class QListWidget;
 
 namespace qinghe {
 
-class Program;
+class Session;
 struct SchemeEditRequest;
 
-// The scheme statements on the program's stores, the session reading the schemes file again when a
+// The scheme statements on the session's stores, the session reading the schemes file again when a
 // failed purge has to drop its marks.
-SchemeStatements schemeStatements(Program& program);
+SchemeStatements schemeStatements(Session& session);
 // What an actor without 超级用户 is told when a scheme write would hand out management rights.
 extern const QString kManagingSchemeRefused;
 
@@ -25,7 +25,7 @@ extern const QString kManagingSchemeRefused;
 class SchemeListWindow : public QDialog {
     Q_OBJECT
 public:
-    SchemeListWindow(Program& program, QWidget* parent);
+    SchemeListWindow(Session& session, QWidget* parent);
 
     void fillList();
 
@@ -39,7 +39,7 @@ private:
     // A delete removes every scheme of the name, after asking (and saying how many accounts hold it).
     void deleteScheme();
 
-    Program& program_;
+    Session& session_;
     QListWidget* list_ = nullptr;
 };
 

@@ -2,10 +2,10 @@
 
 #include "accounts/UserEditWindow.h"
 #include "accounts/UserListModel.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DeleteQuestion.h"
+#include "ui/Session.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,9 +19,9 @@ const QString kLastSuperUser = QStringLiteral("至少要保留一个超级用户
 
 } // namespace
 
-UserAdminWindow::UserAdminWindow(Program& program, QWidget* parent)
-    : RecordWindow(program, new UserListModel, QStringLiteral("用户表格"), parent), program_(program),
-      accounts_(program.stores(), program.loginContext.userName),
+UserAdminWindow::UserAdminWindow(Session& session, QWidget* parent)
+    : RecordWindow(session, new UserListModel, QStringLiteral("用户表格"), parent), session_(session),
+      accounts_(session.stores(), session.loginContext.userName),
       model_(static_cast<UserListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("UserAdminWindow"));
@@ -77,7 +77,7 @@ void UserAdminWindow::startChanging() { openEditor({EditMode::Modify, accountOf(
 
 void UserAdminWindow::openEditor(const UserEditRequest& request)
 {
-    UserEditWindow editor(program_, request, this);
+    UserEditWindow editor(session_, request, this);
     connect(&editor, &UserEditWindow::saved, this, &UserAdminWindow::fillList);
     editor.exec();
 }
@@ -95,7 +95,7 @@ bool UserAdminWindow::confirmDelete(int shopRow)
         return false;
     }
     // The session would go on under a name that no longer exists.
-    if (account.name == program_.loginContext.userName) {
+    if (account.name == session_.loginContext.userName) {
         prompts().inform(this, UserAccounts::refusal(UserAccounts::Outcome::SignedIn));
         return false;
     }
@@ -119,7 +119,7 @@ RecordWindow::Outcome UserAdminWindow::removeRecord(qint64 key)
     case UserAccounts::Outcome::Failed:
         // A record marked but not purged would go with the next delete that succeeds: reading the
         // file again drops the mark.
-        program_.shop().reopenAccounts();
+        session_.shop().reopenAccounts();
         fillList();
         break;
     case UserAccounts::Outcome::NotFound:

@@ -5,7 +5,7 @@
 
 namespace qinghe {
 
-class Program;
+class Session;
 class UserListModel;
 struct UserEditRequest;
 
@@ -14,7 +14,7 @@ struct UserEditRequest;
 class UserAdminWindow : public RecordWindow {
     Q_OBJECT
 public:
-    UserAdminWindow(Program& program, QWidget* parent);
+    UserAdminWindow(Session& session, QWidget* parent);
 
     // Lists every account again, in store order.
     void fillList();
@@ -31,7 +31,7 @@ private:
     Outcome removeRecord(qint64 key) override;
     void recordDeleted(int shopRow, qint64 key) override;
 
-    Program& program_;
+    Session& session_;
     UserAccounts accounts_;
     UserListModel* model_;
 };

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace qinghe {
 
-class Program;
+class Session;
 
 // What the account list asks of the editor: a new account, or a change of the account it gives.
 struct UserEditRequest {
@@ -26,7 +26,7 @@ struct UserEditRequest {
 class UserEditWindow : public QDialog {
     Q_OBJECT
 public:
-    UserEditWindow(Program& program, UserEditRequest request, QWidget* parent);
+    UserEditWindow(Session& session, UserEditRequest request, QWidget* parent);
 
 Q_SIGNALS:
     void saved();
@@ -37,7 +37,7 @@ private:
     void saveChange(const QString& name, const std::optional<QString>& password);
     void schemeTyped();
 
-    Program& program_;
+    Session& session_;
     UserAccounts accounts_;
     bool modifying_ = false;
     // The account being changed, as it was named when the editor opened.

@@ -5,10 +5,10 @@
 #include "finance/LedgerEntryMode.h"
 #include "finance/LedgerListModel.h"
 #include "jobs/RepairWindow.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/GridPrinter.h"
+#include "ui/Session.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -32,9 +32,9 @@ constexpr int kRepairFlag = 6; // 维修检测
 
 } // namespace
 
-LedgerWindow::LedgerWindow(Program& program, ListRequest request, QWidget* parent)
-    : RecordWindow(program, new LedgerListModel, QStringLiteral("高级表格1"), parent), program_(program),
-      statements_(program.database()), model_(static_cast<LedgerListModel*>(grid()->gridModel()))
+LedgerWindow::LedgerWindow(Session& session, ListRequest request, QWidget* parent)
+    : RecordWindow(session, new LedgerListModel, QStringLiteral("高级表格1"), parent), session_(session),
+      statements_(session.database()), model_(static_cast<LedgerListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("LedgerWindow"));
     setWindowTitle(QStringLiteral("日常收支"));
@@ -50,7 +50,7 @@ LedgerWindow::LedgerWindow(Program& program, ListRequest request, QWidget* paren
                  {},
                  {}});
     // The mode the ledger was left in, even in an earlier opening.
-    if (lastLedgerEntryMode(program_.lifetime()) == LedgerEntryMode::Modify)
+    if (lastLedgerEntryMode(session_.lifetime()) == LedgerEntryMode::Modify)
         editor().startChanging();
     else
         editor().startAdding();
@@ -77,7 +77,8 @@ LedgerWindow::LedgerWindow(Program& program, ListRequest request, QWidget* paren
 
 LedgerWindow::~LedgerWindow()
 {
-    keepLedgerEntryMode(program_.lifetime(), state() == State::Changing ? LedgerEntryMode::Modify : LedgerEntryMode::New);
+    keepLedgerEntryMode(session_.lifetime(),
+                        state() == State::Changing ? LedgerEntryMode::Modify : LedgerEntryMode::New);
 }
 
 void LedgerWindow::buildControls()
@@ -87,7 +88,7 @@ void LedgerWindow::buildControls()
     layout->addWidget(buildFilters());
 
     grid()->setMinimumHeight(160);
-    grid()->enableCsvExport(QStringLiteral("日常收支"), [this]() -> Prompts& { return program_.prompts(); });
+    grid()->enableCsvExport(QStringLiteral("日常收支"), [this]() -> Prompts& { return session_.prompts(); });
     layout->addWidget(grid(), 1);
 
     layout->addWidget(buildEntryForm());
@@ -240,7 +241,7 @@ void LedgerWindow::listChosen()
 void LedgerWindow::fill(const ListStatement& statement)
 {
     showList([&] {
-        streamGrid(*grid(), program_.database(), statement,
+        streamGrid(*grid(), session_.database(), statement,
                    [this](int row, const RecordCursor& entry) { model_->writeEntry(grid()->toModelRow(row), entry); });
     });
     // Totals that could not be read are not shown as nothing earned; the failure was said already.
@@ -378,10 +379,10 @@ void LedgerWindow::openJob()
     const int row = grid()->currentShopRow();
     if (!grid()->isDataRow(row) || !model_->isJobIncome(grid()->toModelRow(row)))
         return;
-    if (program_.refusesRight(kRepairFlag, this))
+    if (session_.refusesRight(kRepairFlag, this))
         return;
     RepairWindow board(
-        program_, ListRequest::runStatement(LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)))),
+        session_, ListRequest::runStatement(LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)))),
         this);
     board.exec();
 }

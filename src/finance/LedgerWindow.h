@@ -13,7 +13,7 @@ class QRadioButton;
 namespace qinghe {
 
 class LedgerListModel;
-class Program;
+class Session;
 
 // Income and expense by day, month or year, with totals and net profit. Its entry mode (new or modify)
 // lasts from one opening to the next; the entry boxes are open only between 新建 or 修改 and the save.
@@ -21,7 +21,7 @@ class LedgerWindow : public RecordWindow {
     Q_OBJECT
 public:
     // `request` asks for the rows of its statement (one employee's entries) instead of this month's.
-    LedgerWindow(Program& program, ListRequest request, QWidget* parent);
+    LedgerWindow(Session& session, ListRequest request, QWidget* parent);
     ~LedgerWindow() override;
 
 private:
@@ -58,7 +58,7 @@ private:
     void fill(const ListStatement& statement);
     void openJob();
 
-    Program& program_;
+    Session& session_;
     LedgerStatements statements_;
     LedgerListModel* model_;
 

@@ -3,10 +3,10 @@
 #include "data/TextForms.h"
 #include "masterdata/CustomerListModel.h"
 #include "masterdata/PersonRules.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/RecordFrame.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -23,9 +23,9 @@ constexpr int kCustomersFlag = 9; // 客户管理
 
 } // namespace
 
-CustomerWindow::CustomerWindow(Program& program, Use use, QWidget* parent)
-    : RecordWindow(program, new CustomerListModel, QStringLiteral("客户表格"), parent), program_(program), use_(use),
-      statements_(program.database()), model_(static_cast<CustomerListModel*>(grid()->gridModel()))
+CustomerWindow::CustomerWindow(Session& session, Use use, QWidget* parent)
+    : RecordWindow(session, new CustomerListModel, QStringLiteral("客户表格"), parent), session_(session), use_(use),
+      statements_(session.database()), model_(static_cast<CustomerListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("CustomerWindow"));
     setWindowTitle(QStringLiteral("客户管理"));
@@ -90,7 +90,7 @@ void CustomerWindow::listChosen()
     // Item 1 lists the women (性别 0), item 2 the men (性别 1).
     PageLoad page = statements_.firstPage(displayFilter()->currentIndex() - 1);
     searchBar()->countLabel()->setText(page.countLabel());
-    showList([&] { program_.database().pageRowCount = refillGrid(*grid(), page.rows, writer(), 100); });
+    showList([&] { session_.database().pageRowCount = refillGrid(*grid(), page.rows, writer(), 100); });
 }
 
 void CustomerWindow::search(const QString& value)

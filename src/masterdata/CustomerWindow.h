@@ -10,7 +10,7 @@ class QLineEdit;
 namespace qinghe {
 
 class CustomerListModel;
-class Program;
+class Session;
 
 // The shop's customers: list, gender filter, search, add, change, delete; the customer picker of the
 // intake form.
@@ -20,7 +20,7 @@ public:
     // Opened to keep the customers, or to pick one for the intake form.
     enum class Use { Manage, Pick };
 
-    CustomerWindow(Program& program, Use use, QWidget* parent);
+    CustomerWindow(Session& session, Use use, QWidget* parent);
 
 Q_SIGNALS:
     // A double-click picked this customer (only when opened to pick); the window closes after it.
@@ -44,7 +44,7 @@ private:
     void search(const QString& value) override;
     void pickCustomer();
 
-    Program& program_;
+    Session& session_;
     Use use_;
     CustomerStatements statements_;
     CustomerListModel* model_;

@@ -4,10 +4,10 @@
 #include "data/TextForms.h"
 #include "masterdata/EmployeeListModel.h"
 #include "masterdata/PersonRules.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/RecordFrame.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -27,9 +27,9 @@ constexpr int kFirstWageItem = 3;
 
 } // namespace
 
-EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
-    : RecordWindow(program, new EmployeeListModel, QStringLiteral("员工表格"), parent), program_(program),
-      statements_(program.database()), model_(static_cast<EmployeeListModel*>(grid()->gridModel()))
+EmployeeWindow::EmployeeWindow(Session& session, QWidget* parent)
+    : RecordWindow(session, new EmployeeListModel, QStringLiteral("员工表格"), parent), session_(session),
+      statements_(session.database()), model_(static_cast<EmployeeListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("EmployeeWindow"));
     setWindowTitle(QStringLiteral("员工管理"));
@@ -41,7 +41,7 @@ EmployeeWindow::EmployeeWindow(Program& program, QWidget* parent)
     using Column = EmployeeListModel::Column;
     grid()->setColumns(EmployeeListModel::headers(), {-1, 50, 35, 35, 50, -1, -1, -1, 40, -1, -1, -1});
     // Employees keep their title as its position in this list.
-    const QStringList jobTitles = nameList(program_.database(), NameList::JobTitles);
+    const QStringList jobTitles = nameList(session_.database(), NameList::JobTitles);
     model_->setJobTitles(jobTitles);
     setListItems(jobTitle_, jobTitles);
     // The title column shows the shop's longest title in full (within reason).
@@ -116,7 +116,7 @@ void EmployeeWindow::buildControls()
 void EmployeeWindow::listAll(const ListStatement& statement)
 {
     showList([&] {
-        streamGrid(*grid(), program_.database(), statement, [this](int row, const RecordCursor& employee) {
+        streamGrid(*grid(), session_.database(), statement, [this](int row, const RecordCursor& employee) {
             model_->writeEmployee(grid()->toModelRow(row), employee);
         });
     });
@@ -198,10 +198,10 @@ RecordWindow::Outcome EmployeeWindow::removeRecord(qint64 key)
 
 void EmployeeWindow::showLedger()
 {
-    if (!grid()->hasCurrentDataRow() || program_.refusesRight(kLedgerFlag, this))
+    if (!grid()->hasCurrentDataRow() || session_.refusesRight(kLedgerFlag, this))
         return;
     const QString name = model_->name(grid()->toModelRow(grid()->currentShopRow()));
-    program_.openLedger(this, ListRequest::runStatement(EmployeeStatements::ledgerOf(name)));
+    session_.openLedger(this, ListRequest::runStatement(EmployeeStatements::ledgerOf(name)));
 }
 
 } // namespace qinghe

@@ -10,14 +10,14 @@ class QLineEdit;
 namespace qinghe {
 
 class EmployeeListModel;
-class Program;
+class Session;
 
 // The shop's employees: list, gender filter, search, add, change, delete; a double-click shows the
 // ledger entries booked under the employee's name.
 class EmployeeWindow : public RecordWindow {
     Q_OBJECT
 public:
-    EmployeeWindow(Program& program, QWidget* parent);
+    EmployeeWindow(Session& session, QWidget* parent);
 
 private:
     void buildControls();
@@ -36,7 +36,7 @@ private:
     void search(const QString& value) override;
     void showLedger();
 
-    Program& program_;
+    Session& session_;
     EmployeeStatements statements_;
     EmployeeListModel* model_;
 

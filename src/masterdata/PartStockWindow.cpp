@@ -5,10 +5,10 @@
 #include "masterdata/PartPick.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/RestockWindow.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/RecordFrame.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,9 +24,9 @@ constexpr int kPartsFlag = 11; // 配件管理
 
 } // namespace
 
-PartStockWindow::PartStockWindow(Program& program, ListRequest request, PartPickTarget* pickTarget, QWidget* parent)
-    : RecordWindow(program, new PartListModel, QStringLiteral("配件表格"), parent), program_(program),
-      pickTarget_(pickTarget), statements_(program.database()), model_(static_cast<PartListModel*>(grid()->gridModel()))
+PartStockWindow::PartStockWindow(Session& session, ListRequest request, PartPickTarget* pickTarget, QWidget* parent)
+    : RecordWindow(session, new PartListModel, QStringLiteral("配件表格"), parent), session_(session),
+      pickTarget_(pickTarget), statements_(session.database()), model_(static_cast<PartListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("PartStockWindow"));
     setWindowTitle(QStringLiteral("配件管理"));
@@ -44,17 +44,17 @@ PartStockWindow::PartStockWindow(Program& program, ListRequest request, PartPick
     require(alarmLevel_, QStringLiteral("请输入警戒线"), RequiredFields::Kind::WholeNumber);
     require(operator_, QStringLiteral("请选择操作员"));
 
-    if (!program_.showPurchasePrice)
+    if (!session_.showPurchasePrice)
         purchasePriceCaption_->hide();
     grid()->setColumns(PartListModel::headers(),
-                       {70, 90, 90, 55, 55, program_.showPurchasePrice ? 70 : 0, 70, 90, 70, 60});
+                       {70, 90, 90, 55, 55, session_.showPurchasePrice ? 70 : 0, 70, 90, 70, 60});
 
     if (request.runsStatement()) {
         showAlarmList(request.listStatement);
         return;
     }
     relist();
-    ShopDatabase& db = program_.database();
+    ShopDatabase& db = session_.database();
     setListItems(supplier_, nameList(db, NameList::Suppliers));
     setListItems(name_, nameList(db, NameList::PartNames));
     setListItems(operator_, nameList(db, NameList::Employees));
@@ -79,7 +79,7 @@ void PartStockWindow::buildControls()
     grid()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu_ = new QMenu(QStringLiteral("配件"), this);
     restockAction_ = gridMenu_->addAction(QStringLiteral("续货"));
-    grid()->enableCsvExport(QStringLiteral("配件管理"), [this]() -> Prompts& { return program_.prompts(); });
+    grid()->enableCsvExport(QStringLiteral("配件管理"), [this]() -> Prompts& { return session_.prompts(); });
     gridMenu_->addSeparator();
     gridMenu_->addAction(grid()->csvExportAction());
 
@@ -125,7 +125,7 @@ RowWriter PartStockWindow::writer(PartListModel::Column lastColumn)
 void PartStockWindow::showAlarmList(const ListStatement& statement)
 {
     displayFilter()->setCurrentIndex(-1);
-    showList([&] { streamGrid(*grid(), program_.database(), statement, writer(PartListModel::StockValue)); });
+    showList([&] { streamGrid(*grid(), session_.database(), statement, writer(PartListModel::StockValue)); });
     const std::optional<double> value = statements_.stockValueOf(statement);
     total_->setText(value ? numberText(*value) : unreadFigureText());
 }
@@ -138,7 +138,7 @@ void PartStockWindow::reloadPartList()
     PageLoad page = statements_.firstPage();
     searchBar()->countLabel()->setText(page.countLabel());
     showList([&] {
-        program_.database().pageRowCount = refillGrid(*grid(), page.rows, writer(PartListModel::Operator), 100);
+        session_.database().pageRowCount = refillGrid(*grid(), page.rows, writer(PartListModel::Operator), 100);
     });
 }
 
@@ -198,7 +198,7 @@ void PartStockWindow::clearForm(Clearing clearing)
 
 void PartStockWindow::partNameChosen()
 {
-    setListItems(modelBox_, nameList(program_.database(), NameList::PartModels, name_->currentText()));
+    setListItems(modelBox_, nameList(session_.database(), NameList::PartModels, name_->currentText()));
 }
 
 QString PartStockWindow::nextNumber() { return statements_.nextPartNumber(); }
@@ -266,7 +266,7 @@ void PartStockWindow::restockChosen()
     if (!number)
         return;
     // The cell holds the plain price even while the column is hidden.
-    RestockWindow restock(program_, {{*number, model_->pick(grid()->toModelRow(row)).purchasePrice}, row}, this);
+    RestockWindow restock(session_, {{*number, model_->pick(grid()->toModelRow(row)).purchasePrice}, row}, this);
     connect(&restock, &RestockWindow::restocked, this, [this](int returnRow) {
         reloadPartList();
         returnToRow(returnRow);

@@ -14,7 +14,7 @@ class QMenu;
 namespace qinghe {
 
 class PartPickTarget;
-class Program;
+class Session;
 
 // The parts stock: list, alarm list, search, add, change, delete, restock; the part picker of the
 // repair window.
@@ -23,7 +23,7 @@ class PartStockWindow : public RecordWindow {
 public:
     // `request` asks for the alarm list (its statement) instead of the normal list; a double-click on a
     // part hands it to `pickTarget` (the repair window that opened this one), when there is one.
-    PartStockWindow(Program& program, ListRequest request, PartPickTarget* pickTarget, QWidget* parent);
+    PartStockWindow(Session& session, ListRequest request, PartPickTarget* pickTarget, QWidget* parent);
 
     // Shows the stock's total value and the first 100 parts again, while the display filter reads "全部".
     void reloadPartList();
@@ -52,7 +52,7 @@ private:
     void restockChosen();
     void pickPart();
 
-    Program& program_;
+    Session& session_;
     PartPickTarget* pickTarget_;
     PartStockStatements statements_;
     PartListModel* model_;

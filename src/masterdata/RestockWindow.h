@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace qinghe {
 
-class Program;
+class Session;
 
 // The part a restock is for: its number and the purchase price of one piece, as the stock grid holds them.
 struct RestockPart {
@@ -29,7 +29,7 @@ struct RestockRequest {
 class RestockWindow : public QDialog {
     Q_OBJECT
 public:
-    RestockWindow(Program& program, RestockRequest request, QWidget* parent);
+    RestockWindow(Session& session, RestockRequest request, QWidget* parent);
 
 Q_SIGNALS:
     // A restock was stored; `handOffNumber` is the request's row.
@@ -38,7 +38,7 @@ Q_SIGNALS:
 private:
     void restock();
 
-    Program& program_;
+    Session& session_;
     RestockRequest request_;
     QComboBox* operator_ = nullptr;
     QLineEdit* quantity_ = nullptr;

@@ -2,10 +2,10 @@
 
 #include "accounts/SchemeListWindow.h"
 #include "data/UserStore.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +49,8 @@ protected:
 
 } // namespace
 
-SchemeEditWindow::SchemeEditWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+SchemeEditWindow::SchemeEditWindow(Session& session, SchemeEditRequest request, QWidget* parent)
+    : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("SchemeEditWindow"));
     setWindowTitle(QStringLiteral("新建权限"));
@@ -123,10 +124,10 @@ SchemeEditWindow::SchemeEditWindow(Program& program, QWidget* parent) : QDialog(
     connect(saveButton_, &QPushButton::clicked, this, &SchemeEditWindow::save);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    load();
+    load(request);
 }
 
-void SchemeEditWindow::load()
+void SchemeEditWindow::load(const SchemeEditRequest& request)
 {
     {
         DataGrid::Fill fill(*grid_);
@@ -136,13 +137,13 @@ void SchemeEditWindow::load()
         }
     }
     // A new scheme starts with everything forbidden.
-    if (program_.editMode != QStringLiteral("修改方案"))
+    if (request.editMode != EditMode::Modify)
         return;
     modifying_ = true;
     setWindowTitle(QStringLiteral("修改方案"));
-    loadedKey_ = program_.passedValues[1].toLongLong();
-    name_->setText(program_.passedValues[0]);
-    if (const std::optional<SchemeRecord> scheme = schemeStatements(program_).load(loadedKey_)) {
+    loadedKey_ = request.passedValues.key;
+    name_->setText(request.passedValues.name);
+    if (const std::optional<SchemeRecord> scheme = schemeStatements(session_).load(loadedKey_)) {
         DataGrid::Fill fill(*grid_);
         for (int row = 0; row < PermissionStore::kFlagCount; ++row)
             setState(row, scheme->forbidden[size_t(row)], false);
@@ -193,9 +194,9 @@ std::array<bool, 15> SchemeEditWindow::flags() const
 void SchemeEditWindow::save()
 {
     const SchemeRecord scheme{name_->text(), flags()};
-    SchemeStatements statements = schemeStatements(program_);
+    SchemeStatements statements = schemeStatements(session_);
     const SchemeStatements::Result result = modifying_ ? statements.modify(loadedKey_, scheme) : statements.add(scheme);
-    Prompts& prompts = program_.prompts();
+    Prompts& prompts = session_.prompts();
     switch (result) {
     case SchemeStatements::Result::EmptyName:
         prompts.inform(this, QStringLiteral("请输入权限名称"));

@@ -2,10 +2,11 @@
 
 #include "accounts/SchemeEditWindow.h"
 #include "data/UserStore.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DeleteQuestion.h"
+#include "ui/GridModel.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -17,13 +18,13 @@ namespace qinghe {
 const QString kManagingSchemeRefused =
     QStringLiteral("只有超级用户才能增加、修改或删除允许【用户管理】或【权限管理】的权限方案！");
 
-SchemeStatements schemeStatements(Program& program)
+SchemeStatements schemeStatements(Session& session)
 {
     return SchemeStatements(
-        program.stores(), [&program] { return program.shop().reopenSchemes(); }, program.loginContext.userName);
+        session.stores(), [&session] { return session.shop().reopenSchemes(); }, session.loginContext.userName);
 }
 
-SchemeListWindow::SchemeListWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+SchemeListWindow::SchemeListWindow(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("SchemeListWindow"));
     setWindowTitle(QStringLiteral("权限分类"));
@@ -58,9 +59,9 @@ void SchemeListWindow::fillList()
 {
     list_->clear();
     // Each entry carries its record's key: two legacy schemes of one name are two entries.
-    for (const SchemeEntry& entry : schemeStatements(program_).entries()) {
+    for (const SchemeEntry& entry : schemeStatements(session_).entries()) {
         auto* item = new QListWidgetItem(entry.name, list_);
-        item->setData(Qt::UserRole, entry.key);
+        item->setData(GridModel::KeyRole, entry.key);
     }
 }
 
@@ -69,66 +70,63 @@ std::optional<SchemeEntry> SchemeListWindow::chosen() const
     const QList<QListWidgetItem*> items = list_->selectedItems();
     if (items.isEmpty())
         return std::nullopt;
-    return SchemeEntry{items.first()->data(Qt::UserRole).toLongLong(), items.first()->text()};
+    return SchemeEntry{items.first()->data(GridModel::KeyRole).toLongLong(), items.first()->text()};
 }
 
-void SchemeListWindow::addScheme()
-{
-    program_.editMode = QStringLiteral("新增方案");
-    program_.open<SchemeEditWindow>(this, [this](SchemeEditWindow& editor) {
-        connect(&editor, &SchemeEditWindow::schemesChanged, this, &SchemeListWindow::fillList);
-    });
-}
+void SchemeListWindow::addScheme() { openEditor({EditMode::New, {}}); }
 
 void SchemeListWindow::modifyScheme()
 {
     const std::optional<SchemeEntry> entry = chosen();
     if (!entry) {
-        program_.prompts().inform(this, QStringLiteral("请选择一个要修改的记录!"));
+        session_.prompts().inform(this, QStringLiteral("请选择一个要修改的记录!"));
         return;
     }
     if (isSuperScheme(entry->name)) {
-        program_.prompts().inform(this, QStringLiteral("系统默认权限，不能修改！"));
+        session_.prompts().inform(this, QStringLiteral("系统默认权限，不能修改！"));
         return;
     }
-    program_.editMode = QStringLiteral("修改方案");
-    program_.passedValues = {entry->name, QString::number(entry->key)};
-    program_.open<SchemeEditWindow>(this, [this](SchemeEditWindow& editor) {
-        connect(&editor, &SchemeEditWindow::schemesChanged, this, &SchemeListWindow::fillList);
-    });
+    openEditor({EditMode::Modify, *entry});
+}
+
+void SchemeListWindow::openEditor(const SchemeEditRequest& request)
+{
+    SchemeEditWindow editor(session_, request, this);
+    connect(&editor, &SchemeEditWindow::schemesChanged, this, &SchemeListWindow::fillList);
+    editor.exec();
 }
 
 void SchemeListWindow::deleteScheme()
 {
     const std::optional<SchemeEntry> entry = chosen();
     if (!entry) {
-        program_.prompts().inform(this, QStringLiteral("请选择一个要删除的项目!"));
+        session_.prompts().inform(this, QStringLiteral("请选择一个要删除的项目!"));
         return;
     }
     const QString* name = &entry->name;
     if (isSuperScheme(*name)) {
-        program_.prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
+        session_.prompts().inform(this, QStringLiteral("超级用户为默认权限,不能删除!"));
         return;
     }
-    SchemeStatements statements = schemeStatements(program_);
+    SchemeStatements statements = schemeStatements(session_);
     if (!statements.mayRemove(*name)) {
-        program_.prompts().inform(this, kManagingSchemeRefused);
+        session_.prompts().inform(this, kManagingSchemeRefused);
         return;
     }
     // Accounts holding the scheme would lose every right: the question says how many.
     if (const int holders = statements.holders(*name); holders > 0) {
-        if (!program_.prompts().ask(this,
+        if (!session_.prompts().ask(this,
                                     QStringLiteral("有 %1 个账户正在使用【%2】，删除后这些账户将不能使用任何功能，"
                                                    "直到给它们另选权限。确定要删除吗？")
                                         .arg(holders)
                                         .arg(*name),
                                     QStringLiteral("信息："), Prompts::Icon::Question))
             return;
-    } else if (!askToDeleteRecord(program_.prompts(), this, *name)) {
+    } else if (!askToDeleteRecord(session_.prompts(), this, *name)) {
         return;
     }
     if (!statements.remove(*name)) {
-        program_.prompts().inform(this, QStringLiteral("记录删除失败!"));
+        session_.prompts().inform(this, QStringLiteral("记录删除失败!"));
         return;
     }
     fillList();

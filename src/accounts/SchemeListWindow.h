@@ -7,35 +7,39 @@
 #include <optional>
 
 class QListWidget;
-class QPushButton;
 
 namespace qinghe {
 
-class Program;
+class Session;
+struct SchemeEditRequest;
 
-// The scheme statements on the program's stores, the session reading the schemes file again when a
+// The scheme statements on the session's stores, the session reading the schemes file again when a
 // failed purge has to drop its marks.
-SchemeStatements schemeStatements(Program& program);
+SchemeStatements schemeStatements(Session& session);
 // What an actor without 超级用户 is told when a scheme write would hand out management rights.
 extern const QString kManagingSchemeRefused;
 
-// 权限分类: the permission schemes in store order, with add, modify and delete. The editor it opens
-// tells it when a save changed the store, and the list is filled again.
+// 权限分类: the permission schemes in store order in a list box, with add, modify and delete. Each item
+// holds its store record's key (GridModel::KeyRole), so two legacy schemes of one name are two items.
+// The editor it opens tells it when a save changed the store, and the list is filled again.
 class SchemeListWindow : public QDialog {
     Q_OBJECT
 public:
-    SchemeListWindow(Program& program, QWidget* parent);
+    SchemeListWindow(Session& session, QWidget* parent);
 
     void fillList();
 
 private:
-    void addScheme();
-    void modifyScheme();
-    void deleteScheme();
-    // The chosen scheme as listed; nothing when no item is chosen.
+    // The scheme of the chosen item; nothing when none is chosen.
     std::optional<SchemeEntry> chosen() const;
+    void addScheme();
+    // 超级用户 is never changed.
+    void modifyScheme();
+    void openEditor(const SchemeEditRequest& request);
+    // A delete removes every scheme of the name, after asking (and saying how many accounts hold it).
+    void deleteScheme();
 
-    Program& program_;
+    Session& session_;
     QListWidget* list_ = nullptr;
 };
 

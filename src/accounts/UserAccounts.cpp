@@ -41,10 +41,13 @@ std::vector<UserAccount> UserAccounts::list()
     RecordStore* store = users();
     if (!store)
         return accounts;
-    const QStringList names = store->texts(UserStore::kName);
-    const QStringList schemes = store->texts(UserStore::kScheme);
-    for (int i = 0; i < names.size(); ++i)
-        accounts.push_back({names.at(i), schemes.at(i)});
+    // The walk leaves the store's current record where it was.
+    const qint64 current = store->recordKey();
+    for (store->firstRecord(); !store->isEOF(); store->skipRecords(1))
+        accounts.push_back({store->readField(UserStore::kName).toString(),
+                            store->readField(UserStore::kScheme).toString(), store->recordKey()});
+    if (!store->goToKey(current))
+        store->skipRecords(store->recordCount());
     return accounts;
 }
 

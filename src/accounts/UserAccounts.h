@@ -14,6 +14,7 @@ class StoreRegistry;
 struct UserAccount {
     QString name;
     QString scheme;
+    qint64 key = 0; // the store record's key
 };
 
 // The account store as the account windows work on it: each operation selects "user", finds the
@@ -43,7 +44,7 @@ public:
 
     UserAccounts(StoreRegistry& stores, QString actor);
 
-    // Every account in store order.
+    // Every account in store order, with its record's key.
     std::vector<UserAccount> list();
     // Every scheme's name in store order (walks "qx", then selects "user" again).
     QStringList schemeNames();

@@ -1,12 +1,11 @@
 #include "accounts/UserAdminWindow.h"
 
 #include "accounts/UserEditWindow.h"
-#include "data/UserStore.h"
-#include "shell/Program.h"
+#include "accounts/UserListModel.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DeleteQuestion.h"
-#include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,125 +15,111 @@ namespace qinghe {
 
 namespace {
 
-enum Column { Name, Password, Scheme };
-
-// The same for every account: it says nothing of the password.
-const QString kPasswordMask = QStringLiteral("******");
 const QString kLastSuperUser = QStringLiteral("至少要保留一个超级用户账户，不能删除！");
 
 } // namespace
 
-UserAdminWindow::UserAdminWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), accounts_(program.stores(), program.loginContext.userName)
+UserAdminWindow::UserAdminWindow(Session& session, QWidget* parent)
+    : RecordWindow(session, new UserListModel, QStringLiteral("用户表格"), parent), session_(session),
+      accounts_(session.stores(), session.loginContext.userName),
+      model_(static_cast<UserListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("UserAdminWindow"));
     setWindowTitle(QStringLiteral("用户管理"));
     resize(362, 226);
+    Messages said;
+    said.deleted = {QStringLiteral("删除成功！")};
+    said.deleteFailed = {QStringLiteral("删除失败！")};
+    said.noRowToChange = {QStringLiteral("请选择一条要修改的用户"), QStringLiteral("错误信息")};
+    said.noRowToDelete = {QStringLiteral("请选择一个要删除的项目！")};
+    setMessages(said);
 
-    grid_ = named(new DataGrid(this), QStringLiteral("用户表格"));
-    grid_->setColumns({QStringLiteral("用户名"), QStringLiteral("密码"), QStringLiteral("权限")}, {120, 70, -1});
-    newButton_ = namedButton(QStringLiteral("按钮_新建"), QStringLiteral("新建"), this);
-    modifyButton_ = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), this);
-    deleteButton_ = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), this);
-    closeButton_ = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
+    grid()->setColumns(UserListModel::headers(), {120, 70, -1});
+    auto* newButton = namedButton(QStringLiteral("按钮_新建"), QStringLiteral("新建"), this);
+    auto* modifyButton = namedButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), this);
+    auto* deleteButton = namedButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), this);
+    auto* closeButton = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
+    useButtons(newButton, modifyButton, nullptr, deleteButton);
+    // Esc closes the window as the button does (QDialog's own Esc).
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* button : {newButton_, modifyButton_, deleteButton_, closeButton_})
+    for (QPushButton* button : {newButton, modifyButton, deleteButton, closeButton})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(grid_, 1);
+    layout->addWidget(grid(), 1);
     layout->addLayout(buttons);
 
-    connect(newButton_, &QPushButton::clicked, this, &UserAdminWindow::newClicked);
-    connect(modifyButton_, &QPushButton::clicked, this, &UserAdminWindow::modifyClicked);
-    connect(deleteButton_, &QPushButton::clicked, this, &UserAdminWindow::deleteClicked);
-    // Esc closes the window as the button does (QDialog's own Esc).
-    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
-
     fillList();
-    // Focus on the grid would make its first row current unseen, and 修改 or 删除 would act on it.
-    newButton_->setFocus();
+    // The window opens on 新建, not on the grid.
+    newButton->setFocus();
 }
 
 void UserAdminWindow::fillList()
 {
     const std::vector<UserAccount> accounts = accounts_.list();
-    DataGrid::Fill fill(*grid_);
-    grid_->setRowCount(1);
-    for (const UserAccount& account : accounts)
-        grid_->setRow(grid_->appendRow(), {account.name, kPasswordMask, account.scheme});
-}
-
-void UserAdminWindow::newClicked()
-{
-    program_.editMode = UserEditWindow::kRegisterMode;
-    openEditor();
-}
-
-void UserAdminWindow::modifyClicked()
-{
-    if (!grid_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条要修改的用户"), QStringLiteral("错误信息"));
-        return;
-    }
-    const int row = grid_->currentShopRow();
-    program_.passedValues = {grid_->text(row, Name), grid_->text(row, Scheme)};
-    program_.editMode = UserEditWindow::kModifyMode;
-    openEditor();
-}
-
-void UserAdminWindow::openEditor()
-{
-    program_.open<UserEditWindow>(this, [this](UserEditWindow& editor) {
-        connect(&editor, &UserEditWindow::saved, this, &UserAdminWindow::fillList);
+    showList([&] {
+        DataGrid::Fill fill(*grid());
+        grid()->setRowCount(1);
+        for (const UserAccount& account : accounts)
+            model_->writeAccount(grid()->toModelRow(grid()->appendRow()), account);
     });
 }
 
-void UserAdminWindow::deleteClicked()
+void UserAdminWindow::listChosen() { fillList(); }
+
+UserAccount UserAdminWindow::accountOf(int shopRow) const { return model_->account(grid()->toModelRow(shopRow)); }
+
+void UserAdminWindow::startAdding() { openEditor({EditMode::New, {}}); }
+
+void UserAdminWindow::startChanging() { openEditor({EditMode::Modify, accountOf(grid()->currentShopRow())}); }
+
+void UserAdminWindow::openEditor(const UserEditRequest& request)
 {
-    Prompts& prompts = program_.prompts();
-    if (!grid_->hasCurrentDataRow()) {
-        prompts.inform(this, QStringLiteral("请选择一个要删除的项目！"));
-        return;
-    }
-    const int row = grid_->currentShopRow();
-    const QString name = grid_->text(row, Name);
-    const QString scheme = grid_->text(row, Scheme);
-    if (UserAccounts::isProtectedAdmin(name, scheme)) {
-        prompts.inform(this, QStringLiteral("超级用户不能删除！"));
-        return;
+    UserEditWindow editor(session_, request, this);
+    connect(&editor, &UserEditWindow::saved, this, &UserAdminWindow::fillList);
+    editor.exec();
+}
+
+bool UserAdminWindow::confirmDelete(int shopRow)
+{
+    const UserAccount account = accountOf(shopRow);
+    if (UserAccounts::isProtectedAdmin(account.name, account.scheme)) {
+        prompts().inform(this, QStringLiteral("超级用户不能删除！"));
+        return false;
     }
     // Refused before the question; the delete itself checks again on the record it finds.
-    if (accounts_.isLastSuperUser(scheme)) {
-        prompts.inform(this, kLastSuperUser);
-        return;
+    if (accounts_.isLastSuperUser(account.scheme)) {
+        prompts().inform(this, kLastSuperUser);
+        return false;
     }
     // The session would go on under a name that no longer exists.
-    if (name == program_.loginContext.userName) {
-        prompts.inform(this, UserAccounts::refusal(UserAccounts::Outcome::SignedIn));
-        return;
+    if (account.name == session_.loginContext.userName) {
+        prompts().inform(this, UserAccounts::refusal(UserAccounts::Outcome::SignedIn));
+        return false;
     }
-    if (!askToDeleteRecord(prompts, this, name))
-        return;
-    const UserAccounts::Outcome outcome = accounts_.deleteAccount(name);
+    return askToDeleteRecord(prompts(), this, account.name);
+}
+
+RecordWindow::Outcome UserAdminWindow::removeRecord(qint64 key)
+{
+    const UserAccounts::Outcome outcome = accounts_.deleteAccount(accountOf(grid()->findKeyRow(key)).name);
     switch (outcome) {
     case UserAccounts::Outcome::Done:
-        fillList();
-        prompts.inform(this, QStringLiteral("删除成功！"));
-        return;
+        return Outcome::Done;
     case UserAccounts::Outcome::ProtectedAdmin:
     case UserAccounts::Outcome::SignedIn:
     case UserAccounts::Outcome::NotAllowed:
-        prompts.inform(this, UserAccounts::refusal(outcome));
-        return;
+        prompts().inform(this, UserAccounts::refusal(outcome));
+        return Outcome::Refused;
     case UserAccounts::Outcome::LastSuperUser:
-        prompts.inform(this, kLastSuperUser);
-        return;
+        prompts().inform(this, kLastSuperUser);
+        return Outcome::Refused;
     case UserAccounts::Outcome::Failed:
         // A record marked but not purged would go with the next delete that succeeds: reading the
         // file again drops the mark.
-        program_.shop().reopenAccounts();
+        session_.shop().reopenAccounts();
         fillList();
         break;
     case UserAccounts::Outcome::NotFound:
@@ -142,7 +127,14 @@ void UserAdminWindow::deleteClicked()
     case UserAccounts::Outcome::BadPassword:
         break;
     }
-    prompts.inform(this, QStringLiteral("删除失败！"));
+    return Outcome::Failed;
+}
+
+// The list shows the store as it is now.
+void UserAdminWindow::recordDeleted(int, qint64)
+{
+    fillList();
+    tell(messages().deleted);
 }
 
 } // namespace qinghe

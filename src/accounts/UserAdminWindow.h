@@ -1,38 +1,39 @@
 #pragma once
 
 #include "accounts/UserAccounts.h"
-
-#include <QDialog>
-
-class QPushButton;
+#include "ui/RecordWindow.h"
 
 namespace qinghe {
 
-class DataGrid;
-class Program;
+class Session;
+class UserListModel;
+struct UserEditRequest;
 
-// The shop's accounts: the list (passwords never shown), new, modify and delete.
-class UserAdminWindow : public QDialog {
+// The shop's accounts: the list (passwords never shown), new, modify and delete. New and modify open the
+// account editor; the list is filled again after every save there.
+class UserAdminWindow : public RecordWindow {
     Q_OBJECT
 public:
-    UserAdminWindow(Program& program, QWidget* parent);
+    UserAdminWindow(Session& session, QWidget* parent);
 
     // Lists every account again, in store order.
     void fillList();
 
 private:
-    void newClicked();
-    void modifyClicked();
-    void deleteClicked();
-    void openEditor();
+    void listChosen() override;
+    UserAccount accountOf(int shopRow) const;
+    // 新建 and 修改 open the account editor.
+    void startAdding() override;
+    void startChanging() override;
+    void openEditor(const UserEditRequest& request);
+    // A delete checks the shop keeps its administrators, asks, then lists the store again.
+    bool confirmDelete(int shopRow) override;
+    Outcome removeRecord(qint64 key) override;
+    void recordDeleted(int shopRow, qint64 key) override;
 
-    Program& program_;
+    Session& session_;
     UserAccounts accounts_;
-    DataGrid* grid_ = nullptr;
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* closeButton_ = nullptr;
+    UserListModel* model_;
 };
 
 } // namespace qinghe

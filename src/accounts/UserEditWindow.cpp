@@ -1,9 +1,9 @@
 #include "accounts/UserEditWindow.h"
 
 #include "data/PasswordRule.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,8 +21,8 @@ constexpr int kMaxLength = 20;
 
 } // namespace
 
-UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), accounts_(program.stores(), program.loginContext.userName)
+UserEditWindow::UserEditWindow(Session& session, UserEditRequest request, QWidget* parent)
+    : QDialog(parent), session_(session), accounts_(session.stores(), session.loginContext.userName)
 {
     setObjectName(QStringLiteral("UserEditWindow"));
     setWindowTitle(QStringLiteral("注册用户"));
@@ -63,14 +63,14 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
     layout->addLayout(buttons);
 
     setListItems(scheme_, accounts_.schemeNames());
-    modifying_ = program_.editMode == kModifyMode;
+    modifying_ = request.editMode == EditMode::Modify;
     if (modifying_) {
-        const QString name = program_.passedValues[0];
+        const QString& name = request.passedValues.name;
         if (name == UserAccounts::kAdminName)
             name_->setEnabled(false);
         editedUserName_ = name;
         name_->setText(name);
-        scheme_->setEditText(program_.passedValues[1]);
+        scheme_->setEditText(request.passedValues.scheme);
         setWindowTitle(QStringLiteral("修改用户"));
         saveButton_->setText(QStringLiteral("修改"));
     }
@@ -85,14 +85,14 @@ UserEditWindow::UserEditWindow(Program& program, QWidget* parent)
 
 void UserEditWindow::schemeTyped()
 {
-    program_.prompts().inform(this, QStringLiteral("不能手动修改！请选择一个！"));
+    session_.prompts().inform(this, QStringLiteral("不能手动修改！请选择一个！"));
     const int picked = scheme_->currentIndex();
     scheme_->setEditText(picked >= 0 ? scheme_->itemText(picked) : QString());
 }
 
 void UserEditWindow::saveClicked()
 {
-    Prompts& prompts = program_.prompts();
+    Prompts& prompts = session_.prompts();
     // Blanks alone are no name: stored trimmed, they would make an account of an empty name.
     if (name_->text().trimmed().isEmpty()) {
         prompts.inform(this, QStringLiteral("请输入用户名!"));
@@ -134,10 +134,10 @@ void UserEditWindow::saveNew(const QString& name)
         return;
     case UserAccounts::Outcome::NameTaken:
     case UserAccounts::Outcome::NotAllowed:
-        program_.prompts().inform(this, UserAccounts::refusal(outcome));
+        session_.prompts().inform(this, UserAccounts::refusal(outcome));
         return;
     default:
-        program_.prompts().inform(this, QStringLiteral("注册失败！"), QStringLiteral("失败..."));
+        session_.prompts().inform(this, QStringLiteral("注册失败！"), QStringLiteral("失败..."));
         return;
     }
 }
@@ -153,14 +153,14 @@ void UserEditWindow::saveChange(const QString& name, const std::optional<QString
         return;
     case UserAccounts::Outcome::NameTaken:
     case UserAccounts::Outcome::NotAllowed:
-        program_.prompts().inform(this, UserAccounts::refusal(outcome));
+        session_.prompts().inform(this, UserAccounts::refusal(outcome));
         return;
     case UserAccounts::Outcome::LastSuperUser:
-        program_.prompts().inform(this, QStringLiteral("至少要保留一个超级用户账户，不能改为其他权限！"));
+        session_.prompts().inform(this, QStringLiteral("至少要保留一个超级用户账户，不能改为其他权限！"));
         return;
     default:
         // The editor stays open with what was typed.
-        program_.prompts().inform(this, QStringLiteral("修改失败！"));
+        session_.prompts().inform(this, QStringLiteral("修改失败！"));
         return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounts/EditMode.h"
 #include "accounts/UserAccounts.h"
 
 #include <QDialog>
@@ -11,18 +12,21 @@ class QPushButton;
 
 namespace qinghe {
 
-class Program;
+class Session;
 
-// One account: registers a new one (EditMode "注册") or modifies the one named in PassedValues
-// (EditMode "修改"). The password is typed twice; a change with both boxes empty keeps the stored one.
-// A save that goes in emits saved() and closes the window.
+// What the account list asks of the editor: a new account, or a change of the account it gives.
+struct UserEditRequest {
+    EditMode editMode = EditMode::New;
+    UserAccount passedValues; // the account to modify: its name and its scheme
+};
+
+// One account: registers a new one (注册) or modifies the one the request names (修改). The password is
+// typed twice; a change with both boxes empty keeps the stored one. A save that goes in emits saved() and
+// closes the window.
 class UserEditWindow : public QDialog {
     Q_OBJECT
 public:
-    static inline const QString kRegisterMode = QStringLiteral("注册");
-    static inline const QString kModifyMode = QStringLiteral("修改");
-
-    UserEditWindow(Program& program, QWidget* parent);
+    UserEditWindow(Session& session, UserEditRequest request, QWidget* parent);
 
 Q_SIGNALS:
     void saved();
@@ -33,7 +37,7 @@ private:
     void saveChange(const QString& name, const std::optional<QString>& password);
     void schemeTyped();
 
-    Program& program_;
+    Session& session_;
     UserAccounts accounts_;
     bool modifying_ = false;
     // The account being changed, as it was named when the editor opened.

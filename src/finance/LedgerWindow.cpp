@@ -1,14 +1,14 @@
 #include "finance/LedgerWindow.h"
 
-#include "ui/Controls.h"
-
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
-#include "shell/Program.h"
+#include "finance/LedgerEntryMode.h"
+#include "finance/LedgerListModel.h"
+#include "jobs/RepairWindow.h"
+#include "ui/Controls.h"
 #include "ui/DataGrid.h"
-#include "ui/GridFill.h"
 #include "ui/GridPrinter.h"
-#include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -30,62 +30,55 @@ namespace {
 
 constexpr int kRepairFlag = 6; // 维修检测
 
-// The grid's columns. The running number 编号 rides along hidden, so that show, change and delete
-// act on the very row picked even when another row shares its voucher number.
-enum Column {
-    kVoucher = 0,
-    kDate = 1,
-    kKind = 2,
-    kCustomer = 3,
-    kAmount = 4,
-    kNote = 5,
-    kOrigin = 6,
-    kEmployee = 7,
-    kJobNumber = 8,
-    kRowId = 9,
-};
-
-const QColor kIncomeColor(0x00, 0x80, 0x80);
-const QColor kExpenseColor(0xFF, 0x00, 0x00);
-
 } // namespace
 
-LedgerWindow::LedgerWindow(Program& program, QWidget* parent)
-    : QDialog(parent), program_(program), statements_(program.database()),
-      editor_(RecordEditor::Look{}, RecordEditor::State(program.ledgerEntryMode))
+LedgerWindow::LedgerWindow(Session& session, ListRequest request, QWidget* parent)
+    : RecordWindow(session, new LedgerListModel, QStringLiteral("高级表格1"), parent), session_(session),
+      statements_(session.database()), model_(static_cast<LedgerListModel*>(grid()->gridModel()))
 {
     setObjectName(QStringLiteral("LedgerWindow"));
     setWindowTitle(QStringLiteral("日常收支"));
     resize(602, 472);
     move(50, 50);
+    setFlow({.editing = Editing::EntryMode});
+    setMessages({{QStringLiteral("添加成功")},
+                 {QStringLiteral("添加失败")},
+                 {QStringLiteral("修改成功")},
+                 {QStringLiteral("修改失败")},
+                 {QStringLiteral("删除成功")},
+                 {QStringLiteral("删除失败")},
+                 {},
+                 {}});
+    // The mode the ledger was left in, even in an earlier opening.
+    if (lastLedgerEntryMode(session_.lifetime()) == LedgerEntryMode::Modify)
+        editor().startChanging();
+    else
+        editor().startAdding();
     buildControls();
     setEntryControlsEnabled(false);
 
-    grid_->setColumns({QStringLiteral("单据编号"), QStringLiteral("日期"), QStringLiteral("类型"),
-                       QStringLiteral("客户"), QStringLiteral("金额"), QStringLiteral("备注"),
-                       QStringLiteral("收入类型"), QStringLiteral("员工"), QStringLiteral("业务编号"),
-                       QStringLiteral("编号")},
-                      {-1, 90, 40, 50, 60, -1, 60, 50, 0, 0});
-    grid_->setTypicalTexts({{0, QStringLiteral("2012-12-27-00")}, {1, typical::dateTime}, {3, typical::personName}});
+    using Column = LedgerListModel::Column;
+    grid()->setColumns(LedgerListModel::headers(), {-1, 90, 40, 50, 60, -1, 60, 50, 0, 0});
+    grid()->setTypicalTexts({{Column::Voucher, QStringLiteral("2012-12-27-00")},
+                             {Column::Date, typical::dateTime},
+                             {Column::Customer, typical::personName}});
     fillCustomers();
     // An amount without a digit ("" or ".") counts as not typed.
-    newChecks_.add(voucherEdit_, QStringLiteral("单据编号不能为空!"), RequiredFields::Kind::AsTyped);
-    for (RequiredFields* checks : {&newChecks_, &changeChecks_})
-        checks->add(amountEdit_, QStringLiteral("收入金额不能为空!"), RequiredFields::Kind::Decimal)
-            .add(customerCombo_, QStringLiteral("客户不能为空!"), RequiredFields::Kind::AsTyped)
-            .add(kindCombo_, QStringLiteral("类型不能为空!"), RequiredFields::Kind::Chosen);
+    required(State::Adding).add(voucherEdit_, QStringLiteral("单据编号不能为空!"), RequiredFields::Kind::AsTyped);
+    require(amountEdit_, QStringLiteral("收入金额不能为空!"), RequiredFields::Kind::Decimal);
+    require(customerCombo_, QStringLiteral("客户不能为空!"), RequiredFields::Kind::AsTyped);
+    require(kindCombo_, QStringLiteral("类型不能为空!"), RequiredFields::Kind::Chosen);
 
-    if (program_.listMode == ListMode::RunStatement) {
-        fill(program_.listStatement);
-    } else {
-        reload();
-    }
+    if (request.runsStatement())
+        fill(request.listStatement);
+    else
+        listChosen();
 }
 
 LedgerWindow::~LedgerWindow()
 {
-    program_.listMode = ListMode::Default;
-    program_.ledgerEntryMode = int(editor_.state());
+    keepLedgerEntryMode(session_.lifetime(),
+                        state() == State::Changing ? LedgerEntryMode::Modify : LedgerEntryMode::New);
 }
 
 void LedgerWindow::buildControls()
@@ -94,17 +87,14 @@ void LedgerWindow::buildControls()
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(buildFilters());
 
-    grid_ = new DataGrid(this);
-    grid_->setObjectName(QStringLiteral("高级表格1"));
-    grid_->setMinimumHeight(160);
-    grid_->enableCsvExport(QStringLiteral("日常收支"), [this]() -> Prompts& { return program_.prompts(); });
-    layout->addWidget(grid_, 1);
+    grid()->setMinimumHeight(160);
+    grid()->enableCsvExport(QStringLiteral("日常收支"), [this]() -> Prompts& { return session_.prompts(); });
+    layout->addWidget(grid(), 1);
 
     layout->addWidget(buildEntryForm());
     layout->addWidget(buildButtons());
 
-    connect(grid_, &DataGrid::currentRowChanged, this, &LedgerWindow::showEntry);
-    connect(grid_, &DataGrid::rowDoubleClicked, this, [this] { openJob(); });
+    connect(grid(), &DataGrid::rowDoubleClicked, this, [this] { openJob(); });
 }
 
 QWidget* LedgerWindow::buildFilters()
@@ -146,7 +136,7 @@ QWidget* LedgerWindow::buildFilters()
 
     for (QRadioButton* b : {todayButton_, monthButton_, yearButton_, allButton_, incomeButton_, expenseButton_,
                             jobsButton_, restockButton_})
-        connect(b, &QRadioButton::clicked, this, &LedgerWindow::reload);
+        connect(b, &QRadioButton::clicked, this, &LedgerWindow::listChosen);
 
     layout->addWidget(periodFrame);
     layout->addWidget(kindFrame);
@@ -169,6 +159,7 @@ QWidget* LedgerWindow::buildEntryForm()
     noteEdit_ = new QLineEdit(form);
     noteEdit_->setObjectName(QStringLiteral("编辑框_备注"));
     noteEdit_->setMinimumWidth(476);
+    setNumberBox(voucherEdit_, QString());
 
     layout->addWidget(new QLabel(QStringLiteral("单据编号"), form), 0, 0);
     layout->addWidget(voucherEdit_, 0, 1);
@@ -215,11 +206,8 @@ QWidget* LedgerWindow::buildButtons()
     for (QPushButton* b : {newButton, modifyButton, saveButton, deleteButton, printButton, closeButton})
         layout->addWidget(b);
 
-    connect(newButton, &QPushButton::clicked, this, &LedgerWindow::startNew);
-    connect(modifyButton, &QPushButton::clicked, this, &LedgerWindow::startModify);
-    connect(saveButton, &QPushButton::clicked, this, &LedgerWindow::save);
-    connect(deleteButton, &QPushButton::clicked, this, &LedgerWindow::deleteEntry);
-    connect(printButton, &QPushButton::clicked, this, [this] { previewGrid(*grid_, windowTitle(), this); });
+    useButtons(newButton, modifyButton, saveButton, deleteButton);
+    connect(printButton, &QPushButton::clicked, this, [this] { previewGrid(*grid(), windowTitle(), this); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     return row;
 }
@@ -244,7 +232,7 @@ LedgerKind LedgerWindow::kind() const
     return LedgerKind::All;
 }
 
-void LedgerWindow::reload()
+void LedgerWindow::listChosen()
 {
     fill(LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
 }
@@ -252,15 +240,9 @@ void LedgerWindow::reload()
 // Every row the statement gives, in its order, and their totals in the title.
 void LedgerWindow::fill(const ListStatement& statement)
 {
-    streamGrid(*grid_, program_.database(), statement, [this](int row, const RecordCursor& entry) {
-        const QString kindText = ledgerKindText(int(entry.readInteger(QStringLiteral("类型"))));
-        grid_->setRow(row, {entry.readText(QStringLiteral("单据编号")), entry.readText(QStringLiteral("日期")),
-                            entry.isNull(QStringLiteral("类型")) ? QString() : kindText,
-                            entry.readText(QStringLiteral("客户")), entry.readText(QStringLiteral("金额")),
-                            entry.readText(QStringLiteral("备注")), entry.readText(QStringLiteral("收入类型")),
-                            entry.readText(QStringLiteral("员工")), entry.readText(QStringLiteral("收入编号")),
-                            entry.readText(QStringLiteral("编号"))});
-        grid_->setForeground(row, kKind, grid_->text(row, kKind) == ledgerKindText(0) ? kIncomeColor : kExpenseColor);
+    showList([&] {
+        streamGrid(*grid(), session_.database(), statement,
+                   [this](int row, const RecordCursor& entry) { model_->writeEntry(grid()->toModelRow(row), entry); });
     });
     // Totals that could not be read are not shown as nothing earned; the failure was said already.
     const auto totals = statements_.totals(statement);
@@ -268,15 +250,11 @@ void LedgerWindow::fill(const ListStatement& statement)
                           : QStringLiteral("日常收支  合计") + unreadFigureText());
 }
 
-void LedgerWindow::showEntry(int shopRow)
+bool LedgerWindow::showRecord(qint64 key)
 {
-    if (!grid_->isDataRow(shopRow))
-        return;
-    const qint64 rowId = grid_->text(shopRow, kRowId).toLongLong();
-    RecordCursor entry = statements_.entry(rowId);
+    RecordCursor entry = statements_.entry(key);
     if (entry.isEOF())
-        return;
-    shownRowId_ = rowId;
+        return false;
     voucherEdit_->setText(entry.readText(QStringLiteral("单据编号")));
     entryDate_->setDate(entry.readDateTime(QStringLiteral("日期")).date());
     const qint64 kindIndex = entry.readInteger(QStringLiteral("类型"));
@@ -285,6 +263,17 @@ void LedgerWindow::showEntry(int shopRow)
     customerCombo_->setEditText(entry.readText(QStringLiteral("客户")));
     amountEdit_->setText(entry.readText(QStringLiteral("金额")));
     noteEdit_->setText(entry.readText(QStringLiteral("备注")));
+    return true;
+}
+
+void LedgerWindow::clearForm(Clearing)
+{
+    noteEdit_->clear();
+    amountEdit_->clear();
+    voucherEdit_->clear();
+    customerCombo_->setCurrentIndex(-1);
+    customerCombo_->clearEditText();
+    kindCombo_->setCurrentIndex(-1);
 }
 
 void LedgerWindow::setEntryControlsEnabled(bool enabled)
@@ -302,107 +291,100 @@ LedgerEntry LedgerWindow::typedEntry() const
             amountEdit_->text().toDouble(), noteEdit_->text()};
 }
 
-void LedgerWindow::startNew()
+// Without the count no number is offered; the one typed is still checked against the stored ones.
+QString LedgerWindow::nextNumber()
 {
-    setEntryControlsEnabled(true);
-    noteEdit_->clear();
-    amountEdit_->clear();
-    voucherEdit_->clear();
-    customerCombo_->setCurrentIndex(-1);
-    customerCombo_->clearEditText();
-    kindCombo_->setCurrentIndex(-1);
-    shownRowId_ = 0;
-    // Without the count no number is offered; the one typed is still checked against the stored ones.
-    if (const std::optional<qint64> count = statements_.entryCount())
-        voucherEdit_->setText(offeredVoucherNumber(entryDate_->date(), *count));
-    editor_.startAdding();
+    const std::optional<qint64> count = statements_.entryCount();
+    return count ? offeredVoucherNumber(entryDate_->date(), *count) : QString();
 }
 
-void LedgerWindow::startModify()
+void LedgerWindow::startAdding()
 {
-    editor_.startChanging();
+    setEntryControlsEnabled(true);
+    RecordWindow::startAdding();
+}
+
+void LedgerWindow::startChanging()
+{
+    RecordWindow::startChanging();
     setEntryControlsEnabled(true);
 }
 
-// Acts on the state of the last 新建 or 修改, even in an earlier opening of the window.
-void LedgerWindow::save()
+// Acts on the mode of the last 新建 or 修改, even in an earlier opening of the window.
+void LedgerWindow::saveClicked()
 {
-    if (editor_.state() == RecordEditor::State::Changing)
-        saveChanges();
-    else
-        saveNew();
+    // A refused change also ends the editing; the entry stays as stored.
+    const bool changing = state() == State::Changing;
+    RecordWindow::saveClicked();
+    if (changing)
+        setEntryControlsEnabled(false);
 }
 
-void LedgerWindow::saveNew()
+RecordWindow::Outcome LedgerWindow::addRecord()
 {
-    Prompts& prompts = program_.prompts();
-    if (!newChecks_.check(prompts, this))
-        return;
     const LedgerEntry entry = typedEntry();
     if (statements_.voucherExists(entry.voucher)) {
-        prompts.inform(this, QStringLiteral("单据名重复,请重新输入!"));
+        prompts().inform(this, QStringLiteral("单据名重复,请重新输入!"));
         voucherEdit_->setFocus();
-        return;
+        return Outcome::Refused;
     }
-
-    if (statements_.insert(entry)) {
-        reload();
-        prompts.inform(this, QStringLiteral("添加成功"));
-        grid_->setCurrentShopRow(1);
-        showEntry(1);
-    } else {
-        grid_->setCurrentShopRow(1);
-        showEntry(1);
-        prompts.inform(this, QStringLiteral("添加失败"));
-    }
-    setEntryControlsEnabled(false);
+    return outcomeOf(statements_.insert(entry));
 }
 
-void LedgerWindow::saveChanges()
+// Row 1 becomes current and is shown, whether the entry went in or not.
+void LedgerWindow::added(bool stored)
 {
-    Prompts& prompts = program_.prompts();
-    // A refused change also ends the editing; the entry stays as stored.
-    if (changeChecks_.check(prompts, this)) {
-        if (shownRowId_ > 0 && statements_.update(shownRowId_, typedEntry())) {
-            reload();
-            prompts.inform(this, QStringLiteral("修改成功"));
-        } else {
-            prompts.inform(this, QStringLiteral("修改失败"));
-        }
+    if (stored) {
+        relist();
+        tell(messages().added);
+        chooseRow(1);
+    } else {
+        chooseRow(1);
+        tell(messages().addFailed);
     }
     setEntryControlsEnabled(false);
 }
 
-void LedgerWindow::deleteEntry()
+RecordWindow::Outcome LedgerWindow::changeRecord(qint64 key)
+{
+    return outcomeOf(statements_.update(key, typedEntry()));
+}
+
+void LedgerWindow::changed(bool stored)
+{
+    if (stored)
+        relist();
+    tell(stored ? messages().changed : messages().changeFailed);
+}
+
+void LedgerWindow::deleteClicked()
 {
     setEntryControlsEnabled(false);
-    const int row = grid_->currentShopRow();
-    if (!grid_->isDataRow(row))
-        return;
-    if (!program_.prompts().ask(
-            this, QStringLiteral("你确定要删除【") + grid_->text(row, kVoucher) + QStringLiteral("】这条记录吗？"),
-            QStringLiteral("删除提示"), Prompts::Icon::Question))
-        return;
-    const qint64 rowId = grid_->text(row, kRowId).toLongLong();
-    if (rowId > 0 && statements_.remove(rowId)) {
-        if (shownRowId_ == rowId)
-            shownRowId_ = 0;
-        grid_->removeRow(row);
-        program_.prompts().inform(this, QStringLiteral("删除成功"));
-    } else {
-        program_.prompts().inform(this, QStringLiteral("删除失败"));
-    }
+    RecordWindow::deleteClicked();
 }
+
+bool LedgerWindow::confirmDelete(int shopRow)
+{
+    return prompts().ask(this,
+                         QStringLiteral("你确定要删除【") + model_->voucher(grid()->toModelRow(shopRow)) +
+                             QStringLiteral("】这条记录吗？"),
+                         QStringLiteral("删除提示"), Prompts::Icon::Question);
+}
+
+// The totals in the title wait for the next list.
+RecordWindow::Outcome LedgerWindow::removeRecord(qint64 key) { return outcomeOf(statements_.remove(key)); }
 
 void LedgerWindow::openJob()
 {
-    const int row = grid_->currentShopRow();
-    if (!grid_->isDataRow(row) || grid_->text(row, kOrigin) != QStringLiteral("维修业务"))
+    const int row = grid()->currentShopRow();
+    if (!grid()->isDataRow(row) || !model_->isJobIncome(grid()->toModelRow(row)))
         return;
-    if (program_.refusesRight(kRepairFlag, this))
+    if (session_.refusesRight(kRepairFlag, this))
         return;
-    program_.openRepairWindow(this,
-                              ListRequest::runStatement(LedgerStatements::jobStatement(grid_->text(row, kJobNumber))));
+    RepairWindow board(
+        session_, ListRequest::runStatement(LedgerStatements::jobStatement(model_->jobNumber(grid()->toModelRow(row)))),
+        this);
+    board.exec();
 }
 
 } // namespace qinghe

@@ -2,28 +2,26 @@
 
 #include "finance/LedgerRules.h"
 #include "finance/LedgerStatements.h"
-#include "ui/RecordEditor.h"
-#include "ui/RequiredFields.h"
-
-#include <QDialog>
+#include "ui/ListRequest.h"
+#include "ui/RecordWindow.h"
 
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 namespace qinghe {
 
-class DataGrid;
-class Program;
-class RecordCursor;
+class LedgerListModel;
+class Session;
 
-// Income and expense by day, month or year, with totals and net profit.
-class LedgerWindow : public QDialog {
+// Income and expense by day, month or year, with totals and net profit. Its entry mode (new or modify)
+// lasts from one opening to the next; the entry boxes are open only between 新建 or 修改 and the save.
+class LedgerWindow : public RecordWindow {
     Q_OBJECT
 public:
-    LedgerWindow(Program& program, QWidget* parent);
+    // `request` asks for the rows of its statement (one employee's entries) instead of this month's.
+    LedgerWindow(Session& session, ListRequest request, QWidget* parent);
     ~LedgerWindow() override;
 
 private:
@@ -33,31 +31,36 @@ private:
     QWidget* buildButtons();
     void fillCustomers();
 
-    LedgerPeriod period() const;
-    LedgerKind kind() const;
-
-    void reload();
-    void fill(const ListStatement& statement);
-    void showEntry(int shopRow);
+    // The entry in the entry boxes, and its statements. Entries are found by their running number.
+    bool showRecord(qint64 key) override;
+    void clearForm(Clearing clearing) override;
     void setEntryControlsEnabled(bool enabled);
     LedgerEntry typedEntry() const;
+    QString nextNumber() override;
+    Outcome addRecord() override;
+    Outcome changeRecord(qint64 key) override;
+    Outcome removeRecord(qint64 key) override;
 
-    void startNew();
-    void startModify();
-    void save();
-    void saveNew();
-    void saveChanges();
-    void deleteEntry();
+    // The ledger's entry states: 新建 and 修改 open the entry boxes, a save closes them (a change also when
+    // a check refuses it), and a delete closes them first.
+    void startAdding() override;
+    void startChanging() override;
+    void saveClicked() override;
+    void deleteClicked() override;
+    void added(bool stored) override;
+    void changed(bool stored) override;
+    bool confirmDelete(int shopRow) override;
+
+    // The list: the period and kind the radio buttons choose, or the statement of the request.
+    LedgerPeriod period() const;
+    LedgerKind kind() const;
+    void listChosen() override;
+    void fill(const ListStatement& statement);
     void openJob();
 
-    Program& program_;
+    Session& session_;
     LedgerStatements statements_;
-    qint64 shownRowId_ = 0; // 编号 of the entry in the entry controls; 0 when none
-    // Whether 保存 adds a new entry or changes the shown one. It belongs to the program's run, not
-    // to one opening of the window (Program::ledgerEntryMode keeps it between openings).
-    RecordEditor editor_;
-    RequiredFields newChecks_;
-    RequiredFields changeChecks_;
+    LedgerListModel* model_;
 
     QRadioButton* todayButton_ = nullptr;
     QRadioButton* monthButton_ = nullptr;
@@ -68,7 +71,6 @@ private:
     QRadioButton* expenseButton_ = nullptr;
     QRadioButton* jobsButton_ = nullptr;
     QRadioButton* restockButton_ = nullptr;
-    DataGrid* grid_ = nullptr;
     QLineEdit* voucherEdit_ = nullptr;
     QDateEdit* entryDate_ = nullptr;
     QComboBox* customerCombo_ = nullptr;

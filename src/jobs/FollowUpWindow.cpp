@@ -2,9 +2,9 @@
 
 #include "data/NameLists.h"
 #include "jobs/FollowUpStatements.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,8 +17,8 @@
 
 namespace qinghe {
 
-FollowUpWindow::FollowUpWindow(Program& program, qint64 job, QWidget* parent)
-    : QDialog(parent), program_(program), job_(job)
+FollowUpWindow::FollowUpWindow(Session& session, qint64 job, QWidget* parent)
+    : QDialog(parent), session_(session), job_(job)
 {
     setObjectName(QStringLiteral("FollowUpWindow"));
     setWindowTitle(QStringLiteral("客户回访"));
@@ -66,16 +66,16 @@ FollowUpWindow::FollowUpWindow(Program& program, qint64 job, QWidget* parent)
     connect(saveButton_, &QPushButton::clicked, this, &FollowUpWindow::save);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    person_->addItems(nameList(program_.database(), NameList::Employees));
+    person_->addItems(nameList(session_.database(), NameList::Employees));
     load();
 }
 
 void FollowUpWindow::load()
 {
     // A job without a record shows four empty fields: the list's first item is not a stored value.
-    const std::optional<FollowUpRecord> stored = FollowUpStatements(program_.database()).load(job_);
+    const std::optional<FollowUpRecord> stored = FollowUpStatements(session_.database()).load(job_);
     // A record that could not be read is not shown empty to be saved over; the failure was said.
-    if (!stored && program_.database().failure() != DataFailure::None)
+    if (!stored && session_.database().failure() != DataFailure::None)
         saveButton_->setEnabled(false);
     const FollowUpRecord record = stored.value_or(FollowUpRecord{});
     person_->setCurrentIndex(-1);
@@ -94,13 +94,13 @@ void FollowUpWindow::save()
     // Blanks are no record either.
     if (person_->currentText().trimmed().isEmpty() || result_->currentText().trimmed().isEmpty() ||
         channel_->currentText().trimmed().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("请填写回访记录！"));
+        session_.prompts().inform(this, QStringLiteral("请填写回访记录！"));
         return;
     }
     const FollowUpRecord record{channel_->currentText(), person_->currentText(), result_->currentText(),
                                 remark_->toPlainText()};
-    if (!FollowUpStatements(program_.database()).save(job_, record)) {
-        program_.prompts().inform(this, QStringLiteral("出错了~！"));
+    if (!FollowUpStatements(session_.database()).save(job_, record)) {
+        session_.prompts().inform(this, QStringLiteral("出错了~！"));
         return;
     }
     Q_EMIT saved(job_);

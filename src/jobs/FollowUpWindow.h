@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace qinghe {
 
-class Program;
+class Session;
 
 // 客户回访: records or changes the follow-up of one job, the one the job detail's balloon hands it (the
 // PassedValues of the shop's windows). A save leaves the window open and says so with saved(), on
@@ -16,7 +16,7 @@ class Program;
 class FollowUpWindow : public QDialog {
     Q_OBJECT
 public:
-    FollowUpWindow(Program& program, qint64 job, QWidget* parent);
+    FollowUpWindow(Session& session, qint64 job, QWidget* parent);
 
     // 保存(Ent): refuses a record without channel, person or result.
     void save();
@@ -30,7 +30,7 @@ protected:
 private:
     void load();
 
-    Program& program_;
+    Session& session_;
     const qint64 job_;
     QComboBox* channel_ = nullptr;
     QComboBox* person_ = nullptr;

@@ -7,8 +7,9 @@
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
 #include "masterdata/BasicInfoWindow.h"
-#include "shell/Program.h"
+#include "masterdata/CustomerWindow.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -73,8 +74,8 @@ void setComboItems(QComboBox* combo, const QStringList& items)
 
 } // namespace
 
-IntakeWindow::IntakeWindow(Program& program, IntakeRequest request, QWidget* parent)
-    : QDialog(parent), program_(program)
+IntakeWindow::IntakeWindow(Session& session, IntakeRequest request, QWidget* parent)
+    : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("IntakeWindow"));
     setWindowTitle(QStringLiteral("维修业务[接机登记]"));
@@ -204,7 +205,7 @@ void IntakeWindow::buildControls()
 
 void IntakeWindow::fillLists()
 {
-    ShopDatabase& db = program_.database();
+    ShopDatabase& db = session_.database();
     setComboItems(brand_, nameList(db, NameList::Brands));
     setComboItems(appliance_, nameList(db, NameList::Appliances));
     setComboItems(appearance_, nameList(db, NameList::Appearances));
@@ -221,7 +222,7 @@ void IntakeWindow::showJobNumber(const QString& number)
 void IntakeWindow::startRegistering()
 {
     submit_->setText(QStringLiteral("登记"));
-    showJobNumber(IntakeStatements(program_.database()).nextJobNumber());
+    showJobNumber(IntakeStatements(session_.database()).nextJobNumber());
     const QString now = timeOfDayText(QTime::currentTime());
     intakeTime_->setText(now);
     appointmentTime_->setText(now);
@@ -231,11 +232,11 @@ void IntakeWindow::loadJob(qint64 number)
 {
     submit_->setText(QStringLiteral("修改"));
     showJobNumber(QString::number(number));
-    const std::optional<JobRecord> job = IntakeStatements(program_.database()).loadJob(number);
+    const std::optional<JobRecord> job = IntakeStatements(session_.database()).loadJob(number);
     if (!job) {
         // Gone meanwhile: saving will say it failed. A job that could not be read is not shown
         // empty to be saved over; the failure was said already.
-        if (program_.database().failure() != DataFailure::None)
+        if (session_.database().failure() != DataFailure::None)
             submit_->setEnabled(false);
         return;
     }
@@ -270,7 +271,7 @@ void IntakeWindow::loadJob(qint64 number)
 void IntakeWindow::reloadModels()
 {
     model_->clear();
-    setComboItems(model_, nameList(program_.database(), NameList::ApplianceModels, appliance_->currentText()));
+    setComboItems(model_, nameList(session_.database(), NameList::ApplianceModels, appliance_->currentText()));
 }
 
 void IntakeWindow::onSubmit()
@@ -297,7 +298,7 @@ bool IntakeWindow::validate(bool technicianRequired)
         if (check.control == technician_ && !technicianRequired)
             break;
         if (check.text.trimmed().isEmpty()) {
-            program_.prompts().inform(this, check.message);
+            session_.prompts().inform(this, check.message);
             check.control->setFocus();
             return false;
         }
@@ -340,9 +341,9 @@ void IntakeWindow::registerJob()
     if (!validate(true))
         return;
     JobRecord job;
-    IntakeStatements statements(program_.database());
+    IntakeStatements statements(session_.database());
     if (!readForm(&job)) {
-        program_.prompts().inform(this, QStringLiteral("登记失败！"));
+        session_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
     }
     if (!statements.insertJob(job)) {
@@ -350,12 +351,12 @@ void IntakeWindow::registerJob()
         // the form is kept for registering again.
         if (const QString next = statements.nextJobNumber(); !next.isEmpty())
             showJobNumber(next);
-        program_.prompts().inform(this, QStringLiteral("登记失败！"));
+        session_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
     }
     showJobNumber(statements.nextJobNumber());
     clearAfterRegistering();
-    program_.prompts().inform(this, QStringLiteral("登记成功！"));
+    session_.prompts().inform(this, QStringLiteral("登记成功！"));
 }
 
 void IntakeWindow::clearAfterRegistering()
@@ -372,12 +373,12 @@ void IntakeWindow::saveChanges()
     if (!validate(false))
         return;
     JobRecord job;
-    if (!readForm(&job) || !IntakeStatements(program_.database()).updateJob(job)) {
-        program_.prompts().inform(this, QStringLiteral("修改失败！"));
+    if (!readForm(&job) || !IntakeStatements(session_.database()).updateJob(job)) {
+        session_.prompts().inform(this, QStringLiteral("修改失败！"));
         return;
     }
     Q_EMIT jobChanged();
-    program_.prompts().inform(this, QStringLiteral("修改成功！"));
+    session_.prompts().inform(this, QStringLiteral("修改成功！"));
 }
 
 void IntakeWindow::receiveCustomer(const QString& name, const QString& phone, const QString& mobile,
@@ -394,13 +395,15 @@ void IntakeWindow::receiveFault(const QString& fault) { fault_->setText(fault); 
 
 void IntakeWindow::pickCustomer()
 {
-    // Its double-click calls receiveCustomer() and closes it.
-    program_.openCustomerWindow(this);
+    // Its double-click hands the customer to receiveCustomer() and closes it.
+    CustomerWindow customers(session_, CustomerWindow::Use::Pick, this);
+    connect(&customers, &CustomerWindow::customerPicked, this, &IntakeWindow::receiveCustomer);
+    customers.exec();
 }
 
 void IntakeWindow::pickFault()
 {
-    BasicInfoWindow faults(program_, BasicInfoRequest::pick(BasicInfoRequest::kFaultsCategory), this);
+    BasicInfoWindow faults(session_, BasicInfoRequest::pick(BasicInfoRequest::kFaultsCategory), this);
     connect(&faults, &BasicInfoWindow::entryPicked, this, &IntakeWindow::receiveFault);
     faults.exec();
 }

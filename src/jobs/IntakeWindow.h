@@ -13,14 +13,14 @@ class QPushButton;
 
 namespace qinghe {
 
-class Program;
+class Session;
 struct JobRecord;
 
 // Registers new repair jobs, or changes the intake data of the job the request names.
 class IntakeWindow : public QDialog {
     Q_OBJECT
 public:
-    IntakeWindow(Program& program, IntakeRequest request, QWidget* parent);
+    IntakeWindow(Session& session, IntakeRequest request, QWidget* parent);
 
     // Written by the customer picker: the customer's name, telephone, mobile, e-mail and address.
     void receiveCustomer(const QString& name, const QString& phone, const QString& mobile, const QString& email,
@@ -52,7 +52,7 @@ private:
     void pickCustomer();
     void pickFault();
 
-    Program& program_;
+    Session& session_;
     Mode mode_ = Mode::None;
 
     QLineEdit* jobNumber_ = nullptr;

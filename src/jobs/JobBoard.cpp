@@ -5,13 +5,13 @@
 #include "jobs/JobBoardModel.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DocumentPreview.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
 #include "ui/SearchBar.h"
+#include "ui/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,8 +40,8 @@ QCheckBox* statusBox(const QString& name, int status, bool checked, QWidget* par
 
 } // namespace
 
-JobBoard::JobBoard(Program& program, JobSelection& selection, QWidget* parent)
-    : QWidget(parent), program_(program), selection_(selection), statements_(program.database()),
+JobBoard::JobBoard(Session& session, JobSelection& selection, QWidget* parent)
+    : QWidget(parent), session_(session), selection_(selection), statements_(session.database()),
       model_(new JobBoardModel)
 {
     auto* column = new QVBoxLayout(this);
@@ -54,7 +54,7 @@ JobBoard::JobBoard(Program& program, JobSelection& selection, QWidget* parent)
     grid_->setColumns(JobBoardModel::headers(), JobBoardModel::widths());
     grid_->setTypicalTexts(JobBoardModel::typicalTexts());
     grid_->setMinimumHeight(150);
-    grid_->enableCsvExport(QStringLiteral("维修业务"), [this]() -> Prompts& { return program_.prompts(); });
+    grid_->enableCsvExport(QStringLiteral("维修业务"), [this]() -> Prompts& { return session_.prompts(); });
     column->addWidget(grid_, 1);
 
     for (QCheckBox* box : {waitingBox_, inProgressBox_, dispatchedBox_, collectionBox_, completedBox_})
@@ -123,7 +123,7 @@ void JobBoard::writeRow(int shopRow, const RecordCursor& job) { model_->writeJob
 void JobBoard::streamBoard(const ListStatement& statement, std::function<void(qint64)> finished)
 {
     streamGrid(
-        *grid_, program_.database(), statement, [this](int row, const RecordCursor& job) { writeRow(row, job); },
+        *grid_, session_.database(), statement, [this](int row, const RecordCursor& job) { writeRow(row, job); },
         std::move(finished));
 }
 
@@ -140,7 +140,7 @@ void JobBoard::reloadFromFilters()
     const std::optional<qint64> keep = selection_.hasJob() ? std::optional<qint64>(selection_.job()) : std::nullopt;
     PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
     countLabel_->setText(page.countLabel());
-    program_.database().pageRowCount = refillGrid(
+    session_.database().pageRowCount = refillGrid(
         *grid_, page.rows, [this](int row, const RecordCursor& job) { writeRow(row, job); }, 100);
     if (keep)
         reselectJob(*keep);
@@ -148,7 +148,7 @@ void JobBoard::reloadFromFilters()
 
 void JobBoard::search()
 {
-    const std::optional<QString> value = searchBar_->searchValue(program_.prompts(), this);
+    const std::optional<QString> value = searchBar_->searchValue(session_.prompts(), this);
     if (!value)
         return;
     const std::optional<ListStatement> statement =
@@ -203,9 +203,9 @@ void JobBoard::removeJob(qint64 job)
 void JobBoard::modifyJob(int shopRow)
 {
     // The board is open to everyone through the waiting jobs' reminder; the intake form is not.
-    if (shopRow < 1 || !selection_.hasJob() || program_.refusesRight(kIntakeFlag, this))
+    if (shopRow < 1 || !selection_.hasJob() || session_.refusesRight(kIntakeFlag, this))
         return;
-    IntakeWindow intake(program_, IntakeRequest::changeJob(selection_.job()), this);
+    IntakeWindow intake(session_, IntakeRequest::changeJob(selection_.job()), this);
     // The board lists the job as saved.
     connect(&intake, &IntakeWindow::jobChanged, this, &JobBoard::reloadFromFilters);
     intake.exec();
@@ -214,16 +214,16 @@ void JobBoard::modifyJob(int shopRow)
 void JobBoard::printDocument(DocumentKind kind)
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        session_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return;
     }
     // The shop's lines are read from its settings file now; those of the sign-in come from ShopInfo.
     QString error;
     const std::optional<ReportTemplate> document =
-        prepareJobDocument(program_.folder().root(), program_.database(), kind, selection_.job(), program_.shopInfo,
+        prepareJobDocument(session_.folder().root(), session_.database(), kind, selection_.job(), session_.shopInfo,
                            QDateTime::currentDateTime(), &error);
     if (!document) {
-        program_.prompts().inform(this, error);
+        session_.prompts().inform(this, error);
         return;
     }
     previewDocument(*document, this);

@@ -21,7 +21,7 @@ namespace qinghe {
 class DataGrid;
 class JobBoardModel;
 class JobSelection;
-class Program;
+class Session;
 class SearchBar;
 
 // The workbench's job board: the status filters, the search bar, the grid of jobs (检修表格) and the
@@ -29,7 +29,7 @@ class SearchBar;
 class JobBoard : public QWidget {
     Q_OBJECT
 public:
-    JobBoard(Program& program, JobSelection& selection, QWidget* parent);
+    JobBoard(Session& session, JobSelection& selection, QWidget* parent);
 
     DataGrid* grid() const { return grid_; }
     QLineEdit* searchText() const { return searchText_; }
@@ -58,7 +58,7 @@ private:
     void reselectJob(qint64 job);
     void modifyJob(int shopRow);
 
-    Program& program_;
+    Session& session_;
     JobSelection& selection_;
     RepairStatements statements_;
     bool reselecting_ = false; // a reload puts the selected job back

@@ -4,9 +4,9 @@
 #include "jobs/FollowUpWindow.h"
 #include "jobs/JobSelection.h"
 #include "masterdata/BasicInfoWindow.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -51,8 +51,8 @@ void setComboText(QComboBox* combo, const QString& text)
 
 } // namespace
 
-JobDetail::JobDetail(Program& program, JobSelection& selection, QWidget* parent)
-    : QWidget(parent), program_(program), selection_(selection), statements_(program.database())
+JobDetail::JobDetail(Session& session, JobSelection& selection, QWidget* parent)
+    : QWidget(parent), session_(session), selection_(selection), statements_(session.database())
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -227,7 +227,7 @@ void JobDetail::chooseStatus(int index)
         return;
     }
     if (showsCompletedJob()) {
-        program_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
+        session_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
         restoreStatusChoice();
         return;
     }
@@ -244,11 +244,11 @@ void JobDetail::chooseStatus(int index)
     }
     if (changed.refused() && statements_.isCompleted(job)) {
         // Settled since the board was loaded: say so and show it as it is.
-        program_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
+        session_.prompts().inform(this, QStringLiteral("该业务已经结算过，请勿重复结算！"));
         Q_EMIT jobChanged();
         return;
     }
-    program_.prompts().inform(this, QStringLiteral("修改失败"));
+    session_.prompts().inform(this, QStringLiteral("修改失败"));
     restoreStatusChoice();
 }
 
@@ -257,16 +257,16 @@ void JobDetail::chooseWarranty(int index)
     if (!selection_.hasJob() || index < 0)
         return;
     if (!statements_.updateWarranty(selection_.job(), warranty_->itemText(index)))
-        program_.prompts().inform(this, QStringLiteral("修改失败"));
+        session_.prompts().inform(this, QStringLiteral("修改失败"));
 }
 
 void JobDetail::pickCause()
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        session_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return;
     }
-    BasicInfoWindow causes(program_, BasicInfoRequest::pick(BasicInfoRequest::kCausesCategory), this);
+    BasicInfoWindow causes(session_, BasicInfoRequest::pick(BasicInfoRequest::kCausesCategory), this);
     connect(&causes, &BasicInfoWindow::entryPicked, cause_, &QLineEdit::setText);
     causes.exec();
 }
@@ -274,13 +274,13 @@ void JobDetail::pickCause()
 bool JobDetail::save()
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("没有选择记录！"));
+        session_.prompts().inform(this, QStringLiteral("没有选择记录！"));
         return false;
     }
     // An empty or non-numeric fee is never stored.
     for (const QString& amount : {partsFee_->text(), repairFee_->text(), serviceFee_->text(), total_->text()}) {
         if (!isAmount(amount)) {
-            program_.prompts().inform(this, QStringLiteral("添加错误！"));
+            session_.prompts().inform(this, QStringLiteral("添加错误！"));
             return false;
         }
     }
@@ -294,17 +294,17 @@ bool JobDetail::save()
         feeRows >= 0 && (feeRows > 0 ? statements_.updateFees(job, fees)
                                      : statements_.insertFees(job, fees) || statements_.updateFees(job, fees));
     if (!saved) {
-        program_.prompts().inform(this, QStringLiteral("添加错误！"));
+        session_.prompts().inform(this, QStringLiteral("添加错误！"));
         return false;
     }
     if (!statements_.updateCause(job, cause_->text()))
-        program_.prompts().inform(this, QStringLiteral("出错了"));
+        session_.prompts().inform(this, QStringLiteral("出错了"));
     return true;
 }
 
 void JobDetail::showBalloon(const RecordCursor& job)
 {
-    const bool allowed = !program_.permissionFlags[kFollowUpFlag];
+    const bool allowed = !session_.permissionFlags[kFollowUpFlag];
     if (!job.readText(QStringLiteral("回访形式")).isEmpty()) {
         balloon_->setText(
             followUpBalloon(job.readText(QStringLiteral("回访人")), job.readText(QStringLiteral("回访结果")),
@@ -332,9 +332,9 @@ void JobDetail::balloonLinkActivated()
 void JobDetail::openFollowUp(qint64 job)
 {
     // The scheme may forbid the follow-up; its links are greyed then, and this is the lock behind them.
-    if (program_.permissionFlags[kFollowUpFlag])
+    if (session_.permissionFlags[kFollowUpFlag])
         return;
-    FollowUpWindow window(program_, job, this);
+    FollowUpWindow window(session_, job, this);
     connect(&window, &FollowUpWindow::saved, this, &JobDetail::followUpSaved);
     window.exec();
 }

@@ -15,7 +15,7 @@ class QTimer;
 namespace qinghe {
 
 class JobSelection;
-class Program;
+class Session;
 
 // The selected job's detail on the workbench: status, warranty, serial number, completion time,
 // fault and cause, the fees with their total, 保存数据, and the follow-up balloon of a completed job.
@@ -31,7 +31,7 @@ public:
         QString total;
     };
 
-    JobDetail(Program& program, JobSelection& selection, QWidget* parent);
+    JobDetail(Session& session, JobSelection& selection, QWidget* parent);
 
     FeeTexts feeTexts() const;
     // Whether the job shown was completed when it was read.
@@ -68,7 +68,7 @@ private:
     void balloonLinkActivated();
     void openFollowUp(qint64 job);
 
-    Program& program_;
+    Session& session_;
     JobSelection& selection_;
     RepairStatements statements_;
     bool showingJob_ = false; // the detail is being written by the program, not the user

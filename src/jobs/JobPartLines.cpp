@@ -4,11 +4,12 @@
 #include "jobs/JobPartLinesModel.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
-#include "shell/Program.h"
+#include "masterdata/PartStockWindow.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFill.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -35,8 +36,8 @@ bool priceValue(const QString& text, QVariant* value)
 
 } // namespace
 
-JobPartLines::JobPartLines(Program& program, JobSelection& selection, QWidget* parent)
-    : QWidget(parent), program_(program), selection_(selection), statements_(program.database()),
+JobPartLines::JobPartLines(Session& session, JobSelection& selection, QWidget* parent)
+    : QWidget(parent), session_(session), selection_(selection), statements_(session.database()),
       model_(new JobPartLinesModel)
 {
     auto* column = new QVBoxLayout(this);
@@ -101,7 +102,7 @@ void JobPartLines::lineEdited(int shopRow, int column)
     const auto refuse = [&](const QString& message) {
         // Nothing is stored: the line shows its stored figures again, and the fee follows them.
         showStoredLine(shopRow, part);
-        program_.prompts().inform(this, message);
+        session_.prompts().inform(this, message);
     };
     // A part taken out of stock at settlement keeps the quantity and price it was settled with.
     const std::optional<PartLineFigures> stored = part ? statements_.partLineFigures(job, *part) : std::nullopt;
@@ -144,11 +145,11 @@ void JobPartLines::showStoredLine(int shopRow, std::optional<qint64> part)
 void JobPartLines::deleteSelectedPart()
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择业务数据！"));
+        session_.prompts().inform(this, QStringLiteral("请选择业务数据！"));
         return;
     }
     if (!grid_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一个要删除的数据！"));
+        session_.prompts().inform(this, QStringLiteral("请选择一个要删除的数据！"));
         return;
     }
     const int row = grid_->currentShopRow();
@@ -158,29 +159,30 @@ void JobPartLines::deleteSelectedPart()
         // The fee box follows the parts still listed, so a save right after stores the right fee.
         announcePartsFee();
     } else
-        program_.prompts().inform(this, QStringLiteral("出错啦！"));
+        session_.prompts().inform(this, QStringLiteral("出错啦！"));
 }
 
 void JobPartLines::importParts()
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        session_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return;
     }
     // The stock window picks into receivePart() while it is open.
-    program_.openPartStockWindow(this);
+    PartStockWindow stock(session_, ListRequest{}, this, this);
+    stock.exec();
 }
 
 bool JobPartLines::receivePart(const PartPick& part)
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        session_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return false;
     }
     bool numberOk = false;
     const qint64 number = stripCodePrefix(part.code).toLongLong(&numberOk);
     if (numberOk && grid_->findKeyRow(number, grid_->dataRowCount()) != grid_->noRow()) {
-        program_.prompts().inform(this, QStringLiteral("该配件已经增加过!请勿重复添加!"));
+        session_.prompts().inform(this, QStringLiteral("该配件已经增加过!请勿重复添加!"));
         return false;
     }
     const qint64 job = selection_.job();
@@ -194,7 +196,7 @@ bool JobPartLines::receivePart(const PartPick& part)
     if (!inserted) {
         // Listed meanwhile (the grid was loaded before): the same refusal as for a listed part.
         const bool listed = numberOk && inserted.refused() && statements_.partLineFigures(job, number).has_value();
-        program_.prompts().inform(this, listed ? QStringLiteral("该配件已经增加过!请勿重复添加!")
+        session_.prompts().inform(this, listed ? QStringLiteral("该配件已经增加过!请勿重复添加!")
                                                : QStringLiteral("插入失败"));
         return false;
     }

@@ -14,14 +14,14 @@ namespace qinghe {
 class DataGrid;
 class JobPartLinesModel;
 class JobSelection;
-class Program;
+class Session;
 
 // The selected job's part lines on the workbench (配件表格): quantity and price edited against the
 // stock, parts imported from the parts stock window (which delivers its picks here) and deleted.
 class JobPartLines : public QWidget, public PartPickTarget {
     Q_OBJECT
 public:
-    JobPartLines(Program& program, JobSelection& selection, QWidget* parent);
+    JobPartLines(Session& session, JobSelection& selection, QWidget* parent);
 
     DataGrid* grid() const { return grid_; }
 
@@ -44,7 +44,7 @@ private:
     void importParts();
     void deleteSelectedPart();
 
-    Program& program_;
+    Session& session_;
     JobSelection& selection_;
     RepairStatements statements_;
     JobPartLinesModel* model_ = nullptr;

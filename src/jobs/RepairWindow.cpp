@@ -14,7 +14,7 @@
 
 namespace qinghe {
 
-RepairWindow::RepairWindow(Program& program, ListRequest request, QWidget* parent)
+RepairWindow::RepairWindow(Session& session, ListRequest request, QWidget* parent)
     : QDialog(parent), selection_(new JobSelection(this))
 {
     setObjectName(QStringLiteral("RepairWindow"));
@@ -22,10 +22,10 @@ RepairWindow::RepairWindow(Program& program, ListRequest request, QWidget* paren
     resize(792, 610);
     move(50, 50);
 
-    board_ = new JobBoard(program, *selection_, this);
-    partLines_ = new JobPartLines(program, *selection_, this);
-    detail_ = new JobDetail(program, *selection_, this);
-    settlement_ = new SettlementPanel(program, *selection_, *detail_, this);
+    board_ = new JobBoard(session, *selection_, this);
+    partLines_ = new JobPartLines(session, *selection_, this);
+    detail_ = new JobDetail(session, *selection_, this);
+    settlement_ = new SettlementPanel(session, *selection_, *detail_, this);
 
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(2, 2, 2, 2);

@@ -10,7 +10,7 @@ class JobBoard;
 class JobDetail;
 class JobPartLines;
 class JobSelection;
-class Program;
+class Session;
 class SettlementPanel;
 
 // The workbench of repair jobs (维修业务[机器检修]): the job board above; below it the selected job's
@@ -20,7 +20,7 @@ class RepairWindow : public QDialog {
     Q_OBJECT
 public:
     // Lists what the request asks for, or else the jobs of the default status filters.
-    RepairWindow(Program& program, ListRequest request, QWidget* parent);
+    RepairWindow(Session& session, ListRequest request, QWidget* parent);
 
     JobSelection& selection() const { return *selection_; }
     JobBoard& board() const { return *board_; }

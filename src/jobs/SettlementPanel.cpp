@@ -4,17 +4,17 @@
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
 #include "jobs/JobSettlement.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qinghe {
 
-SettlementPanel::SettlementPanel(Program& program, JobSelection& selection, JobDetail& detail, QWidget* parent)
-    : QWidget(parent), program_(program), selection_(selection), detail_(detail), statements_(program.database())
+SettlementPanel::SettlementPanel(Session& session, JobSelection& selection, JobDetail& detail, QWidget* parent)
+    : QWidget(parent), session_(session), selection_(selection), detail_(detail), statements_(session.database())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -33,22 +33,22 @@ SettlementPanel::SettlementPanel(Program& program, JobSelection& selection, JobD
 void SettlementPanel::settle()
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条业务记录！"));
+        session_.prompts().inform(this, QStringLiteral("请选择一条业务记录！"));
         return;
     }
     if (detail_.showsCompletedJob()) {
-        program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
+        session_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
         return;
     }
     const JobDetail::FeeTexts fees = detail_.feeTexts();
     const QString question = settlementQuestion(fees.partsFee, fees.repairFee, fees.serviceFee, fees.total);
-    if (!program_.prompts().ask(this, question, settlementQuestionTitle(), Prompts::Icon::Question))
+    if (!session_.prompts().ask(this, question, settlementQuestionTitle(), Prompts::Icon::Question))
         return;
 
     // A board loaded before the job was settled elsewhere must not save fees over a settled job.
     const qint64 job = selection_.job();
     if (statements_.isCompleted(job)) {
-        program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
+        session_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
         Q_EMIT jobsChanged();
         return;
     }
@@ -58,14 +58,14 @@ void SettlementPanel::settle()
 
     const SettlementRequest request{job, amountOf(fees.repairFee), amountOf(fees.serviceFee),
                                     QDateTime::currentDateTime()};
-    switch (settleJob(program_.database(), request)) {
+    switch (settleJob(session_.database(), request)) {
     case SettlementOutcome::Settled:
         break;
     case SettlementOutcome::AlreadySettled:
-        program_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
+        session_.prompts().inform(this, QStringLiteral("请勿重复取机！！"));
         break;
     case SettlementOutcome::Failed:
-        program_.prompts().inform(this, QStringLiteral("添加数据出错！"));
+        session_.prompts().inform(this, QStringLiteral("添加数据出错！"));
         return;
     }
     Q_EMIT jobsChanged();
@@ -74,22 +74,22 @@ void SettlementPanel::settle()
 void SettlementPanel::cancelJob()
 {
     if (!selection_.hasJob()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一条业务记录！"));
+        session_.prompts().inform(this, QStringLiteral("请选择一条业务记录！"));
         return;
     }
     const qint64 job = selection_.job();
-    if (!program_.prompts().ask(this, cancelQuestion(jobCode(QString::number(job)))))
+    if (!session_.prompts().ask(this, cancelQuestion(jobCode(QString::number(job)))))
         return;
     // The job goes with its fees and parts or not at all: left-over rows would reappear under a
     // job that is later given the same number.
     bool cancelled = false;
     {
-        TransactionGuard transaction(program_.database());
+        TransactionGuard transaction(session_.database());
         cancelled = transaction.started() && statements_.deleteJob(job) && statements_.deleteFees(job) &&
                     statements_.deleteParts(job) && transaction.commit();
     }
     if (!cancelled) {
-        program_.prompts().inform(this, QStringLiteral("出错了"));
+        session_.prompts().inform(this, QStringLiteral("出错了"));
         return;
     }
     Q_EMIT jobCancelled(job);

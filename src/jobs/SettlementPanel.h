@@ -10,7 +10,7 @@ namespace qinghe {
 
 class JobDetail;
 class JobSelection;
-class Program;
+class Session;
 
 // The end of a job's life on the workbench: 取机结算 completes the selected job, books its earnings
 // and takes its parts out of stock in one transaction; 取消维修 deletes it with its fees and parts.
@@ -18,7 +18,7 @@ class Program;
 class SettlementPanel : public QWidget {
     Q_OBJECT
 public:
-    SettlementPanel(Program& program, JobSelection& selection, JobDetail& detail, QWidget* parent);
+    SettlementPanel(Session& session, JobSelection& selection, JobDetail& detail, QWidget* parent);
 
     void settle();
     void cancelJob();
@@ -30,7 +30,7 @@ Q_SIGNALS:
     void jobCancelled(qint64 job);
 
 private:
-    Program& program_;
+    Session& session_;
     JobSelection& selection_;
     JobDetail& detail_;
     RepairStatements statements_;

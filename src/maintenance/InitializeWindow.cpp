@@ -2,9 +2,9 @@
 
 #include "data/Compaction.h"
 #include "maintenance/ClearingGroups.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 #include "ui/WaitCursor.h"
 #include "ui/WorkProgress.h"
 
@@ -28,7 +28,7 @@ constexpr int kBoxesPerRow = 4;
 
 } // namespace
 
-InitializeWindow::InitializeWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+InitializeWindow::InitializeWindow(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("InitializeWindow"));
     setWindowTitle(QStringLiteral("系统初始化"));
@@ -89,14 +89,14 @@ void InitializeWindow::setAllChecked(bool checked)
 
 void InitializeWindow::initialize()
 {
-    if (!program_.prompts().ask(this, QStringLiteral("确定初始化吗？这样做数据将完全清空，只有还原数据才能恢复。"),
+    if (!session_.prompts().ask(this, QStringLiteral("确定初始化吗？这样做数据将完全清空，只有还原数据才能恢复。"),
                                 QStringLiteral("确定初始化吗？"), Prompts::Icon::Question))
         return;
     for (const ClearingGroup& group : clearingGroups()) {
         QCheckBox* checkBox = box(group.box);
         if (!checkBox->isChecked())
             continue;
-        const bool emptied = emptyGroup(program_.database(), group);
+        const bool emptied = emptyGroup(session_.database(), group);
         checkBox->setText(checkBox->text() + (emptied ? QStringLiteral("√") : QStringLiteral("×")));
     }
 }
@@ -109,10 +109,10 @@ void InitializeWindow::compact()
     const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("压缩")),
                                      findChild<QPushButton*>(QStringLiteral("初始化")),
                                      findChild<QPushButton*>(QStringLiteral("按钮2"))});
-    if (!program_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
+    if (!session_.prompts().ask(this, QStringLiteral("使用此功能前，建议先备份数据库，以免出错后无法挽回！！！"),
                                 QStringLiteral("备份"), Prompts::Icon::None))
         return;
-    ShopSession& session = program_.shop();
+    ShopSession& session = session_.shop();
     const bool reopened = session.whileClosed(ShopSession::Closing::DatabaseOnly, [&] {
         bool compacted = false;
         // The keys are read here; the worker opens connections of its own on the closed file.
@@ -125,15 +125,15 @@ void InitializeWindow::compact()
                 });
         }
         if (compacted)
-            program_.prompts().inform(this, QStringLiteral("压缩成功！"));
+            session_.prompts().inform(this, QStringLiteral("压缩成功！"));
         else
-            program_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："),
+            session_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："),
                                       Prompts::Icon::Error);
     });
     if (reopened)
         return;
     // The main window sees the database closed when this window returns, and ends the program.
-    program_.informDatabaseNotOpened();
+    session_.informDatabaseNotOpened();
     reject();
 }
 

@@ -8,14 +8,14 @@ class QCheckBox;
 
 namespace qinghe {
 
-class Program;
+class Session;
 
 // "系统初始化": empties the checked groups of tables and compacts the shop database. The marks that
 // the emptying appends to the captions ("√" emptied, "×" left as it was) are its only report.
 class InitializeWindow : public QDialog {
     Q_OBJECT
 public:
-    InitializeWindow(Program& program, QWidget* parent);
+    InitializeWindow(Session& session, QWidget* parent);
 
 private:
     void setAllChecked(bool checked);
@@ -23,7 +23,7 @@ private:
     void compact();
     QCheckBox* box(const QString& objectName) const;
 
-    Program& program_;
+    Session& session_;
     std::vector<QCheckBox*> boxes_;
 };
 

@@ -4,9 +4,9 @@
 
 #include "data/UserStore.h"
 #include "masterdata/BasicInfoStatements.h"
-#include "shell/Program.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,15 +26,15 @@ bool isEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key-
 
 } // namespace
 
-BasicInfoWindow::BasicInfoWindow(Program& program, BasicInfoRequest request, QWidget* parent)
-    : QDialog(parent), program_(program), request_(request),
-      statements_(std::make_unique<BasicInfoStatements>(program.database()))
+BasicInfoWindow::BasicInfoWindow(Session& session, BasicInfoRequest request, QWidget* parent)
+    : QDialog(parent), session_(session), request_(request),
+      statements_(std::make_unique<BasicInfoStatements>(session.database()))
 {
     setObjectName(QStringLiteral("BasicInfoWindow"));
     setWindowTitle(QStringLiteral("基本信息"));
     resize(419, 318);
     buildControls();
-    pickOnly_ = PickOnly(program_.permissionFlags[kBasicInfoFlag], PermissionStore::flagLabels()[kBasicInfoFlag - 1]);
+    pickOnly_ = PickOnly(session_.permissionFlags[kBasicInfoFlag], PermissionStore::flagLabels()[kBasicInfoFlag - 1]);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, pickOnly_.notice(this));
     pickOnly_.disable({addButton_, renameButton_, deleteButton_});
 
@@ -145,21 +145,21 @@ void BasicInfoWindow::entryChanged(int shopRow)
 
 void BasicInfoWindow::addClicked()
 {
-    if (pickOnly_.refuses(program_.prompts(), this))
+    if (pickOnly_.refuses(session_.prompts(), this))
         return;
     const WordCategory* category = currentCategory();
     if (!category) {
-        program_.prompts().inform(this, QStringLiteral("请选择基本信息!"));
+        session_.prompts().inform(this, QStringLiteral("请选择基本信息!"));
         return;
     }
     // Blanks alone are no entry; a text with blanks around it is stored as typed.
     if (content_->text().trimmed().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("请输入需要增加的信息!"));
+        session_.prompts().inform(this, QStringLiteral("请输入需要增加的信息!"));
         content_->setFocus();
         return;
     }
     if (!statements_->add(*category, content_->text())) {
-        program_.prompts().inform(this, QStringLiteral("增加失败!有重名!"));
+        session_.prompts().inform(this, QStringLiteral("增加失败!有重名!"));
         return;
     }
     showEntries();
@@ -167,19 +167,19 @@ void BasicInfoWindow::addClicked()
 
 void BasicInfoWindow::renameClicked()
 {
-    if (pickOnly_.refuses(program_.prompts(), this))
+    if (pickOnly_.refuses(session_.prompts(), this))
         return;
     if (!entries_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择要修改的数据!"));
+        session_.prompts().inform(this, QStringLiteral("请选择要修改的数据!"));
         return;
     }
     const WordCategory* category = currentCategory();
     if (!category) {
-        program_.prompts().inform(this, QStringLiteral("请选择要基本信息!"));
+        session_.prompts().inform(this, QStringLiteral("请选择要基本信息!"));
         return;
     }
     if (content_->text().trimmed().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("请输入需要修改的信息!"));
+        session_.prompts().inform(this, QStringLiteral("请输入需要修改的信息!"));
         return;
     }
     const QString from = entries_->text(entries_->currentShopRow(), 0);
@@ -188,29 +188,29 @@ void BasicInfoWindow::renameClicked()
         showEntries();
         return;
     case BasicInfoStatements::RenameOutcome::Duplicate:
-        program_.prompts().inform(this, QStringLiteral("修改失败!有重名!"));
+        session_.prompts().inform(this, QStringLiteral("修改失败!有重名!"));
         return;
     case BasicInfoStatements::RenameOutcome::Failed:
-        program_.prompts().inform(this, QStringLiteral("修改失败!"));
+        session_.prompts().inform(this, QStringLiteral("修改失败!"));
         return;
     }
 }
 
 void BasicInfoWindow::deleteClicked()
 {
-    if (pickOnly_.refuses(program_.prompts(), this))
+    if (pickOnly_.refuses(session_.prompts(), this))
         return;
     if (!entries_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择要删除的数据!"));
+        session_.prompts().inform(this, QStringLiteral("请选择要删除的数据!"));
         return;
     }
     const WordCategory* category = currentCategory();
     if (!category) {
-        program_.prompts().inform(this, QStringLiteral("请选择要基本信息!"));
+        session_.prompts().inform(this, QStringLiteral("请选择要基本信息!"));
         return;
     }
     if (!statements_->remove(*category, entries_->text(entries_->currentShopRow(), 0))) {
-        program_.prompts().inform(this, QStringLiteral("删除失败!"));
+        session_.prompts().inform(this, QStringLiteral("删除失败!"));
         return;
     }
     showEntries();

@@ -13,7 +13,7 @@ namespace qinghe {
 
 class BasicInfoStatements;
 class DataGrid;
-class Program;
+class Session;
 struct WordCategory;
 
 // What the window that opens the word lists asks of them.
@@ -37,7 +37,7 @@ struct BasicInfoRequest {
 class BasicInfoWindow : public QDialog {
     Q_OBJECT
 public:
-    BasicInfoWindow(Program& program, BasicInfoRequest request, QWidget* parent);
+    BasicInfoWindow(Session& session, BasicInfoRequest request, QWidget* parent);
     ~BasicInfoWindow() override;
 
 Q_SIGNALS:
@@ -58,7 +58,7 @@ private:
     void deleteClicked();
     void pickEntry(int shopRow);
 
-    Program& program_;
+    Session& session_;
     BasicInfoRequest request_;
     // Opened as a picker for a user without the window's right.
     PickOnly pickOnly_{false, QString()};

@@ -2,9 +2,9 @@
 
 #include "ui/Controls.h"
 
-#include "shell/Program.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,16 +73,16 @@ CatalogLook partLook()
 
 } // namespace
 
-ApplianceCatalogWindow::ApplianceCatalogWindow(Program& program, QWidget* parent)
-    : CatalogWindow(program, parent, applianceLook())
+ApplianceCatalogWindow::ApplianceCatalogWindow(Session& session, QWidget* parent)
+    : CatalogWindow(session, parent, applianceLook())
 {
 }
 
-PartCatalogWindow::PartCatalogWindow(Program& program, QWidget* parent) : CatalogWindow(program, parent, partLook()) {}
+PartCatalogWindow::PartCatalogWindow(Session& session, QWidget* parent) : CatalogWindow(session, parent, partLook()) {}
 
-CatalogWindow::CatalogWindow(Program& program, QWidget* parent, const CatalogLook& look)
-    : QDialog(parent), program_(program), look_(look),
-      statements_(std::make_unique<CatalogStatements>(program.database(), look.tables))
+CatalogWindow::CatalogWindow(Session& session, QWidget* parent, const CatalogLook& look)
+    : QDialog(parent), session_(session), look_(look),
+      statements_(std::make_unique<CatalogStatements>(session.database(), look.tables))
 {
     setObjectName(look_.objectName);
     setWindowTitle(look_.title);
@@ -212,12 +212,12 @@ void CatalogWindow::addCategory()
     // Blanks alone are no name; a name with blanks around it is stored as typed.
     const QString name = categoryBox_->text();
     if (name.trimmed().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("请输入类别在添加！"));
+        session_.prompts().inform(this, QStringLiteral("请输入类别在添加！"));
         categoryBox_->setFocus();
         return;
     }
     if (!statements_->addCategory(name)) {
-        program_.prompts().inform(this, look_.duplicateMessage, kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, look_.duplicateMessage, kErrorTitle, Prompts::Icon::Error);
         return;
     }
     // The category that was current stays current; in an empty catalogue the new one becomes current.
@@ -230,15 +230,15 @@ void CatalogWindow::addCategory()
 void CatalogWindow::deleteCategory()
 {
     if (!categories_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一个要删除的记录！"), kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, QStringLiteral("请选择一个要删除的记录！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
-    if (!program_.prompts().ask(this, QStringLiteral("确认要删除吗？这样做将会删除属于这个类别的所有型号！"),
+    if (!session_.prompts().ask(this, QStringLiteral("确认要删除吗？这样做将会删除属于这个类别的所有型号！"),
                                 QStringLiteral("确认删除"), Prompts::Icon::Question))
         return;
     const int row = categories_->currentShopRow();
     if (!statements_->deleteCategory(categories_->text(row, 0))) {
-        program_.prompts().inform(this, QStringLiteral("删除失败！"), kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, QStringLiteral("删除失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
     // The category that moves into the deleted one's place becomes current, with its own models.
@@ -249,17 +249,17 @@ void CatalogWindow::deleteCategory()
 void CatalogWindow::addModel()
 {
     if (!categories_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一个类别！"));
+        session_.prompts().inform(this, QStringLiteral("请选择一个类别！"));
         return;
     }
     const QString model = modelBox_->text();
     if (model.trimmed().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("请输入型号名称！"), kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, QStringLiteral("请输入型号名称！"), kErrorTitle, Prompts::Icon::Error);
         modelBox_->setFocus();
         return;
     }
     if (!statements_->addModel(categories_->text(categories_->currentShopRow(), 0), model)) {
-        program_.prompts().inform(this, QStringLiteral("增加失败！"), kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, QStringLiteral("增加失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
     showModels();
@@ -268,12 +268,12 @@ void CatalogWindow::addModel()
 void CatalogWindow::deleteModel()
 {
     if (!models_->hasCurrentDataRow() || !categories_->hasCurrentDataRow()) {
-        program_.prompts().inform(this, QStringLiteral("请选择一个要删除记录！"), kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, QStringLiteral("请选择一个要删除记录！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
     if (!statements_->deleteModel(categories_->text(categories_->currentShopRow(), 0),
                                   models_->text(models_->currentShopRow(), 0))) {
-        program_.prompts().inform(this, QStringLiteral("删除失败！"), kErrorTitle, Prompts::Icon::Error);
+        session_.prompts().inform(this, QStringLiteral("删除失败！"), kErrorTitle, Prompts::Icon::Error);
         return;
     }
     showModels();

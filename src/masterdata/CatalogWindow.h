@@ -13,7 +13,7 @@ class QPushButton;
 namespace qinghe {
 
 class DataGrid;
-class Program;
+class Session;
 
 // What tells the two catalogue windows apart; everything else they share.
 struct CatalogLook {
@@ -35,7 +35,7 @@ struct CatalogLook {
 class CatalogWindow : public QDialog {
     Q_OBJECT
 public:
-    CatalogWindow(Program& program, QWidget* parent, const CatalogLook& look);
+    CatalogWindow(Session& session, QWidget* parent, const CatalogLook& look);
     ~CatalogWindow() override;
 
 protected:
@@ -54,7 +54,7 @@ private:
     void addModel();
     void deleteModel();
 
-    Program& program_;
+    Session& session_;
     const CatalogLook look_;
     std::unique_ptr<CatalogStatements> statements_;
 
@@ -76,14 +76,14 @@ private:
 class ApplianceCatalogWindow : public CatalogWindow {
     Q_OBJECT
 public:
-    ApplianceCatalogWindow(Program& program, QWidget* parent);
+    ApplianceCatalogWindow(Session& session, QWidget* parent);
 };
 
 // "配件信息": part names (配件) and their models (型号).
 class PartCatalogWindow : public CatalogWindow {
     Q_OBJECT
 public:
-    PartCatalogWindow(Program& program, QWidget* parent);
+    PartCatalogWindow(Session& session, QWidget* parent);
 };
 
 } // namespace qinghe

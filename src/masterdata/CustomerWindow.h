@@ -1,70 +1,57 @@
 #pragma once
 
+#include "masterdata/ContactBoxes.h"
 #include "masterdata/CustomerStatements.h"
-#include "ui/PickOnly.h"
-#include "ui/RecordEditor.h"
-#include "ui/RequiredFields.h"
-
-#include <QDialog>
-
-#include <memory>
+#include "ui/RecordWindow.h"
 
 class QComboBox;
 class QLineEdit;
 
 namespace qinghe {
 
-class DataGrid;
-class Program;
-class RecordFrame;
-class RecordCursor;
-class SearchBar;
+class CustomerListModel;
+class Session;
 
 // The shop's customers: list, gender filter, search, add, change, delete; the customer picker of the
 // intake form.
-class CustomerWindow : public QDialog {
+class CustomerWindow : public RecordWindow {
     Q_OBJECT
 public:
-    CustomerWindow(Program& program, QWidget* parent);
+    // Opened to keep the customers, or to pick one for the intake form.
+    enum class Use { Manage, Pick };
+
+    CustomerWindow(Session& session, Use use, QWidget* parent);
+
+Q_SIGNALS:
+    // A double-click picked this customer (only when opened to pick); the window closes after it.
+    void customerPicked(const QString& name, const QString& phone, const QString& mobile, const QString& email,
+                        const QString& address);
 
 private:
     void buildControls();
-    void reloadList();
-    // The form follows the list just filled (see qinghe::followReload).
-    void followReload();
-    void fillRow(int shopRow, const RecordCursor& rows);
-    void clearContactBoxes();
-    CustomerRecord typedCustomer() const;
 
-    void currentRowChanged(int shopRow);
-    void newClicked();
-    void changeClicked();
-    void saveClicked();
-    void saveChange();
-    void saveNew();
-    void deleteClicked();
-    void searchClicked();
+    // The customer in the form, and its statements.
+    bool showRecord(qint64 key) override;
+    void clearForm(Clearing clearing) override;
+    CustomerRecord typedCustomer(const QString& number) const;
+    QString nextNumber() override;
+    Outcome addRecord() override;
+    Outcome changeRecord(qint64 key) override;
+    Outcome removeRecord(qint64 key) override;
+    // The lists: first page by gender, searches.
+    RowWriter writer();
+    void listChosen() override;
+    void search(const QString& value) override;
     void pickCustomer();
 
-    Program& program_;
-    // Opened as a picker for a user without the window's right.
-    PickOnly pickOnly_{false, QString()};
-    std::unique_ptr<CustomerStatements> statements_;
-    std::unique_ptr<RecordEditor> editor_;
-    RequiredFields required_;
+    Session& session_;
+    Use use_;
+    CustomerStatements statements_;
+    CustomerListModel* model_;
 
-    QComboBox* displayFilter_ = nullptr;
-    SearchBar* search_ = nullptr;
-    DataGrid* grid_ = nullptr;
     QLineEdit* number_ = nullptr;
-    QLineEdit* name_ = nullptr;
     QComboBox* gender_ = nullptr;
-    QLineEdit* phone_ = nullptr;
-    QLineEdit* mobile_ = nullptr;
-    QLineEdit* email_ = nullptr;
-    QLineEdit* address_ = nullptr;
-    QLineEdit* remark_ = nullptr;
-    RecordFrame* form_ = nullptr;
+    ContactBoxes contacts_;
 };
 
 } // namespace qinghe

@@ -1,76 +1,68 @@
 #pragma once
 
+#include "masterdata/PartListModel.h"
 #include "masterdata/PartStockStatements.h"
-#include "ui/PickOnly.h"
-#include "ui/RecordEditor.h"
-#include "ui/RequiredFields.h"
+#include "ui/ListRequest.h"
+#include "ui/RecordWindow.h"
 
-#include <QDialog>
-
-#include <memory>
-
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QAction;
 class QMenu;
 
 namespace qinghe {
 
-class DataGrid;
-class Program;
-class RecordFrame;
-class RecordCursor;
-class SearchBar;
+class PartPickTarget;
+class Session;
 
 // The parts stock: list, alarm list, search, add, change, delete, restock; the part picker of the
 // repair window.
-class PartStockWindow : public QDialog {
+class PartStockWindow : public RecordWindow {
     Q_OBJECT
 public:
-    PartStockWindow(Program& program, QWidget* parent);
-    ~PartStockWindow() override;
+    // `request` asks for the alarm list (its statement) instead of the normal list; a double-click on a
+    // part hands it to `pickTarget` (the repair window that opened this one), when there is one.
+    PartStockWindow(Session& session, ListRequest request, PartPickTarget* pickTarget, QWidget* parent);
 
     // Shows the stock's total value and the first 100 parts again, while the display filter reads "全部".
     void reloadPartList();
-    // Puts the grid back on a row (at the purchase price column) and shows that row's part.
-    void returnToRow(int shopRow);
 
 private:
     void buildControls();
-    void showAlarmList();
-    void showNormalList();
-    void fillRow(int shopRow, const RecordCursor& rows, int lastColumn);
-    void clearPartBoxes(bool withOperator);
-    PartValues typedPart() const;
 
-    void currentRowChanged(int shopRow);
+    // The part in the form, and its statements.
+    bool showRecord(qint64 key) override;
+    void clearForm(Clearing clearing) override;
     void partNameChosen();
-    void newClicked();
-    void changeClicked();
-    void saveClicked();
-    void saveChange();
-    void saveNew();
-    void deleteClicked();
-    void searchClicked();
+    PartValues typedPart(const QString& number) const;
+    QString nextNumber() override;
+    Outcome addRecord() override;
+    Outcome changeRecord(qint64 key) override;
+    Outcome removeRecord(qint64 key) override;
+    // The lists: the first 100 parts, the alarm list, searches.
+    RowWriter writer(PartListModel::Column lastColumn);
+    void listChosen() override;
+    void showAlarmList(const ListStatement& statement);
+    void search(const QString& value) override;
+    // Puts the grid back on a row (at the purchase price column) and shows that row's part as stored.
+    void returnToRow(int shopRow);
+
     void gridMenuRequested(const QPoint& position);
     void restockChosen();
     void pickPart();
 
-    Program& program_;
-    // Opened as a picker for a user without the window's right.
-    PickOnly pickOnly_{false, QString()};
-    std::unique_ptr<PartStockStatements> statements_;
-    std::unique_ptr<RecordEditor> editor_;
-    RequiredFields required_;
+    Session& session_;
+    PartPickTarget* pickTarget_;
+    PartStockStatements statements_;
+    PartListModel* model_;
+    // The last column the list shows (the alarm list and a search show fewer).
+    PartListModel::Column listedUpTo_ = PartListModel::Operator;
 
-    QComboBox* displayFilter_ = nullptr;
-    SearchBar* search_ = nullptr;
     QLineEdit* total_ = nullptr;
-    DataGrid* grid_ = nullptr;
     QLineEdit* partNumber_ = nullptr;
     QComboBox* name_ = nullptr;
-    QComboBox* model_ = nullptr;
+    QComboBox* modelBox_ = nullptr;
     QLineEdit* alarmLevel_ = nullptr;
     QLineEdit* quantity_ = nullptr;
     QLabel* purchasePriceCaption_ = nullptr;
@@ -78,7 +70,6 @@ private:
     QLineEdit* salePrice_ = nullptr;
     QComboBox* supplier_ = nullptr;
     QComboBox* operator_ = nullptr;
-    RecordFrame* form_ = nullptr;
     QMenu* gridMenu_ = nullptr;
     QAction* restockAction_ = nullptr;
 };

@@ -3,10 +3,9 @@
 #include "data/NameLists.h"
 #include "masterdata/PartStockRules.h"
 #include "masterdata/PartStockStatements.h"
-#include "masterdata/PartStockWindow.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +17,12 @@
 
 namespace qinghe {
 
-RestockWindow::RestockWindow(Program& program, PartStockWindow& stock)
-    : QDialog(&stock), program_(program), stock_(stock)
+RestockWindow::RestockWindow(Session& session, RestockRequest request, QWidget* parent)
+    : QDialog(parent), session_(session), request_(std::move(request))
 {
     setObjectName(QStringLiteral("RestockWindow"));
-    setWindowTitle(QStringLiteral("正在为编号为[PJ-") + program_.passedValues[0] + QStringLiteral("]续货"));
+    setWindowTitle(QStringLiteral("正在为编号为[PJ-") + QString::number(request_.passedValues.partNumber) +
+                   QStringLiteral("]续货"));
     resize(237, 122);
 
     operator_ = editableCombo(QStringLiteral("组_操作员"), this);
@@ -52,7 +52,7 @@ RestockWindow::RestockWindow(Program& program, PartStockWindow& stock)
     connect(okButton_, &QPushButton::clicked, this, &RestockWindow::restock);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    operator_->addItems(nameList(program_.database(), NameList::Employees));
+    operator_->addItems(nameList(session_.database(), NameList::Employees));
     operator_->setCurrentIndex(-1);
 }
 
@@ -60,26 +60,26 @@ void RestockWindow::restock()
 {
     const QString errorTitle = QStringLiteral("错误！");
     if (operator_->currentText().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("操作员不能为空！"), errorTitle);
+        session_.prompts().inform(this, QStringLiteral("操作员不能为空！"), errorTitle);
         operator_->setFocus();
         return;
     }
     // A box holding only "-" has no quantity in it either.
     const auto quantity = parseWholeNumber(quantity_->text());
     if (!quantity) {
-        program_.prompts().inform(this, QStringLiteral("续货数量不能为空！"), errorTitle);
+        session_.prompts().inform(this, QStringLiteral("续货数量不能为空！"), errorTitle);
         quantity_->setFocus();
         return;
     }
-    PartStockStatements statements(program_.database());
-    if (!statements.restock(program_.passedValues[0], *quantity, program_.passedValues[1], operator_->currentText(),
-                            QDate::currentDate())) {
-        program_.prompts().inform(this, QStringLiteral("续货失败！"));
+    PartStockStatements statements(session_.database());
+    if (!statements.restock(QString::number(request_.passedValues.partNumber), *quantity,
+                            request_.passedValues.purchasePrice, operator_->currentText(), QDate::currentDate())) {
+        session_.prompts().inform(this, QStringLiteral("续货失败！"));
         return;
     }
-    stock_.reloadPartList();
-    stock_.returnToRow(program_.handOffNumber);
-    program_.prompts().inform(this, QStringLiteral("续货成功！"));
+    // The stock window shows the new stock before the dialog says it is stored.
+    Q_EMIT restocked(request_.handOffNumber);
+    session_.prompts().inform(this, QStringLiteral("续货成功！"));
 }
 
 } // namespace qinghe

@@ -3,9 +3,9 @@
 #include "data/Gb18030.h"
 #include "data/IniFile.h"
 #include "data/SoftSettings.h"
-#include "shell/Program.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
+#include "ui/Session.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -44,7 +44,7 @@ bool fitsTheFile(const QString& value)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(Program& program, QWidget* parent) : QDialog(parent), program_(program)
+SettingsWindow::SettingsWindow(Session& session, QWidget* parent) : QDialog(parent), session_(session)
 {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QStringLiteral("软件信息设置"));
@@ -88,7 +88,7 @@ void SettingsWindow::leavePage(int page)
 {
     // The edits stay in the page's boxes when the user declines; closing asks about them again.
     if (!pageEdited(page) ||
-        !program_.prompts().ask(this, tabs_->tabText(page) + QStringLiteral("的修改还没有保存，现在保存吗？"),
+        !session_.prompts().ask(this, tabs_->tabText(page) + QStringLiteral("的修改还没有保存，现在保存吗？"),
                                 QStringLiteral("信息："), Prompts::Icon::Question))
         return;
     if (!(page == 0 ? saveInfo() : saveOther()))
@@ -98,7 +98,7 @@ void SettingsWindow::leavePage(int page)
 void SettingsWindow::reject()
 {
     if ((pageEdited(0) || pageEdited(1)) &&
-        !program_.prompts().ask(this, QStringLiteral("有修改还没有保存，确定放弃这些修改并关闭吗？"),
+        !session_.prompts().ask(this, QStringLiteral("有修改还没有保存，确定放弃这些修改并关闭吗？"),
                                 QStringLiteral("信息："), Prompts::Icon::Question))
         return;
     QDialog::reject();
@@ -182,7 +182,7 @@ QWidget* SettingsWindow::buildOtherPage()
 
 void SettingsWindow::load()
 {
-    const SoftSettings settings(program_.folder().root());
+    const SoftSettings settings(session_.folder().root());
     softwareName_->setText(settings.softwareName());
     shopName_->setText(settings.shopName());
     phone_->setText(settings.phone());
@@ -191,7 +191,7 @@ void SettingsWindow::load()
     windowPicture_->setText(settings.windowPicture());
     backgroundPicture_->setText(settings.backgroundPicture());
     // The switch as this sign-in uses it, not as the file may have been edited since.
-    (program_.showPurchasePrice ? showPrices_ : hidePrices_)->setChecked(true);
+    (session_.showPurchasePrice ? showPrices_ : hidePrices_)->setChecked(true);
     markSaved(0);
     markSaved(1);
 }
@@ -199,8 +199,8 @@ void SettingsWindow::load()
 void SettingsWindow::choosePicture(QLineEdit* box)
 {
     // The picture is neither tested nor loaded here: an unreadable one simply shows nothing later.
-    const QString folder = box->text().isEmpty() ? program_.folder().root() : QFileInfo(box->text()).absolutePath();
-    const QString chosen = program_.prompts().openFile(this, QStringLiteral("选择图片"), folder, kPictureFilter);
+    const QString folder = box->text().isEmpty() ? session_.folder().root() : QFileInfo(box->text()).absolutePath();
+    const QString chosen = session_.prompts().openFile(this, QStringLiteral("选择图片"), folder, kPictureFilter);
     if (!chosen.isEmpty())
         box->setText(chosen);
 }
@@ -215,7 +215,7 @@ void SettingsWindow::fillDefaults()
 bool SettingsWindow::saveInfo()
 {
     if (softwareName_->text().trimmed().isEmpty()) {
-        program_.prompts().inform(this, QStringLiteral("请输入软件名称！"));
+        session_.prompts().inform(this, QStringLiteral("请输入软件名称！"));
         softwareName_->setFocus();
         return false;
     }
@@ -235,7 +235,7 @@ bool SettingsWindow::saveInfo()
         if (value == savedValues_[0].value(i) && !fitsTheFile(value))
             continue;
         if (!fitsTheFile(value)) {
-            program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n内容太长：") + key,
+            session_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n内容太长：") + key,
                                       QStringLiteral("信息："), Prompts::Icon::Error);
             box->setFocus();
             return false;
@@ -243,15 +243,15 @@ bool SettingsWindow::saveInfo()
         entries.push_back({key, value});
     }
     // The seven keys in one rewrite of the file, each as typed: all of them are saved or none.
-    SoftSettings settings(program_.folder().root());
+    SoftSettings settings(session_.folder().root());
     const bool written = settings.setValues(SoftSettings::infoSection(), entries);
     if (!written) {
-        program_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n") + settings.file().errorText(),
+        session_.prompts().inform(this, QStringLiteral("软件信息保存失败！\n") + settings.file().errorText(),
                                   QStringLiteral("信息："), Prompts::Icon::Error);
         return false;
     }
     markSaved(0);
-    program_.prompts().inform(this, QStringLiteral("软件信息保存成功"));
+    session_.prompts().inform(this, QStringLiteral("软件信息保存成功"));
     Q_EMIT saved();
     return true;
 }
@@ -259,16 +259,16 @@ bool SettingsWindow::saveInfo()
 bool SettingsWindow::saveOther()
 {
     const bool show = showPrices_->isChecked();
-    SoftSettings settings(program_.folder().root());
+    SoftSettings settings(session_.folder().root());
     if (!settings.setValue(SoftSettings::settingsSection(), QStringLiteral("显示进货价"),
                            show ? QStringLiteral("真") : QStringLiteral("假"))) {
-        program_.prompts().inform(this, QStringLiteral("其他信息保存失败！\n") + settings.file().errorText(),
+        session_.prompts().inform(this, QStringLiteral("其他信息保存失败！\n") + settings.file().errorText(),
                                   QStringLiteral("信息："), Prompts::Icon::Error);
         return false;
     }
     markSaved(1);
-    program_.prompts().inform(this, QStringLiteral("其他信息保存成功!"));
-    program_.showPurchasePrice = show;
+    session_.prompts().inform(this, QStringLiteral("其他信息保存成功!"));
+    session_.showPurchasePrice = show;
     return true;
 }
 

@@ -10,7 +10,7 @@ class QTabWidget;
 
 namespace qinghe {
 
-class Program;
+class Session;
 
 // 软件信息设置: edits the shop's settings file. The page "软件信息" saves the software's and the shop's names, the
 // telephone, the address and the three picture paths; the page "其他设置" saves whether purchase
@@ -19,7 +19,7 @@ class Program;
 class SettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    SettingsWindow(Program& program, QWidget* parent);
+    SettingsWindow(Session& session, QWidget* parent);
 
     // The file choice of the three "更换" buttons, in Qt's form.
     static inline const QString kPictureFilter = QStringLiteral("图片文件 (*.jpg *.bmp *.png *.gif)");
@@ -46,7 +46,7 @@ private:
     void markSaved(int page) { savedValues_[page] = pageValues(page); }
     void leavePage(int page);
 
-    Program& program_;
+    Session& session_;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* softwareName_ = nullptr;
     QLineEdit* shopName_ = nullptr;

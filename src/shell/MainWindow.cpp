@@ -320,13 +320,11 @@ void MainWindow::setUserLabels(const QString& userName, const QString& schemeNam
 
 void MainWindow::openReminderList(Reminder reminder)
 {
-    if (reminder == Reminder::LowStock) {
-        program_.listMode = ListMode::AlarmList;
-        program_.listStatement = reminderList(reminder, QDate::currentDate());
-        program_.openPartStockWindow(this);
-    } else {
-        program_.openRepairWindow(this, ListRequest::alarmList(reminderList(reminder, QDate::currentDate())));
-    }
+    const ListStatement list = reminderList(reminder, QDate::currentDate());
+    if (reminder == Reminder::LowStock)
+        program_.openPartStockWindow(this, ListRequest::alarmList(list));
+    else
+        program_.openRepairWindow(this, ListRequest::alarmList(list));
 }
 
 void MainWindow::openSettings()

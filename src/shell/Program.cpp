@@ -20,11 +20,7 @@ Program::Program(const QString& programDir, QObject* parent) : QObject(parent), 
 {
     // A scheme rename cut off by a crash is finished before anyone signs in.
     shop().setStoresOpenedHook([](StoreRegistry& stores) { SchemeStatements::finishRename(stores); });
-    setLedgerOpener([this](QWidget* parent, const ListRequest& request) {
-        listMode = request.listMode;
-        listStatement = request.listStatement;
-        openLedgerWindow(parent);
-    });
+    setLedgerOpener([this](QWidget* parent, const ListRequest& request) { openLedgerWindow(parent, request); });
 }
 
 Program::~Program() = default;

@@ -7,7 +7,6 @@
 #include "data/ShopFolder.h"
 #include "data/ShopInfo.h"
 #include "data/ShopSession.h"
-#include "shell/HandOff.h"
 #include "ui/Session.h"
 
 #include <QObject>
@@ -25,6 +24,7 @@ class IntakeWindow;
 class LedgerWindow;
 struct IntakeRequest;
 class MainWindow;
+class PartPickTarget;
 class PartStockWindow;
 class Prompts;
 class RepairWindow;
@@ -45,9 +45,9 @@ public:
     MainWindow* mainWindow() const;
     void setMainWindow(MainWindow* window);
 
-    // Opens a modal window over `parent` and waits for it: open<CustomerWindow>(this). The window
-    // class takes (Program&, QWidget* parent). The hand-off values (IntakeMode, ListMode,
-    // ListStatement, ...) are set by the caller just before.
+    // Opens a modal window over `parent` and waits for it: open<EmployeeWindow>(this). The window
+    // class takes (Program&, QWidget* parent); a window opened with values takes them as a typed
+    // argument instead and is opened by name below.
     template <class Window> void open(QWidget* parent)
     {
         open<Window>(parent, [](Window&) {});
@@ -64,20 +64,13 @@ public:
     void openIntakeWindow(QWidget* parent, const IntakeRequest& request);
     void openCustomerWindow(QWidget* parent);
     void openRepairWindow(QWidget* parent, const ListRequest& request = {});
-    void openPartStockWindow(QWidget* parent);
-    void openLedgerWindow(QWidget* parent);
+    // The parts stock on the list the request asks for; a part picked there goes to `pickTarget`.
+    void openPartStockWindow(QWidget* parent, ListRequest request = {}, PartPickTarget* pickTarget = nullptr);
+    // The ledger on the list the request asks for.
+    void openLedgerWindow(QWidget* parent, ListRequest request = {});
 
-    // Values windows still hand each other through the program (going: each becomes an argument of
-    // the window it opens).
-    int handOffNumber = HandOffNumber::None; // see shell/HandOff.h for the numbers
-    ListMode listMode = ListMode::Default;
-    ListStatement listStatement;
-    QString editMode;
-    std::array<QString, 2> passedValues;
     // How long the preload window shows before the main window (ms). Tests shorten it.
     int preloadWaitMs = 1000;
-    // The ledger's entry state (adding or changing) outlives the ledger window, as the shop expects.
-    int ledgerEntryMode = 0;
 
 private:
     InstallationLock lock_;

@@ -13,13 +13,25 @@ void Program::openIntakeWindow(QWidget* parent, const IntakeRequest& request)
     IntakeWindow window(*this, request, parent);
     window.exec();
 }
-void Program::openCustomerWindow(QWidget* parent) { open<CustomerWindow>(parent); }
+void Program::openCustomerWindow(QWidget* parent)
+{
+    CustomerWindow window(*this, CustomerWindow::Use::Manage, parent);
+    window.exec();
+}
 void Program::openRepairWindow(QWidget* parent, const ListRequest& request)
 {
     RepairWindow window(*this, request, parent);
     window.exec();
 }
-void Program::openPartStockWindow(QWidget* parent) { open<PartStockWindow>(parent); }
-void Program::openLedgerWindow(QWidget* parent) { open<LedgerWindow>(parent); }
+void Program::openPartStockWindow(QWidget* parent, ListRequest request, PartPickTarget* pickTarget)
+{
+    PartStockWindow window(*this, std::move(request), pickTarget, parent);
+    window.exec();
+}
+void Program::openLedgerWindow(QWidget* parent, ListRequest request)
+{
+    LedgerWindow window(*this, std::move(request), parent);
+    window.exec();
+}
 
 } // namespace qinghe

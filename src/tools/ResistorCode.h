@@ -11,7 +11,7 @@
 // so 1.0K stays 1.0K). No widgets: the window shows what these say.
 namespace qinghe {
 
-// The program-wide ResistorKind texts; anything but the four-band one reads as five bands.
+// The ResistorKind texts; anything but the four-band one reads as five bands.
 inline const QString kFourBandKind = QStringLiteral("四环电阻");
 inline const QString kFiveBandKind = QStringLiteral("五环电阻");
 

@@ -1,14 +1,19 @@
 #include "ui/RecordEditor.h"
 
-#include "ui/DataGrid.h"
-
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace qinghe {
 
+RecordEditor::RecordEditor() : RecordEditor(Look{}) {}
+
 RecordEditor::RecordEditor(Look look, State initial) : look_(std::move(look)), state_(initial) {}
+
+void RecordEditor::setLook(Look look)
+{
+    look_ = std::move(look);
+    show(state_);
+}
 
 QString RecordEditor::captionOf(State state) { return state == State::Adding ? kCancelCaption : kNewCaption; }
 
@@ -25,19 +30,6 @@ QString RecordEditor::hintOf(State state)
     return {};
 }
 
-QString RecordEditor::editModeOf(State state) const
-{
-    switch (state) {
-    case State::Adding:
-        return look_.addingMode;
-    case State::Changing:
-        return look_.changingMode;
-    case State::Browsing:
-        break;
-    }
-    return {};
-}
-
 void RecordEditor::show(State state)
 {
     state_ = state;
@@ -45,23 +37,6 @@ void RecordEditor::show(State state)
         look_.newButton->setText(captionOf(state));
     if (look_.hint)
         look_.hint->setText(hintOf(state));
-    if (look_.editMode)
-        *look_.editMode = editModeOf(state);
-}
-
-void followReload(DataGrid& grid, RecordEditor& editor, int codeColumn, const QString& code,
-                  const std::function<void()>& showNothing)
-{
-    if (editor.state() == RecordEditor::State::Adding || code.isEmpty())
-        return;
-    const int row = grid.findShopRow(codeColumn, code);
-    if (row == grid.noRow()) {
-        editor.browse();
-        showNothing();
-        return;
-    }
-    const QSignalBlocker keepTyped(editor.state() == RecordEditor::State::Changing ? &grid : nullptr);
-    grid.setCurrentShopRow(row);
 }
 
 } // namespace qinghe

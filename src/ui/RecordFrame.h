@@ -27,16 +27,6 @@ public:
     // top bar, the grid taking the spare height, and this frame with 关闭(Esc).
     void finish(HintPlace hintPlace, QLayout* top, QWidget* grid);
 
-    template <class Window>
-    void onButtons(Window* window, void (Window::*onNew)(), void (Window::*onChange)(), void (Window::*onSave)(),
-                   void (Window::*onDelete)())
-    {
-        connect(newButton_, &QPushButton::clicked, window, onNew);
-        connect(changeButton_, &QPushButton::clicked, window, onChange);
-        connect(saveButton_, &QPushButton::clicked, window, onSave);
-        connect(deleteButton_, &QPushButton::clicked, window, onDelete);
-    }
-
     // A window opened as a picker without its right: the notice goes on top, the four buttons off.
     void showPickOnly(const PickOnly& pickOnly);
 

@@ -18,7 +18,9 @@ SearchBar::SearchBar(const Names& names, const QStringList& fields, QWidget* par
     fieldList_->addItems(fields);
     textBox_ = named(new QLineEdit(parent), names.textBox);
     button_ = namedButton(names.button, QStringLiteral("开始"), parent);
-    countLabel_ = named(new QLabel(parent), names.countLabel);
+    // A list that counts nothing has no count label.
+    if (!names.countLabel.isEmpty())
+        countLabel_ = named(new QLabel(parent), names.countLabel);
     connect(button_, &QPushButton::clicked, this, &SearchBar::requestSearch);
     connect(textBox_, &QLineEdit::returnPressed, this, &SearchBar::requestSearch);
 }

@@ -21,7 +21,7 @@ class Prompts;
 class SearchBar : public QObject {
     Q_OBJECT
 public:
-    // The objectNames of the four controls.
+    // The objectNames of the four controls; without a count label name the bar has none.
     struct Names {
         QString fieldList;
         QString textBox;

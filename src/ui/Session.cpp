@@ -31,7 +31,7 @@ void Session::reportDataFailure(DataFailure failure)
     if (failureShowing_ || failure == DataFailure::None)
         return;
     failureShowing_ = true;
-    QTimer::singleShot(0, &failureContext_, [this, failure] {
+    QTimer::singleShot(0, &lifetime_, [this, failure] {
         prompts_->inform(QApplication::activeModalWidget(), failureMessage(failure), QStringLiteral("错误"),
                          Prompts::Icon::Error);
         failureShowing_ = false;

@@ -61,6 +61,10 @@ public:
     void openLedger(QWidget* parent, const ListRequest& request);
     void setLedgerOpener(std::function<void(QWidget* parent, const ListRequest& request)> opener);
 
+    // An object that lives as long as the session: a window attaches to it what it keeps from one opening
+    // to the next during the run (the ledger its entry mode).
+    QObject& lifetime() { return lifetime_; }
+
     // Who signed in, and what the shop's settings said at sign-in.
     LoginContext loginContext;
     std::array<bool, 16> permissionFlags{}; // slots 1..15, true = forbidden; slot 0 unused
@@ -75,8 +79,8 @@ private:
     std::unique_ptr<Prompts> prompts_;
     std::function<void(QWidget*, const ListRequest&)> ledgerOpener_;
     bool failureShowing_ = false;
-    // The message waits for the window's work to end; it goes with the session.
-    QObject failureContext_;
+    // Also the context of a failure message waiting for the window's work to end: it goes with the session.
+    QObject lifetime_;
 };
 
 } // namespace qinghe

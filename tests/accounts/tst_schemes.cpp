@@ -15,13 +15,13 @@
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -136,19 +136,23 @@ class SchemesTest : public QObject {
         showActive(list_.get());
         return list_.get();
     }
-    QListWidget* listBox() { return child<QListWidget>(list_.get(), QStringLiteral("列表框1")); }
-    QStringList listed()
+    QAbstractItemView* listBox() { return child<QAbstractItemView>(list_.get(), QStringLiteral("列表框1")); }
+    // The list's items as its view shows them.
+    static QStringList items(QAbstractItemView* view)
     {
-        QStringList items;
-        for (int i = 0; i < listBox()->count(); ++i)
-            items << listBox()->item(i)->text();
-        return items;
+        QStringList texts;
+        for (int row = 0; view && row < view->model()->rowCount(); ++row)
+            texts << view->model()->index(row, 0).data().toString();
+        return texts;
     }
+    QStringList listed() { return items(listBox()); }
+    // Chooses the item as a click does.
+    void chooseRow(int row) { listBox()->setCurrentIndex(listBox()->model()->index(row, 0)); }
     void choose(const QString& item)
     {
-        const QList<QListWidgetItem*> found = listBox()->findItems(item, Qt::MatchExactly);
-        QVERIFY2(!found.isEmpty(), qPrintable(item));
-        listBox()->setCurrentItem(found.first());
+        const int row = int(listed().indexOf(item));
+        QVERIFY2(row >= 0, qPrintable(item));
+        chooseRow(row);
     }
     bool clickList(const char* button) { return click(child<QPushButton>(list_.get(), QString::fromUtf8(button))); }
 
@@ -264,14 +268,12 @@ void SchemesTest::newSchemeForbidsEverythingAtSignIn()
     MessageRecord added, taken;
     driver.whenModal(QStringLiteral("SchemeListWindow"), [&](QWidget* window) {
         title = window->windowTitle();
-        auto* items = child<QListWidget>(window, QStringLiteral("列表框1"));
-        for (int i = 0; i < items->count(); ++i)
-            before << items->item(i)->text();
+        auto* list = child<QAbstractItemView>(window, QStringLiteral("列表框1"));
+        before = items(list);
         for (const char* name : {"按钮_增加方案", "按钮_修改方案", "按钮_删除", "按钮_退出"})
             captions << child<QPushButton>(window, QString::fromUtf8(name))->text();
         click(child<QPushButton>(window, QStringLiteral("按钮_增加方案")));
-        for (int i = 0; i < items->count(); ++i)
-            after << items->item(i)->text();
+        after = items(list);
         click(child<QPushButton>(window, QStringLiteral("按钮_退出")));
     });
     driver.whenModal(QStringLiteral("SchemeEditWindow"), [&](QWidget* editor) {
@@ -432,8 +434,9 @@ void SchemesTest::deleteRemovesEveryRecordOfTheName()
     QCOMPARE(prompts_->records().size(), 2);
     QCOMPARE(storedSchemes(), QStringList({schemeText("超级用户", {}), schemeText("经理", {2})}));
     QCOMPARE(listed(), QStringList({"超级用户", "经理"}));
-    QCOMPARE(listBox()->selectedItems().size(), 1);
-    QCOMPARE(listBox()->selectedItems().first()->text(), QStringLiteral("超级用户"));
+    const QModelIndexList chosen = listBox()->selectionModel()->selectedRows();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().data().toString(), QStringLiteral("超级用户"));
 }
 
 void SchemesTest::failedWritesChangeNothing()
@@ -622,7 +625,7 @@ void SchemesTest::legacySchemesOfOneNameAreEditable()
     addScheme(QStringLiteral("临时"), {3});
     openList();
     QCOMPARE(listed(), QStringList({"超级用户", "临时", "临时"}));
-    listBox()->setCurrentRow(2);
+    chooseRow(2);
     inEditor("按钮_修改方案", [&](QWidget* editor) {
         QCOMPARE(states(editor), statesOf({3}));
         QVERIFY(clickCell(grid(editor), 4, 0));
@@ -632,7 +635,7 @@ void SchemesTest::legacySchemesOfOneNameAreEditable()
     });
     QCOMPARE(storedSchemes(),
              QStringList({schemeText("超级用户", {}), schemeText("临时", {1}), schemeText("临时", {3, 5})}));
-    listBox()->setCurrentRow(1);
+    chooseRow(1);
     inEditor("按钮_修改方案", [&](QWidget* editor) { QCOMPARE(states(editor), statesOf({1})); });
 }
 

@@ -355,7 +355,6 @@ private Q_SLOTS:
         QCOMPARE(schemeShown, kClerk);
         QCOMPARE(schemePicked, -1);
         QCOMPARE(schemes, QStringList({kSuper, kClerk}));
-        QCOMPARE(program_->editMode, QStringLiteral("修改"));
         QCOMPARE(prompts_->texts(), QStringList());
         const QList<QStringList> after{account("admin", kSuper), account(QStringLiteral("小张"), kSuper)};
         QCOMPARE(stored(), after);

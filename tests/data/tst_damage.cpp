@@ -16,7 +16,6 @@
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
 #include "masterdata/PartStockWindow.h"
-#include "shell/HandOff.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "shell/ReminderCounts.h"
@@ -253,11 +252,11 @@ void DamageTest::unreadFiguresAndRecordsAreNotShownAsEmpty()
         QVERIFY(db.write(QStringLiteral("alter table %1 rename to %1_不见").arg(QString::fromUtf8(table))));
 
     {
-        LedgerWindow ledger(*program, nullptr);
+        LedgerWindow ledger(*program, ListRequest{}, nullptr);
         QCOMPARE(ledger.windowTitle(), QStringLiteral("日常收支  合计数据读取失败"));
     }
     {
-        PartStockWindow stock(*program, nullptr);
+        PartStockWindow stock(*program, ListRequest{}, nullptr, nullptr);
         QCOMPARE(child<QLineEdit>(&stock, QStringLiteral("合计"))->text(), QStringLiteral("数据读取失败"));
     }
     {

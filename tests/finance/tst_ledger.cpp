@@ -81,7 +81,7 @@ struct Shop {
 // The ledger as the main window opens it, but shown without a modal loop of its own.
 struct Ledger {
     LedgerWindow window;
-    explicit Ledger(Program& program) : window(program, nullptr)
+    explicit Ledger(Program& program) : window(program, ListRequest{}, nullptr)
     {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -137,10 +137,11 @@ private Q_SLOTS:
     void newEntryChecks();
     void deleteAsksAndLeavesTitleUntilReload();
     void sharedVoucherNumberActsOnPickedRow();
+    void entryModeLastsForTheRun();
     void modifyWithoutShownEntryFails();
     void failedWritesSaySoAndChangeNothing();
     void doubleClickOpensExactlyThatJob();
-    void employeeListFromListMode9();
+    void employeeListFromItsRequest();
     void printOpensPreview();
     void customerBoxOffersEveryCustomer();
 };
@@ -490,6 +491,31 @@ void TestLedger::sharedVoucherNumberActsOnPickedRow()
     QCOMPARE(shop.count(), 1);
 }
 
+// 修改 in one opening holds in the next; another run of the program starts new.
+void TestLedger::entryModeLastsForTheRun()
+{
+    // 保存 with empty boxes names the first box its mode checks: the voucher when new, the amount when modifying.
+    const auto saveSays = [](Shop& shop) {
+        Ledger ledger(*shop.program);
+        shop.prompts->clear();
+        ledger.press("按钮_增加1");
+        return shop.prompts->texts();
+    };
+    Shop first;
+    QVERIFY(first.open());
+    QCOMPARE(saveSays(first), QStringList({"单据编号不能为空!"}));
+    {
+        Ledger ledger(*first.program);
+        QVERIFY(ledger.press("按钮_修改"));
+    }
+    QCOMPARE(saveSays(first), QStringList({"收入金额不能为空!"}));
+    QCOMPARE(saveSays(first), QStringList({"收入金额不能为空!"}));
+
+    Shop second;
+    QVERIFY(second.open());
+    QCOMPARE(saveSays(second), QStringList({"单据编号不能为空!"}));
+}
+
 void TestLedger::modifyWithoutShownEntryFails()
 {
     Shop shop;
@@ -576,7 +602,6 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY(doubleClickCell(ledger.grid(), 0, 0));
     QTest::qWait(500);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
-    QCOMPARE(shop.program->listMode, ListMode::Default);
 
     // The board lists exactly the entry's job, and leaves its count label alone as for any preset list.
     QStringList jobs;
@@ -593,10 +618,9 @@ void TestLedger::doubleClickOpensExactlyThatJob()
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(jobs, QStringList({"YW-17"}));
     QCOMPARE(count, QString());
-    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
-void TestLedger::employeeListFromListMode9()
+void TestLedger::employeeListFromItsRequest()
 {
     Shop shop;
     QVERIFY(shop.open());
@@ -607,9 +631,8 @@ void TestLedger::employeeListFromListMode9()
     shop.add({"d", today, 1, "无", 5, RestockOrigin, "8", "张师傅"});
 
     // As the employee window asks for one employee's entries, of every date.
-    shop.program->listMode = ListMode::RunStatement;
-    shop.program->listStatement = {
-        QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}};
+    const ListRequest request = ListRequest::runStatement(
+        {QStringLiteral("日常收支"), Condition::test(QStringLiteral("员工 = ?"), {QStringLiteral("张师傅")}), {}});
     QStringList listed;
     QString shownTitle;
     ModalDriver driver;
@@ -620,11 +643,10 @@ void TestLedger::employeeListFromListMode9()
         shownTitle = window->windowTitle();
         click(child<QAbstractButton>(window, QStringLiteral("按钮_关闭")));
     });
-    shop.program->openLedgerWindow(nullptr);
+    shop.program->openLedgerWindow(nullptr, request);
     QVERIFY2(driver.done(), qPrintable(driver.report()));
     QCOMPARE(listed, QStringList({"a", "c", "d"}));
     QCOMPARE(shownTitle, title("200", "5", "195"));
-    QCOMPARE(shop.program->listMode, ListMode::Default);
 }
 
 void TestLedger::printOpensPreview()

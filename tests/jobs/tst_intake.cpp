@@ -3,12 +3,12 @@
 #include "data/TextForms.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeWindow.h"
+#include "masterdata/BasicInfoWindow.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
 #include "kit/Widgets.h"
 #include "masterdata/BasicInfoStatements.h"
-#include "shell/HandOff.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 
@@ -135,7 +135,7 @@ private Q_SLOTS:
     {
         exec(QStringLiteral("delete from 客户管理"));
         exec(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 手机) values (7, '周九', '13900000000')"));
-        const WordCategory& faults = wordCategories()[size_t(HandOffNumber::FaultsCategory - 1)];
+        const WordCategory& faults = wordCategories()[size_t(BasicInfoRequest::kFaultsCategory - 1)];
         BasicInfoStatements(db()).add(faults, QStringLiteral("不开机"));
         const QStringList faultsBefore = BasicInfoStatements(db()).entries(faults);
         program_->permissionFlags.fill(true);

@@ -111,10 +111,10 @@ private Q_SLOTS:
         std::unique_ptr<QDialog> dialog;
         DataGrid* grid = nullptr;
         if (window == QStringLiteral("LedgerWindow")) {
-            dialog = std::make_unique<LedgerWindow>(*shop.program, nullptr);
+            dialog = std::make_unique<LedgerWindow>(*shop.program, ListRequest{}, nullptr);
             grid = child<DataGrid>(dialog.get(), QStringLiteral("高级表格1"));
         } else {
-            dialog = std::make_unique<PartStockWindow>(*shop.program, nullptr);
+            dialog = std::make_unique<PartStockWindow>(*shop.program, ListRequest{}, nullptr, nullptr);
             grid = child<DataGrid>(dialog.get(), QStringLiteral("配件表格"));
         }
         QVERIFY(grid);

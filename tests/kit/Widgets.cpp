@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -175,6 +177,23 @@ bool doubleClickCell(QAbstractItemView* view, int modelRow, int column)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
     return true;
+}
+
+QString shownEditingState(QWidget* window)
+{
+    auto* newButton = child<QPushButton>(window, QStringLiteral("按钮_新建"));
+    auto* hintLabel = child<QLabel>(window, QStringLiteral("标签_操作"));
+    if (!newButton || !hintLabel)
+        return {};
+    const QString caption = newButton->text();
+    const QString hint = hintLabel->text();
+    if (caption == QStringLiteral("取消") && hint == QStringLiteral("您正在【添加】记录！添加完成点击【保存】即可。"))
+        return QStringLiteral("adding");
+    if (caption == QStringLiteral("新建") && hint == QStringLiteral("您正在【修改】记录！修改完成点击【保存】即可。"))
+        return QStringLiteral("changing");
+    if (caption == QStringLiteral("新建") && hint.isEmpty())
+        return QStringLiteral("browsing");
+    return caption + QLatin1Char('/') + hint;
 }
 
 } // namespace qinghe::testkit

@@ -54,4 +54,8 @@ bool pick(QComboBox* combo, const QString& itemText);
 bool clickCell(QAbstractItemView* view, int modelRow, int column = 0);
 bool doubleClickCell(QAbstractItemView* view, int modelRow, int column = 0);
 
+// A record window's editing state as its form shows it, by the caption of 按钮_新建 and the hint
+// 标签_操作: "adding", "changing" or "browsing"; the two texts where they make none of these.
+QString shownEditingState(QWidget* window);
+
 } // namespace qinghe::testkit

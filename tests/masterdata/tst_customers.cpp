@@ -67,7 +67,7 @@ class CustomersTest : public QObject {
 
     CustomerWindow* open()
     {
-        window_ = std::make_unique<CustomerWindow>(*program_, nullptr);
+        window_ = std::make_unique<CustomerWindow>(*program_, CustomerWindow::Use::Manage, nullptr);
         showActive(window_.get());
         return window_.get();
     }
@@ -77,6 +77,7 @@ class CustomersTest : public QObject {
     QPushButton* button(const char* name) { return child<QPushButton>(window_.get(), QString::fromUtf8(name)); }
     QString labelText(const char* name) { return child<QLabel>(window_.get(), QString::fromUtf8(name))->text(); }
     bool selectRow(int shopRow) { return clickCell(grid(), shopRow - 1, 1); }
+    QString shownState() { return shownEditingState(window_.get()); }
     QStringList column(int column)
     {
         QStringList texts;
@@ -128,10 +129,9 @@ private Q_SLOTS:
         for (int number = 150; number >= 1; --number)
             addCustomer(number, QStringLiteral("客户%1").arg(number), number % 2);
         QVERIFY(db().commitTransaction());
-        program_->editMode = QStringLiteral("配件添加");
         open();
         QCOMPARE(window_->windowTitle(), QStringLiteral("客户管理"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(labelText("客户_页数"), QStringLiteral("共有150条数据"));
         QCOMPARE(grid()->dataRowCount(), 100);
         QCOMPARE(grid()->text(1, 0), QStringLiteral("KH-1"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         click(button("按钮_新建"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("取消"));
         QCOMPARE(labelText("标签_操作"), kAddingHint);
-        QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-1"));
         QCOMPARE(line("编_姓名")->text(), QString());
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(stored.readString(QStringLiteral("备注")), QStringLiteral("老客户"));
 
         // Still adding, with the next number; the gender keeps its choice.
-        QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("取消"));
         QCOMPARE(labelText("标签_操作"), kAddingHint);
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-2"));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         // 取消 ends the add.
         click(button("按钮_新建"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("新建"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(labelText("标签_操作"), QString());
         QCOMPARE(line("编_客户编号")->text(), QString());
     }
@@ -332,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=1")),
                  numberTaken ? QStringLiteral("别处") : QString());
         // Still adding, with the typed customer on screen to save again, under a number still free.
-        QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_客户编号")->text(), numberTaken ? QStringLiteral("KH-2") : QStringLiteral("KH-1"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("张三"));
         QCOMPARE(line("编_手机")->text(), QStringLiteral("13900000001"));
@@ -349,23 +349,22 @@ private Q_SLOTS:
         open();
         // 修改 needs a row.
         click(button("按钮_修改"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
 
         // Selecting a row while adding ends the add and shows the customer.
         click(button("按钮_新建"));
         selectRow(1);
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("新建"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-1"));
         QCOMPARE(line("编_电话")->text(), QStringLiteral("111"));
 
         // Another row keeps the change going (only the hint goes); the save changes that customer.
         click(button("按钮_修改"));
         QCOMPARE(labelText("标签_操作"), kChangingHint);
-        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
+        QCOMPARE(shownState(), QStringLiteral("changing"));
         selectRow(2);
         QCOMPARE(labelText("标签_操作"), QString());
-        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("李四"));
         typeInto(line("编_电话"), QStringLiteral("0571-2"));
         typeInto(line("编_姓名"), QStringLiteral(" 李四 "));
@@ -376,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=2")), QStringLiteral("李四"));
         QCOMPARE(scalar(QStringLiteral("select 性别 from 客户管理 where 客户编号=2")), QStringLiteral("1"));
         QCOMPARE(scalar(QStringLiteral("select 电话 from 客户管理 where 客户编号=1")), QStringLiteral("111"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(grid()->text(2, 3), QStringLiteral("0571-2"));
 
         // A failed update says so and leaves the customer as stored.
@@ -390,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("错误"));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(scalar(QStringLiteral("select 电话 from 客户管理 where 客户编号=1")), QStringLiteral("111"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(labelText("标签_操作"), QString());
     }
 
@@ -415,7 +414,7 @@ private Q_SLOTS:
         click(button("按钮_新建"));
         typeInto(line("编_姓名"), QStringLiteral("王五"));
         tabRound();
-        QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("王五"));
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-3"));
         QVERIFY(!grid()->hasCurrentDataRow());
@@ -425,7 +424,7 @@ private Q_SLOTS:
         click(button("按钮_修改"));
         typeInto(line("编_电话"), QStringLiteral("0571-9"));
         tabRound();
-        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
+        QCOMPARE(shownState(), QStringLiteral("changing"));
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-2"));
         QCOMPARE(line("编_电话")->text(), QStringLiteral("0571-9"));
         QCOMPARE(grid()->currentShopRow(), 2);
@@ -445,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("客户资料修改成功！")});
         QCOMPARE(grid()->currentShopRow(), 1);
         click(button("按钮_修改"));
-        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
+        QCOMPARE(shownState(), QStringLiteral("changing"));
         typeInto(line("编_电话"), QStringLiteral("0571-55556666"));
         click(button("按钮_保存"));
         QCOMPARE(scalar(QStringLiteral("select 电话 from 客户管理 where 客户编号=1")), QStringLiteral("0571-55556666"));
@@ -455,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(pick(combo("组合框_客户显示"), QStringLiteral("性别为\"男\"")));
         QCOMPARE(line("编_客户编号")->text(), QString());
         QCOMPARE(line("编_电话")->text(), QString());
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QVERIFY(!grid()->hasCurrentDataRow());
 
         // A search that lists the customer being changed keeps what was typed, on its row.
@@ -483,14 +482,14 @@ private Q_SLOTS:
         click(button("按钮_新建"));
         typeInto(line("编_姓名"), QStringLiteral("王五"));
         click(button("按钮_修改"));
-        QCOMPARE(program_->editMode, QStringLiteral("客户修改"));
+        QCOMPARE(shownState(), QStringLiteral("changing"));
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-3"));
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("客户资料修改失败！")}));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(customerCount(), 2);
         QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=1")), QStringLiteral("张三"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
     }
 
     void reopenedWindowStartsBrowsing()
@@ -499,10 +498,9 @@ private Q_SLOTS:
         click(button("按钮_新建"));
         typeInto(line("编_姓名"), QStringLiteral("张三"));
         window_.reset();
-        QCOMPARE(program_->editMode, QStringLiteral("客户添加"));
 
         open();
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("新建"));
         typeInto(line("编_姓名"), QStringLiteral("张三"));
         click(button("按钮_保存"));

@@ -76,6 +76,7 @@ class EmployeesTest : public QObject {
     QPushButton* button(const char* name) { return child<QPushButton>(window_.get(), QString::fromUtf8(name)); }
     QString labelText(const char* name) { return child<QLabel>(window_.get(), QString::fromUtf8(name))->text(); }
     bool selectRow(int shopRow) { return clickCell(grid(), shopRow - 1, 1); }
+    QString shownState() { return shownEditingState(window_.get()); }
     QStringList column(int column)
     {
         QStringList texts;
@@ -122,10 +123,9 @@ private Q_SLOTS:
         add({3, QStringLiteral("郑小军"), -1, 2, 6});
         add({4, QStringLiteral("钱多多"), QVariant(), QVariant(), QVariant()});
         add({5, QStringLiteral("马国栋"), 1, 0, 1});
-        program_->editMode = QStringLiteral("客户添加");
         open();
         QCOMPARE(window_->windowTitle(), QStringLiteral("员工管理"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(grid()->dataRowCount(), 130);
         QCOMPARE(grid()->text(130, 0), QStringLiteral("YG-130"));
         QCOMPARE(grid()->row(1), QStringList({"YG-1", QStringLiteral("何志明"), "42", QStringLiteral("男"), "", "", "",
@@ -199,7 +199,7 @@ private Q_SLOTS:
         click(button("按钮_新建"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("取消"));
         QCOMPARE(labelText("标签_操作"), kAddingHint);
-        QCOMPARE(program_->editMode, QStringLiteral("员工添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-8"));
         // No gender, title or education until chosen, although the form opened on "男".
         QCOMPARE(combo("组_性别")->currentIndex(), -1);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(stored.readString(QStringLiteral("备注")), QStringLiteral("学徒"));
 
         // Still adding with the next number and an empty form; the list shows the new employee.
-        QCOMPARE(program_->editMode, QStringLiteral("员工添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("取消"));
         QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-9"));
         QCOMPARE(line("编_姓名")->text(), QString());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(employeeCount(), 3);
         QCOMPARE(scalar(QStringLiteral("select group_concat(姓名) from 员工管理 where 员工编号=9")),
                  QStringLiteral("钱七"));
-        QCOMPARE(program_->editMode, QStringLiteral("员工添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-10"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("赵六"));
     }
@@ -270,7 +270,7 @@ private Q_SLOTS:
         open();
         selectRow(2);
         click(button("按钮_修改"));
-        QCOMPARE(program_->editMode, QStringLiteral("员工修改"));
+        QCOMPARE(shownState(), QStringLiteral("changing"));
         pick(combo("组_职务"), QStringLiteral("技术员"));
         typeInto(line("编_姓名"), QStringLiteral("林婷 "));
         click(button("按钮_保存"));
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=2")), QStringLiteral("林婷 "));
         QCOMPARE(scalar(QStringLiteral("select 性别 from 员工管理 where 员工编号=2")), QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select 职务 from 员工管理 where 员工编号=1")), QStringLiteral("0"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(grid()->text(2, 4), QStringLiteral("技术员"));
 
         // 修改 during an add: the shown number YG-3 is no employee's, so nothing is stored.
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("错误"));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(employeeCount(), 2);
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
 
         // A failed update leaves the employee as stored.
         prompts_->clear();
@@ -389,11 +389,12 @@ private Q_SLOTS:
         entry("c", "李师傅");
         entry("d", "张师傅");
         open();
-        int mode = -1;
+        // Entries of 2012: the ledger's own list (this month's) would show none of them.
+        QString title;
         QStringList listed;
         ModalDriver driver;
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {
-            mode = int(program_->listMode);
+            title = ledger->windowTitle();
             auto* rows = child<DataGrid>(ledger, QStringLiteral("高级表格1"));
             for (int r = 1; rows && r < rows->rowCount(); ++r)
                 listed << rows->text(r, 0);
@@ -401,9 +402,8 @@ private Q_SLOTS:
         });
         QVERIFY(doubleClickCell(grid(), 0, 2));
         QVERIFY2(driver.done(), qPrintable(driver.report()));
-        QCOMPARE(mode, 9);
         QCOMPARE(listed, QStringList({"a", "d"}));
-        QCOMPARE(program_->listMode, ListMode::Default);
+        QCOMPARE(title, QStringLiteral("日常收支  收入合计:0元 开支合计:20元 纯利润:-20"));
 
         listed.clear();
         driver.whenModal(QStringLiteral("LedgerWindow"), [&](QWidget* ledger) {

@@ -1,7 +1,6 @@
 // Drives the parts stock window and its restock dialog on a temporary installation and checks
 // what reaches the shop database.
 #include "data/TextForms.h"
-#include "jobs/JobPartLines.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
@@ -73,9 +72,9 @@ class PartStockTest : public QObject {
         return db().query(sql, values).readFirstColumn();
     }
 
-    PartStockWindow* open()
+    PartStockWindow* open(const ListRequest& request = {})
     {
-        window_ = std::make_unique<PartStockWindow>(*program_, nullptr);
+        window_ = std::make_unique<PartStockWindow>(*program_, request, nullptr, nullptr);
         showActive(window_.get());
         return window_.get();
     }
@@ -85,6 +84,7 @@ class PartStockTest : public QObject {
     QPushButton* button(const char* name) { return child<QPushButton>(window_.get(), QString::fromUtf8(name)); }
     QString labelText(const char* name) { return child<QLabel>(window_.get(), QString::fromUtf8(name))->text(); }
     bool selectRow(int shopRow, int column = 0) { return clickCell(grid(), shopRow - 1, column); }
+    QString shownState() { return shownEditingState(window_.get()); }
 
     // Types a whole part into the boxes; an empty text leaves that box empty.
     void typePart(const QString& name, const QString& model, const QString& quantity, const QString& sale,
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("请输入进货价")}));
         QCOMPARE(QApplication::focusWidget(), line("编_进货价"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理")), QStringLiteral("1"));
-        QCOMPARE(program_->editMode, QStringLiteral("配件添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
     }
 
     void requiredFieldsInOrder()
@@ -223,7 +223,7 @@ private Q_SLOTS:
         }
         QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理")), QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("0"));
-        QCOMPARE(program_->editMode, QStringLiteral("配件添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
     }
 
     void alarmListBoundary()
@@ -233,9 +233,7 @@ private Q_SLOTS:
         addPart(3, QStringLiteral("电阻"), "1K", 9, 1, 0.5);
         addPart(4, QStringLiteral("开关"), "K1", 0, 8, 3);
         QVERIFY(db().write(QStringLiteral("insert into 配件 (名称) values ('电容')")));
-        program_->listMode = ListMode::AlarmList;
-        program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
-        open();
+        open(ListRequest::alarmList(reminderList(Reminder::LowStock, QDate::currentDate())));
         QCOMPARE(grid()->dataRowCount(), 2);
         QCOMPARE(grid()->text(1, 0), QStringLiteral("PJ-2"));
         QCOMPARE(grid()->text(2, 0), QStringLiteral("PJ-3"));
@@ -246,26 +244,26 @@ private Q_SLOTS:
         QCOMPARE(labelText("配件_页数"), QString());
         QCOMPARE(combo("组_名称")->count(), 0);
 
-        // Choosing "全部" brings the normal list; closing gives the list request back.
+        // Choosing "全部" brings the normal list.
         pick(combo("组合框_配件显示"), QStringLiteral("全部"));
         QCOMPARE(grid()->dataRowCount(), 4);
         QCOMPARE(labelText("配件_页数"), QStringLiteral("共有4条数据"));
         QCOMPARE(line("合计")->text(), QStringLiteral("38.5"));
-        window_.reset();
-        QCOMPARE(program_->listMode, ListMode::Default);
     }
 
     void openedFromRepairWindowShowsNormalList()
     {
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
-        // The board lists the waiting jobs, as a reminder opens it.
+        QVERIFY(db().write(QStringLiteral("insert into 维修业务 (业务编号, 接修日期, 客户名称, 维修人员, 维修状态) "
+                                          "values (1, ?, '张三', '李师傅', 0)"),
+                           {QDateTime::currentDateTime()}));
+        // The board lists the waiting jobs, as a reminder opens it; its 导入配件 opens the stock.
         int rows = -1;
         QString countLabel;
         driver_->whenModal(QStringLiteral("RepairWindow"), [&](QWidget* repair) {
-            program_->listMode = ListMode::AlarmList; // as left by the reminder that opened the board
-            // The part lines of the workbench open the stock to pick.
-            program_->openPartStockWindow(repair->findChild<JobPartLines*>());
+            clickCell(child<DataGrid>(repair, QStringLiteral("检修表格")), 0, 0);
+            click(child<QPushButton>(repair, QStringLiteral("超级按钮2")));
             static_cast<QDialog*>(repair)->reject();
         });
         driver_->whenModal(QStringLiteral("PartStockWindow"), [&](QWidget* stock) {
@@ -294,7 +292,7 @@ private Q_SLOTS:
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("数据重复！")}));
         QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理")), QStringLiteral("1"));
-        QCOMPARE(program_->editMode, QStringLiteral("配件添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(combo("组_名称")->currentText(), QStringLiteral("电容"));
 
         prompts_->clear();
@@ -322,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(expense.readString(QStringLiteral("员工")), QStringLiteral("张三"));
 
         // Still adding, with the next number and empty boxes; the list shows the new part.
-        QCOMPARE(program_->editMode, QStringLiteral("配件添加"));
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("取消"));
         QCOMPARE(labelText("标签_操作"), kAddingHint);
         QCOMPARE(line("编_配件编号")->text(), QStringLiteral("PJ-3"));
@@ -347,9 +345,15 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理")), QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("0"));
         QVERIFY(!db().inTransaction());
-        QCOMPARE(program_->editMode, QString());
-        QCOMPARE(labelText("标签_操作"), QString());
+        // What was typed stays, still adding, to be saved again.
+        QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_配件编号")->text(), QStringLiteral("PJ-1"));
+        QCOMPARE(combo("组_名称")->currentText(), QStringLiteral("电阻"));
+        QCOMPARE(line("编_进货价")->text(), QStringLiteral("2"));
+        prompts_->clear();
+        click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料添加成功！")}));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("1"));
     }
 
     // Another copy of the program added a part under the number shown: nothing is stored beside it,
@@ -382,13 +386,13 @@ private Q_SLOTS:
 
         // 修改 needs a row; nothing happens without one.
         click(button("按钮_修改"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
 
         // Selecting a row while adding cancels the add and shows the part.
         click(button("按钮_新建"));
         selectRow(1, 3);
         QCOMPARE(button("按钮_新建")->text(), QStringLiteral("新建"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(line("编_配件编号")->text(), QStringLiteral("PJ-1"));
         QCOMPARE(combo("组_名称")->currentText(), QStringLiteral("电容"));
         QCOMPARE(line("编_进货价")->text(), QStringLiteral("4"));
@@ -401,9 +405,9 @@ private Q_SLOTS:
         // A change, then another row ends it without saving.
         click(button("按钮_修改"));
         QCOMPARE(labelText("标签_操作"), kChangingHint);
-        QCOMPARE(program_->editMode, QStringLiteral("配件修改"));
+        QCOMPARE(shownState(), QStringLiteral("changing"));
         selectRow(2);
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(labelText("标签_操作"), QString());
 
         // A change that is stored; the name and model may repeat on a change.
@@ -417,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("成功"));
         QCOMPARE(scalar(QStringLiteral("select 数量 from 配件管理 where 配件编号=2")), QStringLiteral("12"));
         QCOMPARE(scalar(QStringLiteral("select 名称 from 配件管理 where 配件编号=2")), QStringLiteral("电容"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
         QCOMPARE(grid()->text(2, 4), QStringLiteral("12"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("0"));
 
@@ -431,7 +435,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料修改失败！")}));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(scalar(QStringLiteral("select 数量 from 配件管理 where 配件编号=1")), QStringLiteral("3"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
 
         // 保存 outside a change or an add does nothing.
         prompts_->clear();
@@ -453,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料修改失败！")}));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(scalar(QStringLiteral("select count(*) from 配件管理")), QStringLiteral("0"));
-        QCOMPARE(program_->editMode, QString());
+        QCOMPARE(shownState(), QStringLiteral("browsing"));
     }
 
     void deleteAsksFirst()
@@ -628,9 +632,7 @@ private Q_SLOTS:
         addEmployee(QStringLiteral("张三"));
         addPart(1, QStringLiteral("保险丝"), "5A", 4, 4, 1);
         addPart(2, QStringLiteral("电容"), "100uF", 5, 4, 2.5);
-        program_->listMode = ListMode::AlarmList;
-        program_->listStatement = reminderList(Reminder::LowStock, QDate::currentDate());
-        open();
+        open(ListRequest::alarmList(reminderList(Reminder::LowStock, QDate::currentDate())));
         QVERIFY(selectRow(1));
         driver_->whenModal(QStringLiteral("RestockWindow"), [&](QWidget* dialog) {
             pick(child<QComboBox>(dialog, QStringLiteral("组_操作员")), QStringLiteral("张三"));

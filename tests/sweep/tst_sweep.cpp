@@ -21,7 +21,6 @@
 #include "masterdata/PartStockWindow.h"
 #include "masterdata/RestockWindow.h"
 #include "settings/SettingsWindow.h"
-#include "shell/HandOff.h"
 #include "shell/LoginWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -229,7 +228,7 @@ std::function<void(Shop&)> pressing(const char* button)
 
 void openCustomer(Shop& shop, const QString& box)
 {
-    shop.show<CustomerWindow>(nullptr);
+    shop.show<CustomerWindow>(CustomerWindow::Use::Manage, nullptr);
     shop.press(QStringLiteral("按钮_新建"));
     shop.typeUnless(QStringLiteral("编_姓名"), QStringLiteral("张三"), box);
 }
@@ -267,7 +266,7 @@ void seedEmployee(Shop& shop)
 void openPartStock(Shop& shop, const QString& box)
 {
     seedEmployee(shop);
-    shop.show<PartStockWindow>(nullptr);
+    shop.show<PartStockWindow>(ListRequest{}, nullptr, nullptr);
     shop.press(QStringLiteral("按钮_新建"));
     ++shop.serial;
     const std::pair<const char*, QString> others[] = {
@@ -287,13 +286,11 @@ void openRestock(Shop& shop, const QString& box)
         shop.exec(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,警戒线,数量,进货价,销售价) "
                                  "values (1,'电阻','1K',1,10,2,3)"));
     shop.window.reset();
-    auto stock = std::make_unique<PartStockWindow>(*shop.program, nullptr);
+    auto stock = std::make_unique<PartStockWindow>(*shop.program, ListRequest{}, nullptr, nullptr);
     showActive(stock.get());
     clickCell(child<DataGrid>(stock.get(), QStringLiteral("配件表格")), 0, 0);
     // What the stock window's 续货 hands over for the part chosen.
-    shop.program->passedValues = {QStringLiteral("1"), QStringLiteral("2")};
-    shop.program->handOffNumber = 1;
-    auto* restock = new RestockWindow(*shop.program, *stock);
+    auto* restock = new RestockWindow(*shop.program, {{1, QStringLiteral("2")}, 1}, stock.get());
     shop.under = std::move(stock);
     shop.window.reset(restock);
     showActive(restock);
@@ -338,7 +335,7 @@ void openFollowUp(Shop& shop, const QString& box)
 
 void openLedger(Shop& shop, const QString& box)
 {
-    shop.show<LedgerWindow>(nullptr);
+    shop.show<LedgerWindow>(ListRequest{}, nullptr);
     shop.press(QStringLiteral("按钮_增加"));
     shop.typeUnless(QStringLiteral("组合框_客户"), QStringLiteral("王"), box);
     pick(shop.get<QComboBox>(QStringLiteral("组合框_类型")), QStringLiteral("收入"));
@@ -347,8 +344,7 @@ void openLedger(Shop& shop, const QString& box)
 
 void openUserEditor(Shop& shop, const QString& box)
 {
-    shop.program->editMode.clear();
-    shop.show<UserEditWindow>(nullptr);
+    shop.show<UserEditWindow>(UserEditRequest{}, nullptr);
     shop.typeUnless(QStringLiteral("编辑框_用户名"), QStringLiteral("新用户%1").arg(++shop.serial), box);
     shop.typeUnless(QStringLiteral("编辑框_密码"), QStringLiteral("pw"), box);
     pick(shop.get<QComboBox>(QStringLiteral("组合框_权限")), QStringLiteral("超级用户"));
@@ -369,11 +365,7 @@ QStringList newestPasswordMatches(Shop& shop)
     return {shop.lastShown};
 }
 
-void openSchemeEditor(Shop& shop, const QString&)
-{
-    shop.program->editMode.clear();
-    shop.show<SchemeEditWindow>(nullptr);
-}
+void openSchemeEditor(Shop& shop, const QString&) { shop.show<SchemeEditWindow>(SchemeEditRequest{}, nullptr); }
 
 void openSettings(Shop& shop, const QString&) { shop.show<SettingsWindow>(nullptr); }
 
@@ -599,17 +591,17 @@ struct SearchPlace {
 };
 
 template <class W> void showWindow(Shop& shop) { shop.show<W>(nullptr); }
+void showCustomers(Shop& shop) { shop.show<CustomerWindow>(CustomerWindow::Use::Manage, nullptr); }
+void showPartStock(Shop& shop) { shop.show<PartStockWindow>(ListRequest{}, nullptr, nullptr); }
 void showBoard(Shop& shop) { shop.show<RepairWindow>(ListRequest{}, nullptr); }
 
-const SearchPlace kCustomerBar{
-    "customers", showWindow<CustomerWindow>, "客户管理", "组_客户查找", "编_客户查找", "按_客户查找", "客户表格",
-    "KH-"};
+const SearchPlace kCustomerBar{"customers",   showCustomers, "客户管理", "组_客户查找",
+                               "编_客户查找", "按_客户查找", "客户表格", "KH-"};
 const SearchPlace kEmployeeBar{
     "employees", showWindow<EmployeeWindow>, "员工管理", "组_员工查找", "编_员工查找", "按_员工查找", "员工表格",
     "YG-"};
-const SearchPlace kPartBar{
-    "parts stock", showWindow<PartStockWindow>, "配件管理", "组_配件查找", "编_配件查找", "按_配件查找", "配件表格",
-    "PJ-"};
+const SearchPlace kPartBar{"parts stock", showPartStock, "配件管理", "组_配件查找",
+                           "编_配件查找", "按_配件查找", "配件表格", "PJ-"};
 const SearchPlace kBoardBar{"repair board", showBoard,     "维修业务", "组_业务查找",
                             "编_业务查找",  "按_业务查找", "检修表格", "YW-"};
 

@@ -29,8 +29,7 @@ private Q_SLOTS:
         QWidget form;
         auto* newButton = namedButton(QStringLiteral("按钮_新建"), RecordEditor::kNewCaption, &form);
         auto* hint = new QLabel(&form);
-        QString editMode = QStringLiteral("left by another window");
-        RecordEditor editor({newButton, hint, &editMode, QStringLiteral("配件添加"), QStringLiteral("配件修改")});
+        RecordEditor editor({newButton, hint});
         QCOMPARE(editor.state(), RecordEditor::State::Browsing);
 
         const struct {
@@ -38,12 +37,10 @@ private Q_SLOTS:
             RecordEditor::State state;
             const char* caption;
             QString hint;
-            const char* editMode;
         } steps[] = {
-            {&RecordEditor::startAdding, RecordEditor::State::Adding, "取消", RecordEditor::kAddingHint, "配件添加"},
-            {&RecordEditor::startChanging, RecordEditor::State::Changing, "新建", RecordEditor::kChangingHint,
-             "配件修改"},
-            {&RecordEditor::browse, RecordEditor::State::Browsing, "新建", QString(), ""},
+            {&RecordEditor::startAdding, RecordEditor::State::Adding, "取消", RecordEditor::kAddingHint},
+            {&RecordEditor::startChanging, RecordEditor::State::Changing, "新建", RecordEditor::kChangingHint},
+            {&RecordEditor::browse, RecordEditor::State::Browsing, "新建", QString()},
         };
         for (const auto& step : steps) {
             (editor.*step.step)();
@@ -51,7 +48,6 @@ private Q_SLOTS:
             QCOMPARE(editor.isEditing(), step.state != RecordEditor::State::Browsing);
             QCOMPARE(newButton->text(), QString::fromUtf8(step.caption));
             QCOMPARE(hint->text(), step.hint);
-            QCOMPARE(editMode, QString::fromUtf8(step.editMode));
         }
 
         // A window that shows nothing of the state still keeps it.

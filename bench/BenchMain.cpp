@@ -14,7 +14,7 @@
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
 #include "shell/Program.h"
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>

@@ -18,7 +18,7 @@
 #include "masterdata/PartStockWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
 #include <QDir>

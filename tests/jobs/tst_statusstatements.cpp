@@ -5,7 +5,7 @@
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "kit/Widgets.h"
 #include "masterdata/PartStockWindow.h"
 #include "shell/Program.h"
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>

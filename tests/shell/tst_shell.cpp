@@ -13,7 +13,7 @@
 #include "shell/ChineseDateLabel.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 #include "ui/ClickLabel.h"
 #include "ui/DataGrid.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 
 #include <QMainWindow>
 

@@ -1,4 +1,4 @@
-#include "shell/ReminderCounts.h"
+#include "reminders/ReminderCounts.h"
 
 #include "data/SchemaNames.h"
 #include "data/TextForms.h"

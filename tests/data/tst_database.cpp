@@ -123,6 +123,10 @@ private Q_SLOTS:
         QCOMPARE(c.readText(QStringLiteral("维修费")), QStringLiteral("100"));
         QCOMPARE(c.readText(QStringLiteral("服务费")), QStringLiteral("0.3"));
         QCOMPARE(c.readText(QStringLiteral("费用说明")), QString());
+        // The same typed values on both engines: money a double, a key an integer, nothing not valid.
+        QCOMPARE(c.value(QStringLiteral("配件费用")).typeId(), int(QMetaType::Double));
+        QCOMPARE(c.value(QStringLiteral("业务编号")).typeId(), int(QMetaType::LongLong));
+        QVERIFY(!c.value(QStringLiteral("费用说明")).isValid());
     }
 
     void valuesAreStoredVerbatim()

@@ -8,26 +8,23 @@ namespace qinghe {
 
 namespace {
 
-// The settings the shop reads from a connection string, and the field each one fills.
+// The libpq settings the shop reads from a connection string, and the field each one fills.
+struct Setting {
+    const char* keyword;
+    QString ServerAddress::*field;
+};
+constexpr Setting kSettings[] = {
+    {"host", &ServerAddress::host},         {"port", &ServerAddress::port},
+    {"dbname", &ServerAddress::database},   {"user", &ServerAddress::user},
+    {"sslmode", &ServerAddress::sslMode},   {"sslrootcert", &ServerAddress::sslRootCert},
+    {"password", &ServerAddress::password}, {"passfile", &ServerAddress::passFile},
+};
+
 QString* fieldFor(ServerAddress& address, const char* keyword)
 {
-    const QByteArray k(keyword);
-    if (k == "host")
-        return &address.host;
-    if (k == "port")
-        return &address.port;
-    if (k == "dbname")
-        return &address.database;
-    if (k == "user")
-        return &address.user;
-    if (k == "sslmode")
-        return &address.sslMode;
-    if (k == "sslrootcert")
-        return &address.sslRootCert;
-    if (k == "password")
-        return &address.password;
-    if (k == "passfile")
-        return &address.passFile;
+    for (const Setting& setting : kSettings)
+        if (qstrcmp(setting.keyword, keyword) == 0)
+            return &(address.*setting.field);
     return nullptr;
 }
 
@@ -103,14 +100,8 @@ ServerAddress::Parameters ServerAddress::parameters(const QString& applicationNa
         p.keywords.emplace_back(keyword);
         p.values.push_back(value.toUtf8());
     };
-    add("host", host);
-    add("port", port);
-    add("dbname", database);
-    add("user", user);
-    add("sslmode", effectiveSslMode());
-    add("sslrootcert", sslRootCert);
-    add("password", password);
-    add("passfile", passFile);
+    for (const Setting& setting : kSettings)
+        add(setting.keyword, setting.field == &ServerAddress::sslMode ? effectiveSslMode() : this->*setting.field);
     add("application_name", applicationName);
     add("client_encoding", QStringLiteral("UTF8"));
     add("connect_timeout", QStringLiteral("10"));

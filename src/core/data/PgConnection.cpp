@@ -17,7 +17,6 @@ namespace qinghe {
 
 namespace {
 
-constexpr int kSliceRows = 1000;     // keys fetched from a list's cursor at a time
 constexpr int kPreparedLimit = 2000; // statements kept prepared in one session
 const char* const kSavepoint = "SAVEPOINT qinghe_statement";
 const char* const kRelease = "RELEASE SAVEPOINT qinghe_statement";

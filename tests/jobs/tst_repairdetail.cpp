@@ -470,7 +470,11 @@ void RepairDetailTest::receivePart()
         shop.addPart(Part{number});
     shop.open();
     JobPartLines* window = &shop.window->partLines();
-    const PartPick fan{QStringLiteral("PJ-4"), QStringLiteral("风扇"), QStringLiteral("F-2"), QStringLiteral("30"),
+    const PartPick fan{4,
+                       QStringLiteral("PJ-4"),
+                       QStringLiteral("风扇"),
+                       QStringLiteral("F-2"),
+                       QStringLiteral("30"),
                        QStringLiteral("18")};
     // No job selected: nothing to add to.
     QVERIFY(!window->receivePart(fan));
@@ -494,22 +498,22 @@ void RepairDetailTest::receivePart()
     QVERIFY(!window->receivePart(fan));
     QCOMPARE(shop.prompts->texts(), QStringList{"该配件已经增加过!请勿重复添加!"});
     QVERIFY(window->receivePart(
-        {QStringLiteral("PJ-9"), QStringLiteral("螺丝"), QString(), QStringLiteral("0.5"), QStringLiteral("0.1")}));
+        {9, QStringLiteral("PJ-9"), QStringLiteral("螺丝"), QString(), QStringLiteral("0.5"), QStringLiteral("0.1")}));
     QCOMPARE(shop.parts()->text(2, 0), QStringLiteral("PJ-9"));
     QCOMPARE(shop.count(QStringLiteral("检修配件")), 2);
 
     // A failing insert says so and adds no row.
     shop.prompts->clear();
     shop.db().failExecuteAfter(0);
-    QVERIFY(!window->receivePart({QStringLiteral("PJ-11"), QStringLiteral("门"), {}, QStringLiteral("1"), {}}));
+    QVERIFY(!window->receivePart({11, QStringLiteral("PJ-11"), QStringLiteral("门"), {}, QStringLiteral("1"), {}}));
     QCOMPARE(shop.prompts->texts(), QStringList{"插入失败"});
     QCOMPARE(shop.parts()->dataRowCount(), 2);
     QCOMPARE(shop.count(QStringLiteral("检修配件")), 2);
 
     // What changed since the lists were loaded decides: a part deleted, a job cancelled, a line
     // already added.
-    const PartPick door{QStringLiteral("PJ-11"), QStringLiteral("门"), {}, QStringLiteral("1"), {}};
-    const PartPick lid{QStringLiteral("PJ-12"), QStringLiteral("盖"), {}, QStringLiteral("1"), {}};
+    const PartPick door{11, QStringLiteral("PJ-11"), QStringLiteral("门"), {}, QStringLiteral("1"), {}};
+    const PartPick lid{12, QStringLiteral("PJ-12"), QStringLiteral("盖"), {}, QStringLiteral("1"), {}};
     shop.prompts->clear();
     QVERIFY(shop.db().write(QStringLiteral("delete from 配件管理 where 配件编号=11")));
     QVERIFY(!window->receivePart(door));

@@ -152,6 +152,7 @@ void SchemeEditWindow::load(const SchemeEditRequest& request)
 
 void SchemeEditWindow::setState(int row, bool forbidden, bool byHand)
 {
+    forbidden_[size_t(row)] = forbidden;
     grid_->setText(row, 1, forbidden ? kForbidden : kAllowed);
     grid_->setForeground(row, 1, forbidden ? (byHand ? kYellow : kRed) : kGreen);
 }
@@ -165,7 +166,7 @@ void SchemeEditWindow::chooseRow(int row)
     }
     boxRow_ = row;
     box_->setGeometry(grid_->visualRect(grid_->gridModel()->index(row, 1)));
-    box_->setChecked(grid_->text(row, 1) != kForbidden);
+    box_->setChecked(!forbidden_[size_t(row)]);
     box_->show();
     box_->raise();
 }
@@ -183,13 +184,7 @@ void SchemeEditWindow::boxClicked(bool checked)
         grid_->setFocus();
 }
 
-std::array<bool, 15> SchemeEditWindow::flags() const
-{
-    std::array<bool, 15> forbidden{};
-    for (int row = 0; row < PermissionStore::kFlagCount; ++row)
-        forbidden[size_t(row)] = grid_->text(row, 1) == kForbidden;
-    return forbidden;
-}
+std::array<bool, 15> SchemeEditWindow::flags() const { return forbidden_; }
 
 void SchemeEditWindow::save()
 {

@@ -54,6 +54,8 @@ private:
     bool modifying_ = false;
     qint64 loadedKey_ = 0; // the record being modified
     int boxRow_ = -1;      // the row the check box stands over, -1 while hidden
+    // What the grid shows for each flag, kept here so a save never reads the words back.
+    std::array<bool, 15> forbidden_{};
 };
 
 } // namespace qinghe

@@ -179,8 +179,8 @@ bool JobPartLines::receivePart(const PartPick& part)
         session_.prompts().inform(this, QStringLiteral("请选择一条记录"));
         return false;
     }
-    bool numberOk = false;
-    const qint64 number = stripCodePrefix(part.code).toLongLong(&numberOk);
+    const bool numberOk = part.number.has_value();
+    const qint64 number = part.number.value_or(0);
     if (numberOk && grid_->findKeyRow(number, grid_->dataRowCount()) != grid_->noRow()) {
         session_.prompts().inform(this, QStringLiteral("该配件已经增加过!请勿重复添加!"));
         return false;

@@ -44,7 +44,8 @@ void PartListModel::writePart(int row, const RecordCursor& part, Column lastColu
 
 PartPick PartListModel::pick(int row) const
 {
-    return {text(row, Code), text(row, Name), text(row, Model), text(row, SalePrice), text(row, PurchasePrice)};
+    return {rowKey(row),      text(row, Code),      text(row, Name),
+            text(row, Model), text(row, SalePrice), text(row, PurchasePrice)};
 }
 
 } // namespace qinghe

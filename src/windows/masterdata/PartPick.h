@@ -2,11 +2,15 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qinghe {
 
-// A part picked in the parts stock window, as the stock grid shows it.
+// A part picked in the parts stock window: its number (the stock row's key; nothing when the row holds
+// no part) and its figures as the stock grid shows them.
 struct PartPick {
-    QString code; // "PJ-" and the part number
+    std::optional<qint64> number;
+    QString code; // "PJ-" and the part number, as the part lines show it
     QString name;
     QString model;
     QString salePrice;

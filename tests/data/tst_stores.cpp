@@ -1,7 +1,9 @@
 #include "data/PasswordHash.h"
+#include "data/PgConnection.h"
 #include "data/RecordStore.h"
 #include "data/SqlCipherFile.h"
 #include "data/UserStore.h"
+#include "kit/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,25 +38,39 @@ class StoresTest : public QObject {
 
 private:
     QTemporaryDir dir_;
+    // On the server row each test gets a fresh shop database, and its stores are tables there.
+    testkit::TestDatabase shop_;
+    ShopDatabase db_;
     QString path(const QString& name) const { return dir_.filePath(name); }
+    bool onServer() const { return shop_.engine() == Engine::Server; }
+    // The server's table of a store the file row keeps in the file `name`.
+    static QString table(const QString& name) { return QString(name).replace(u'.', u'_').replace(u'-', u'_'); }
+
+    // Creates the store `name` on this row's engine; fails if it exists.
+    bool createStore(const QString& name, const std::vector<RecordStore::Field>& fields, QString* error = nullptr)
+    {
+        return onServer() ? RecordStore::create(shop_.server(), table(name), fields, error)
+                          : RecordStore::create(path(name), kPassword, fields, error);
+    }
+    bool openStore(RecordStore& store, const QString& name)
+    {
+        return onServer() ? store.open(shop_.server(), table(name)) : store.open(path(name), kPassword);
+    }
 
     // A fresh, open store of the given fields at name.
     std::unique_ptr<RecordStore> makeStore(const QString& name, const std::vector<RecordStore::Field>& fields)
     {
         QFile::remove(path(name));
         QString error;
-        if (!RecordStore::create(path(name), kPassword, fields, &error))
+        if (!createStore(name, fields, &error))
             qWarning() << "create failed:" << error;
-        auto store = std::make_unique<RecordStore>(fields);
-        if (!store->open(path(name), kPassword))
-            return nullptr;
-        return store;
+        return reopen(name, fields);
     }
 
     std::unique_ptr<RecordStore> reopen(const QString& name, const std::vector<RecordStore::Field>& fields)
     {
         auto store = std::make_unique<RecordStore>(fields);
-        return store->open(path(name), kPassword) ? std::move(store) : nullptr;
+        return openStore(*store, name) ? std::move(store) : nullptr;
     }
 
     QString names(RecordStore& store, const QString& field)
@@ -65,8 +81,63 @@ private:
         return list.join(QLatin1Char(','));
     }
 
+    // A server shop's store: a table that is missing or has other fields.
+    void badTablesDoNotOpen(const QString& kind)
+    {
+        if (kind != QLatin1String("missing") && kind != QLatin1String("fields"))
+            QSKIP("a fault of a file: the server keeps the store in a table");
+        if (kind == QLatin1String("fields"))
+            QVERIFY(createStore(QStringLiteral("user.cdb"), PermissionStore::fields()));
+        RecordStore store(UserStore::fields());
+        QVERIFY(!openStore(store, QStringLiteral("user.cdb")));
+        QVERIFY(!store.isOpen());
+        QVERIFY(!store.addRecord(account(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"))));
+        QCOMPARE(db_.query(QStringLiteral("select count(*) from information_schema.tables where table_name like ?"),
+                           {QStringLiteral("user_cdb%")})
+                     .readFirstColumn(),
+                 kind == QLatin1String("fields") ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // A server shop keeps both stores as tables of its database, each by its alias.
+    void serverRegistry()
+    {
+        const ServerAddress server = shop_.server();
+        StoreRegistry stores;
+        QVERIFY(!stores.openStore(server, UserStore::kAlias)); // no table yet
+        QVERIFY(!stores.openStore(server, QStringLiteral("other")));
+        QVERIFY(RecordStore::create(server, StoreRegistry::serverTable(UserStore::kAlias), UserStore::fields()));
+        QVERIFY(RecordStore::create(server, StoreRegistry::serverTable(PermissionStore::kAlias),
+                                    PermissionStore::fields()));
+        QVERIFY(stores.openStore(server, UserStore::kAlias));
+        QVERIFY(stores.openStore(server, PermissionStore::kAlias));
+        QVERIFY(stores.users()->addRecord(account("admin", "x", "超级用户")));
+        QVERIFY(stores.schemes()->addRecord(scheme(QStringLiteral("超级用户"), 0)));
+        QVERIFY(stores.users()->setNote(QStringLiteral("rename"), QStringLiteral("a→b")));
+
+        // Opened again, each reads its own table and notes, and a failed reopen keeps the open store.
+        RecordStore* before = stores.users();
+        ServerAddress elsewhere = server;
+        elsewhere.database += QStringLiteral("_missing");
+        QVERIFY(!stores.openStore(elsewhere, UserStore::kAlias));
+        QCOMPARE(stores.users(), before);
+        stores.closeAllStores();
+        QVERIFY(stores.openStore(server, UserStore::kAlias));
+        QVERIFY(stores.openStore(server, PermissionStore::kAlias));
+        QCOMPARE(stores.users()->texts(UserStore::kName), QStringList{QStringLiteral("admin")});
+        QCOMPARE(stores.users()->note(QStringLiteral("rename")), QStringLiteral("a→b"));
+        QCOMPARE(stores.schemes()->note(QStringLiteral("rename")), QString());
+        QCOMPARE(stores.schemes()->texts(PermissionStore::kScheme), QStringList{QStringLiteral("超级用户")});
+    }
+
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
     void initTestCase() { QVERIFY(dir_.isValid()); }
+    void init()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        QINGHE_SKIP_WITHOUT_SERVER(engine);
+        QVERIFY(shop_.openFresh(db_, engine));
+    }
 
     void createdFileIsEncrypted()
     {
@@ -75,7 +146,7 @@ private Q_SLOTS:
             QVERIFY(store);
             QVERIFY(store->addRecord(account(QStringLiteral("PLAINMARKER"), QStringLiteral("x"), QStringLiteral("y"))));
         }
-        for (const QString& name : filesIn(dir_.path())) {
+        for (const QString& name : onServer() ? QStringList() : filesIn(dir_.path())) {
             if (!name.startsWith(QLatin1String("enc.cdb")))
                 continue;
             QFile file(path(name));
@@ -84,7 +155,7 @@ private Q_SLOTS:
             QVERIFY2(!bytes.startsWith("SQLite format 3"), qPrintable(name));
             QVERIFY2(!bytes.contains("PLAINMARKER"), qPrintable(name));
         }
-        QVERIFY(!RecordStore::create(path(QStringLiteral("enc.cdb")), kPassword, UserStore::fields()));
+        QVERIFY(!createStore(QStringLiteral("enc.cdb"), UserStore::fields()));
         auto again = reopen(QStringLiteral("enc.cdb"), UserStore::fields());
         QVERIFY(again);
         QCOMPARE(again->readField(UserStore::kName).toString(), QStringLiteral("PLAINMARKER"));
@@ -102,6 +173,10 @@ private Q_SLOTS:
     void badFilesDoNotOpen()
     {
         QFETCH(QString, kind);
+        if (onServer()) {
+            badTablesDoNotOpen(kind);
+            return;
+        }
         QTemporaryDir here;
         const QString file = here.filePath(QStringLiteral("user.cdb"));
         QString password = kPassword;
@@ -321,10 +396,22 @@ private Q_SLOTS:
         QVERIFY(store->addRecord(account("admin", "1", "超级用户")));
         QVERIFY(store->addRecord(account("张三", "2", "前台")));
 
-        // Another connection holding the write lock makes every write of ours fail.
+        // Another connection holding the write lock (on the server: a trigger refusing every change)
+        // makes every write of ours fail.
         SqlCipherFile blocker;
-        QVERIFY(blocker.open(path(file), kPassword));
-        QVERIFY(blocker.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        PgConnection refuser;
+        const QString refusing = QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                                "$$ BEGIN RAISE EXCEPTION 'refused'; END $$;"
+                                                "CREATE TRIGGER refuse BEFORE INSERT OR UPDATE OR DELETE ON %1 "
+                                                "FOR EACH ROW EXECUTE FUNCTION refuse()")
+                                     .arg(table(file));
+        if (onServer()) {
+            QVERIFY(refuser.open(shop_.server()));
+            QVERIFY(refuser.executeScript(refusing));
+        } else {
+            QVERIFY(blocker.open(path(file), kPassword));
+            QVERIFY(blocker.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
         QVERIFY(!store->addRecord(account("李四", "3", "前台")));
         QCOMPARE(store->recordCount(), 2);
         store->firstRecord();
@@ -333,8 +420,12 @@ private Q_SLOTS:
         QVERIFY(store->deleteRecords(UserStore::kName, QStringLiteral("张三")));
         QVERIFY(!store->purgeDeleted());
         QCOMPARE(store->recordCount(), 2);
-        QVERIFY(blocker.exec(QStringLiteral("ROLLBACK")));
-        blocker.close();
+        if (onServer()) {
+            QVERIFY(refuser.executeScript(QStringLiteral("DROP TRIGGER refuse ON %1").arg(table(file))));
+        } else {
+            QVERIFY(blocker.exec(QStringLiteral("ROLLBACK")));
+            blocker.close();
+        }
 
         // The marks kept in memory are purged once the file can be written again.
         QVERIFY(store->purgeDeleted());
@@ -347,6 +438,10 @@ private Q_SLOTS:
 
     void registry()
     {
+        if (onServer()) {
+            serverRegistry();
+            return;
+        }
         const QString userFile = path(QStringLiteral("reg-user.cdb"));
         const QString qxFile = path(QStringLiteral("reg-qx.cdb"));
         QVERIFY(RecordStore::create(userFile, kPassword, UserStore::fields()));

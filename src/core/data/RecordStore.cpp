@@ -1,6 +1,7 @@
 #include "data/RecordStore.h"
 
 #include "data/DataLog.h"
+#include "data/PgConnection.h"
 #include "data/SqlCipherConnection.h"
 #include "data/UserStore.h"
 
@@ -13,7 +14,9 @@ namespace qinghe {
 
 namespace {
 
+// The file's tables; a server shop names the store's table and keeps its notes beside it.
 const QString kTable = QStringLiteral("records");
+const QString kNotesTable = QStringLiteral("notes");
 constexpr int kCacheKiB = 2048;
 
 // Field names are ours, but quoting them keeps any name a valid identifier.
@@ -27,6 +30,25 @@ QString quoted(const QString& name)
 QString declaredType(RecordStore::FieldType type)
 {
     return type == RecordStore::FieldType::Text ? QStringLiteral("TEXT") : QStringLiteral("INTEGER");
+}
+
+// The server's form of each type: a logical is a bigint as the file's INTEGER reads.
+QString serverType(RecordStore::FieldType type)
+{
+    return type == RecordStore::FieldType::Text ? QStringLiteral("text") : QStringLiteral("bigint");
+}
+
+QString columnDefinitions(const std::vector<RecordStore::Field>& fields, QString (*typeOf)(RecordStore::FieldType))
+{
+    QStringList columns;
+    for (const auto& f : fields) {
+        QString column = quoted(f.name) + QLatin1Char(' ') + typeOf(f.type) + QStringLiteral(" NOT NULL");
+        column += f.type == RecordStore::FieldType::Text
+                      ? QStringLiteral(" DEFAULT ''")
+                      : QStringLiteral(" DEFAULT 0 CHECK (%1 IN (0, 1))").arg(quoted(f.name));
+        columns << column;
+    }
+    return columns.join(QStringLiteral(", "));
 }
 
 QString columnList(const std::vector<RecordStore::Field>& fields)
@@ -116,7 +138,26 @@ bool RecordStore::open(const QString& path, const QString& password, bool readOn
         openFailure_ = connection->failure();
         return false;
     }
+    return opened(std::move(connection), kTable);
+}
+
+bool RecordStore::open(const ServerAddress& server, const QString& table, bool readOnly)
+{
+    close();
+    openFailure_ = DataFailure::None;
+    auto connection = std::make_unique<PgConnection>();
+    if (!connection->open(server, readOnly ? PgConnection::Access::ReadOnly : PgConnection::Access::ReadWrite)) {
+        openFailure_ = connection->failure();
+        return false;
+    }
+    return opened(std::move(connection), table);
+}
+
+bool RecordStore::opened(std::unique_ptr<Connection> connection, const QString& table)
+{
     connection_ = std::move(connection);
+    table_ = table;
+    notesTable_ = connection_->engine() == Engine::File ? kNotesTable : table + QStringLiteral("_notes");
     if (!reload()) {
         openFailure_ = connection_->failure() != DataFailure::None ? connection_->failure() : DataFailure::Damaged;
         close();
@@ -125,19 +166,34 @@ bool RecordStore::open(const QString& path, const QString& password, bool readOn
     return true;
 }
 
-bool RecordStore::reload()
+bool RecordStore::hasOurFields()
 {
-    // The file must hold our table with exactly our fields, in order and of our types.
-    RecordCursor info = connection_->query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(kTable)));
+    // The store must hold our table with exactly our fields, in order and of our types.
+    const bool file = connection_->engine() == Engine::File;
+    RecordCursor info =
+        file ? connection_->query(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table_)))
+             : connection_->query(QStringLiteral("SELECT column_name::text AS name, data_type::text AS type FROM "
+                                                 "information_schema.columns WHERE table_schema = current_schema() "
+                                                 "AND table_name = ? AND column_name <> 'rowid' "
+                                                 "ORDER BY ordinal_position"),
+                                  {table_});
     if (info.failed() || info.rowCount() != int(fields_.size()))
         return false;
     for (size_t column = 0; !info.isEOF(); info.moveNext(), ++column) {
+        const QString type = file ? declaredType(fields_[column].type) : serverType(fields_[column].type);
         if (info.readString(QStringLiteral("name")) != fields_[column].name ||
-            info.readString(QStringLiteral("type")).compare(declaredType(fields_[column].type), Qt::CaseInsensitive))
+            info.readString(QStringLiteral("type")).compare(type, Qt::CaseInsensitive))
             return false;
     }
+    return true;
+}
+
+bool RecordStore::reload()
+{
+    if (!hasOurFields())
+        return false;
     RecordCursor rows = connection_->query(
-        QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(fields_), quoted(kTable)));
+        QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid").arg(columnList(fields_), quoted(table_)));
     if (rows.failed())
         return false;
     std::vector<Record> records;
@@ -157,6 +213,7 @@ bool RecordStore::reload()
 void RecordStore::close()
 {
     connection_.reset();
+    table_.clear();
     records_.clear();
     current_ = 0;
 }
@@ -170,15 +227,29 @@ bool RecordStore::create(const QString& path, const QString& password, const std
             *error = QStringLiteral("a store needs at least one field");
         return false;
     }
-    QStringList columns;
-    for (const auto& f : fields) {
-        QString column = quoted(f.name) + QLatin1Char(' ') + declaredType(f.type) + QStringLiteral(" NOT NULL");
-        column += f.type == FieldType::Text ? QStringLiteral(" DEFAULT ''")
-                                            : QStringLiteral(" DEFAULT 0 CHECK (%1 IN (0, 1))").arg(quoted(f.name));
-        columns << column;
+    return SqlCipherFile::create(
+        path, password,
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(kTable), columnDefinitions(fields, declaredType)), error);
+}
+
+bool RecordStore::create(const ServerAddress& server, const QString& table, const std::vector<Field>& fields,
+                         QString* error)
+{
+    if (fields.empty() || table.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("a store needs a table and at least one field");
+        return false;
     }
-    return SqlCipherFile::create(path, password,
-                                 QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(kTable), columns.join(", ")), error);
+    PgConnection connection;
+    // rowid keeps the order records were added in, as the file's own rowid does.
+    const bool made =
+        connection.open(server) &&
+        connection.executeScript(QStringLiteral("CREATE TABLE %1 (%2, rowid bigint GENERATED BY DEFAULT AS IDENTITY "
+                                                "PRIMARY KEY)")
+                                     .arg(quoted(table), columnDefinitions(fields, serverType)));
+    if (!made && error)
+        *error = connection.errorText();
+    return made;
 }
 
 int RecordStore::fieldPosition(const QString& name) const
@@ -253,7 +324,7 @@ bool RecordStore::addRecord(const QVariantList& values)
     qint64 rowId = 0;
     const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
         if (!connection_->write(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(quoted(kTable), columnList(fields_), marks.join(", ")),
+                                    .arg(quoted(table_), columnList(fields_), marks.join(", ")),
                                 stored, Rows::ExactlyOne))
             return false;
         rowId = connection_->lastInsertKey();
@@ -283,7 +354,7 @@ bool RecordStore::modifyRecord(const QVariantList& values, const QString& noteNa
     Record& record = records_[size_t(current_)];
     const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
         // A record that is gone from the file must not be reported as changed.
-        if (!connection_->write(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(kTable), sets.join(", ")),
+        if (!connection_->write(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(table_), sets.join(", ")),
                                 stored + QVariantList{record.rowId}, Rows::ExactlyOne))
             return false;
         return noteName.isEmpty() || writeNote(noteName, noteValue);
@@ -324,7 +395,7 @@ bool RecordStore::purgeDeleted()
     if (doomed.empty())
         return true;
     const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
-        const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(kTable));
+        const QString remove = QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_));
         return std::all_of(doomed.begin(), doomed.end(),
                            [&](qint64 rowId) { return connection_->write(remove, {rowId}).ok(); });
     });
@@ -365,7 +436,7 @@ bool RecordStore::replaceAll(const QString& field, const QString& from, const QS
         return false;
     const bool ok = inTransaction(*connection_, &writeFailure_, [&] {
         return connection_
-            ->write(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(kTable), quoted(field)), {to, from})
+            ->write(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(quoted(table_), quoted(field)), {to, from})
             .ok();
     });
     if (!ok)
@@ -381,10 +452,15 @@ QString RecordStore::note(const QString& name) const
     if (!isOpen())
         return {};
     const RecordCursor exists =
-        connection_->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'notes'"));
+        connection_->engine() == Engine::File
+            ? connection_->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"), {notesTable_})
+            : connection_->query(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                                "table_schema = current_schema() AND table_name = ?"),
+                                 {notesTable_});
     if (exists.failed() || exists.value(0).toLongLong() == 0)
         return {};
-    const RecordCursor select = connection_->query(QStringLiteral("SELECT value FROM notes WHERE name = ?"), {name});
+    const RecordCursor select =
+        connection_->query(QStringLiteral("SELECT value FROM %1 WHERE name = ?").arg(quoted(notesTable_)), {name});
     if (select.failed() || select.isEOF())
         return {};
     return storedValue(select, 0, FieldType::Text).toString();
@@ -397,14 +473,21 @@ bool RecordStore::setNote(const QString& name, const QString& value)
 
 bool RecordStore::writeNote(const QString& name, const QString& value)
 {
+    const QString notes = quoted(notesTable_);
+    // The server gives every insert's row a key, as the file's rowid.
+    const QString key = connection_->engine() == Engine::File
+                            ? QString()
+                            : QStringLiteral(", rowid bigint GENERATED BY DEFAULT AS IDENTITY");
     if (!connection_->write(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS notes (name TEXT PRIMARY KEY, value TEXT NOT NULL)")))
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, value TEXT NOT NULL%2)")
+                .arg(notes, key)))
         return false;
     // Always inside a transaction, so the note is never gone between the two.
-    if (!connection_->write(QStringLiteral("DELETE FROM notes WHERE name = ?"), {name}))
+    if (!connection_->write(QStringLiteral("DELETE FROM %1 WHERE name = ?").arg(notes), {name}))
         return false;
     return value.isEmpty() ||
-           connection_->write(QStringLiteral("INSERT INTO notes (name, value) VALUES (?, ?)"), {name, value}).ok();
+           connection_->write(QStringLiteral("INSERT INTO %1 (name, value) VALUES (?, ?)").arg(notes), {name, value})
+               .ok();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -425,13 +508,36 @@ bool StoreRegistry::openStore(const QString& path, const QString& alias, const Q
                               std::vector<RecordStore::Field> fields)
 {
     auto store = std::make_shared<RecordStore>(std::move(fields));
-    openFailure_ = DataFailure::None;
-    if (!store->open(path, password)) {
-        openFailure_ = store->openFailure();
+    const bool opened = store->open(path, password);
+    return keep(alias, std::move(store), opened);
+}
+
+bool StoreRegistry::openStore(const ServerAddress& server, const QString& alias)
+{
+    const QString table = serverTable(alias);
+    if (table.isEmpty())
         return false;
-    }
-    stores_.insert(alias, store); // replaces (and so closes) an earlier store of this alias
-    return true;
+    auto store =
+        std::make_shared<RecordStore>(alias == UserStore::kAlias ? UserStore::fields() : PermissionStore::fields());
+    const bool opened = store->open(server, table);
+    return keep(alias, std::move(store), opened);
+}
+
+QString StoreRegistry::serverTable(const QString& alias)
+{
+    if (alias == UserStore::kAlias)
+        return QStringLiteral("qinghe_user");
+    if (alias == PermissionStore::kAlias)
+        return QStringLiteral("qinghe_qx");
+    return {};
+}
+
+bool StoreRegistry::keep(const QString& alias, std::shared_ptr<RecordStore> store, bool opened)
+{
+    openFailure_ = opened ? DataFailure::None : store->openFailure();
+    if (opened)
+        stores_.insert(alias, std::move(store)); // replaces (and so closes) an earlier store of this alias
+    return opened;
 }
 
 void StoreRegistry::closeStore(const QString& alias) { stores_.remove(alias); }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/Connection.h"
 #include "data/DataFailure.h"
+#include "data/ServerAddress.h"
 
 #include <QMap>
 #include <QString>
@@ -13,11 +15,10 @@
 
 namespace qinghe {
 
-class SqlCipherConnection;
-
 // A small ordered file of records, all with the same fields (text or logical), kept encrypted under
-// the installation's store password. Records are in store order (append order); one of them is
-// current. Deletion marks records; purgeDeleted removes the marked ones from the file.
+// the installation's store password, or a table of its own in a server shop's database. Records are
+// in store order (append order, kept by the rowid column on both); one of them is current. Deletion
+// marks records; purgeDeleted removes the marked ones from the file.
 class RecordStore {
 public:
     enum class FieldType { Text, Logical };
@@ -34,12 +35,17 @@ public:
     // Opens an existing file only; missing, damaged or wrongly keyed files fail. Current = first record.
     // A read-only open (for checking) writes nothing to the file or beside it.
     bool open(const QString& path, const QString& password, bool readOnly = false);
+    // The store in `table` of a server shop's database; a missing table or other fields fail.
+    bool open(const ServerAddress& server, const QString& table, bool readOnly = false);
     // Why the last open() failed.
     DataFailure openFailure() const { return openFailure_; }
     void close();
     bool isOpen() const;
     // Creates a new, empty store file (installation only); fails if the file exists.
     static bool create(const QString& path, const QString& password, const std::vector<Field>& fields,
+                       QString* error = nullptr);
+    // Creates the empty table of a store on a server (a new server shop only); fails if it exists.
+    static bool create(const ServerAddress& server, const QString& table, const std::vector<Field>& fields,
                        QString* error = nullptr);
 
     const std::vector<Field>& fields() const { return fields_; }
@@ -91,9 +97,13 @@ private:
         QVariantList values;
         bool deleted = false;
     };
+    bool opened(std::unique_ptr<Connection> connection, const QString& table);
     bool reload();
+    bool hasOurFields();
     std::vector<Field> fields_;
-    std::unique_ptr<SqlCipherConnection> connection_;
+    std::unique_ptr<Connection> connection_;
+    QString table_;               // the records
+    QString notesTable_;          // the notes beside them
     std::vector<Record> records_; // store order
     int current_ = 0;
     DataFailure openFailure_ = DataFailure::None;
@@ -111,6 +121,10 @@ public:
     bool openStore(const QString& path, const QString& alias, const QString& password);
     bool openStore(const QString& path, const QString& alias, const QString& password,
                    std::vector<RecordStore::Field> fields);
+    // The same two stores as tables of a server shop's database.
+    bool openStore(const ServerAddress& server, const QString& alias);
+    // The table a server shop keeps the store of this alias in; empty for an alias it does not know.
+    static QString serverTable(const QString& alias);
     // Why the last openStore() failed.
     DataFailure openFailure() const { return openFailure_; }
     void closeStore(const QString& alias);
@@ -123,6 +137,7 @@ public:
     RecordStore* schemes() const;
 
 private:
+    bool keep(const QString& alias, std::shared_ptr<RecordStore> store, bool opened);
     QMap<QString, std::shared_ptr<RecordStore>> stores_;
     DataFailure openFailure_ = DataFailure::None;
     DataFailure writeFailure_ = DataFailure::None;

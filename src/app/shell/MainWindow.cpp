@@ -3,6 +3,7 @@
 #include "accounts/SchemeListWindow.h"
 #include "accounts/UserAdminWindow.h"
 #include "data/DataFailure.h"
+#include "data/ServerSettings.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
 #include "jobs/IntakeRequest.h"
@@ -281,7 +282,10 @@ void MainWindow::applySettings()
 {
     // Also run again after 软件设置 saves, so everything here follows the file as it is now.
     const SoftSettings settings(program_.folder().root());
-    setWindowTitle(QStringLiteral("青禾家电维修管理系统Q3"));
+    // A server shop says which server it works on, so a counter never mistakes one shop for another.
+    const auto& server = program_.shop().server();
+    setWindowTitle(QStringLiteral("青禾家电维修管理系统Q3") +
+                   (server ? QStringLiteral(" [服务器 %1]").arg(ServerSettings::caption(*server)) : QString()));
     program_.shopInfo = {settings.shopName(), settings.phone(), settings.address()};
     shopName_->setText(program_.shopInfo.shopName);
     shopPhone_->setText(program_.shopInfo.phone);

@@ -31,7 +31,9 @@ void Program::setMainWindow(MainWindow* window) { mainWindow_ = window; }
 bool Program::start()
 {
     const QString folder = shop().folder().root();
-    if (lock_.acquire(folder) == InstallationLock::Outcome::HeldElsewhere) {
+    // A server shop takes no installation lock: every counter of the shop works on the one database,
+    // where each write holds by its own statement, keys and transaction.
+    if (!shop().isServerShop() && lock_.acquire(folder) == InstallationLock::Outcome::HeldElsewhere) {
         prompts().inform(nullptr, InstallationLock::heldMessage(), QStringLiteral("信息："), Prompts::Icon::Error);
         return false;
     }

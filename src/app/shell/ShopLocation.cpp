@@ -157,6 +157,10 @@ ShopLocation locateShop(const QStringList& arguments, const QString& programDir,
     return {ShopLocation::Outcome::Run, QDir::cleanPath(QDir(userDataDir).absolutePath()), {}};
 }
 
-bool holdsShop(const QString& folder) { return QFileInfo(ShopFolder(folder).dataFolder()).isDir(); }
+bool holdsShop(const QString& folder)
+{
+    const ShopFolder shop(folder);
+    return QFileInfo(shop.dataFolder()).isDir() || shop.isServerShop();
+}
 
 } // namespace qinghe

@@ -3,6 +3,7 @@
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
 #include "admin/SecretFile.h"
+#include "admin/ServerInstallation.h"
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
@@ -185,14 +186,72 @@ int init(const Invocation& call)
     return 0;
 }
 
+// The first password of admin: from the option's file, else generated (and then shown once).
+bool adminPassword(const Invocation& call, InstallationOptions* options, bool* fromFile)
+{
+    *fromFile = call.isSet(QStringLiteral("admin-password-file"));
+    if (!*fromFile) {
+        options->adminPassword = PasswordHash::generate();
+        return true;
+    }
+    return readSecret(call.value(QStringLiteral("admin-password-file")), &options->adminPassword, SecretKind::Password);
+}
+
+int serverInit(const Invocation& call)
+{
+    const QString& dir = call.argument(0);
+    QString error;
+    const std::optional<ServerAddress> server = serverAddressFromCommandLine(call.argument(1), &error);
+    if (!server) {
+        err() << "创建服务器店铺失败: " << error << "\n";
+        return 1;
+    }
+    InstallationOptions options;
+    options.demo = call.isSet(QStringLiteral("demo"));
+    bool fromFile = false;
+    if (!adminPassword(call, &options, &fromFile))
+        return 1;
+    if (!createServerShop(dir, *server, options, &error)) {
+        err() << "创建服务器店铺失败: " << error << "\n";
+        return 1;
+    }
+    out() << "已在服务器 " << server->describe() << " 上创建店铺" << (options.demo ? " (含演示数据)" : "")
+          << "，店铺文件夹: " << dir << "\n";
+    if (!fromFile)
+        out() << "管理员账户 admin 的初始密码(只显示这一次): " << options.adminPassword << "\n";
+    out() << "数据库的连接设置(可能含密码)在 " << ShopFolder(dir).serverSettingsFile() << "，只有本人可以读取。\n";
+    return 0;
+}
+
+int serverJoin(const Invocation& call)
+{
+    const QString& dir = call.argument(0);
+    QString error;
+    const std::optional<ServerAddress> server = serverAddressFromCommandLine(call.argument(1), &error);
+    if (!server || !joinServerShop(dir, *server, &error)) {
+        err() << "加入服务器店铺失败: " << error << "\n";
+        return 1;
+    }
+    out() << "店铺文件夹 " << dir << " 已连接到服务器 " << server->describe() << " 上的店铺。\n";
+    return 0;
+}
+
 int check(const Invocation& call)
 {
     const QString& dir = call.argument(0);
+    QString report;
+    QStringList warnings;
+    // A server shop has no files of its own to lock or swap: the server keeps its data.
+    if (ShopFolder(dir).isServerShop()) {
+        const bool sound = checkServerShop(dir, &report, &warnings);
+        (sound ? out() : err()) << report << "\n";
+        for (const QString& warning : warnings)
+            out() << "警告: " << warning << "\n";
+        return sound ? 0 : 1;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock, Leftovers::Keep))
         return 1;
-    QString report;
-    QStringList warnings;
     const bool sound = checkInstallation(dir, &report, &warnings);
     (sound ? out() : err()) << report << "\n";
     for (const QString& warning : warnings)
@@ -374,6 +433,17 @@ QList<Command> commands(const DocumentWriter& writeDocument)
           {option("admin-password-file", "FILE", "admin 的初始密码在这个文件的第一行（不给出时随机生成并显示一次）")}},
          QStringLiteral("创建新的安装"),
          init},
+        {QStringLiteral("server-init"),
+         {dir, QStringLiteral("URL")},
+         {{flag("demo", "带演示数据")},
+          {option("admin-password-file", "FILE", "admin 的初始密码在这个文件的第一行（不给出时随机生成并显示一次）")}},
+         QStringLiteral("在服务器的空数据库中创建店铺(密码用 PGPASSWORD 或密码文件)"),
+         serverInit},
+        {QStringLiteral("server-join"),
+         {dir, QStringLiteral("URL")},
+         {},
+         QStringLiteral("为服务器上的店铺再建一个柜台的文件夹"),
+         serverJoin},
         {QStringLiteral("check"), {dir}, {}, QStringLiteral("检查三个数据文件"), check},
         {QStringLiteral("backup"),
          {dir, QStringLiteral("ARCHIVE")},
@@ -467,8 +537,11 @@ QString usage(const QList<Command>& all)
     for (const Command& command : all) {
         if (const qsizetype w = columns(synopsis(command)); w <= kSynopsisColumns)
             width = std::max(width, w);
+        // An option two commands share is described once.
         for (const CommandOption& option : command.options)
-            options.append(option.option);
+            if (std::none_of(options.begin(), options.end(),
+                             [&](const QCommandLineOption& o) { return o.names() == option.option.names(); }))
+                options.append(option.option);
     }
     options.append(helpOption());
     QString text = QStringLiteral("用法:\n");

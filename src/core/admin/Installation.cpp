@@ -54,12 +54,21 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
     if (!RecordStore::create(userPath, storeKey, UserStore::fields(), error) ||
         !RecordStore::create(schemePath, storeKey, PermissionStore::fields(), error))
         return false;
-
     RecordStore schemes(PermissionStore::fields());
+    RecordStore users(UserStore::fields());
+    const bool opened = schemes.open(schemePath, storeKey) && users.open(userPath, storeKey);
+    return fillAccounts(opened, schemes, users, options, error);
+}
+
+} // namespace
+
+bool fillAccounts(bool opened, RecordStore& schemes, RecordStore& users, const InstallationOptions& options,
+                  QString* error)
+{
     QVariantList superScheme{PermissionStore::kSuperScheme};
     for (int i = 0; i < PermissionStore::kFlagCount; ++i)
         superScheme << false;
-    bool ok = schemes.open(schemePath, storeKey) && schemes.addRecord(superScheme);
+    bool ok = opened && schemes.addRecord(superScheme);
     if (ok && options.demo) {
         // A counter clerk: may register and follow jobs and look after customers, nothing of the system.
         QVariantList clerk{QStringLiteral("前台")};
@@ -70,8 +79,7 @@ bool fillStores(const QString& folder, const InstallationOptions& options, const
     schemes.close();
 
     const QString adminHash = PasswordHash::hash(options.adminPassword);
-    RecordStore users(UserStore::fields());
-    ok = ok && !adminHash.isEmpty() && users.open(userPath, storeKey) &&
+    ok = ok && !adminHash.isEmpty() &&
          users.addRecord({QStringLiteral("admin"), adminHash, PermissionStore::kSuperScheme});
     users.close();
     if (!ok && error && error->isEmpty())
@@ -98,7 +106,19 @@ bool installTemplates(const ShopFolder& shop, QStringList* created, QString* err
     return true;
 }
 
-} // namespace
+bool introduceDemoShop(const ShopFolder& shop, QStringList* created, QString* error)
+{
+    if (QFileInfo::exists(shop.softSettingsFile()))
+        return true;
+    SoftSettings settings(shop.root());
+    *created << shop.softSettingsFile();
+    if (settings.setValues(SoftSettings::infoSection(), {{QStringLiteral("使用者"), QStringLiteral("青禾家电维修部")},
+                                                         {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
+                                                         {QStringLiteral("地址"), QStringLiteral("城西路88号")}}))
+        return true;
+    *error = QStringLiteral("无法写入 %1").arg(ShopFolder::softSettingsName());
+    return false;
+}
 
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error)
 {
@@ -163,16 +183,8 @@ bool createInstallation(const QString& programDir, const InstallationOptions& op
     for (const QString& leftover : QDir(staging).entryList({QStringLiteral("*-wal"), QStringLiteral("*-shm")}))
         QFile::remove(staging + QLatin1Char('/') + leftover);
     // The demo shop introduces itself on the main window and on its documents.
-    if (ok && options.demo && !QFileInfo::exists(shop.softSettingsFile())) {
-        SoftSettings settings(programDir);
-        created << shop.softSettingsFile();
-        ok = settings.setValues(SoftSettings::infoSection(),
-                                {{QStringLiteral("使用者"), QStringLiteral("青禾家电维修部")},
-                                 {QStringLiteral("电话"), QStringLiteral("0571-86001234")},
-                                 {QStringLiteral("地址"), QStringLiteral("城西路88号")}});
-        if (!ok)
-            *error = QStringLiteral("无法写入 %1").arg(ShopFolder::softSettingsName());
-    }
+    if (ok && options.demo)
+        ok = introduceDemoShop(shop, &created, error);
     for (const QString& name : QDir(staging).entryList(QDir::Files | QDir::Hidden)) {
         if (ok && ::chmod(QFile::encodeName(staging + QLatin1Char('/') + name).constData(), 0600) != 0) {
             *error = QStringLiteral("无法设置 %1 的权限").arg(name);

@@ -5,6 +5,9 @@
 
 namespace qinghe {
 
+class RecordStore;
+class ShopFolder;
+
 // Creating a new installation (the paths are ShopFolder's): the database with every table, the accounts
 // file with the account "admin", the schemes file with the scheme "超级用户" (every function allowed), the
 // keys file with the two passwords (random ones of its own, unless the keys file is already there or
@@ -18,6 +21,17 @@ struct InstallationOptions {
 };
 
 bool createInstallation(const QString& programDir, const InstallationOptions& options, QString* error);
+
+// What every new shop starts with, on either engine. The built-in records of the two stores (the scheme
+// "超级用户", with options.demo the clerk's "前台", and "admin" with its first password); `opened`
+// says whether both stores opened, and both are closed afterwards.
+bool fillAccounts(bool opened, RecordStore& schemes, RecordStore& users, const InstallationOptions& options,
+                  QString* error);
+// The print templates the tool carries, beside the shop's data (one the shop has is kept); *created
+// gets each file made.
+bool installTemplates(const ShopFolder& shop, QStringList* created, QString* error);
+// The demo shop's name, telephone and address in soft.ini, unless the shop has a soft.ini.
+bool introduceDemoShop(const ShopFolder& shop, QStringList* created, QString* error);
 
 // Opens the three files with the installation's keys and checks their integrity. *warnings gets what
 // is sound but unsafe: the old shared keys, files or folders of the shop that others may read.

@@ -43,4 +43,6 @@ bool ShopFolder::isTemplateName(const QString& name)
     return name.endsWith(templateName(QString()), Qt::CaseInsensitive);
 }
 
+bool ShopFolder::isServerShop() const { return QFileInfo::exists(serverSettingsFile()); }
+
 } // namespace qinghe

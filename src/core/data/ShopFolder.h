@@ -33,7 +33,9 @@ public:
     QString keysFile() const { return path(keysName()); }
     QString softSettingsFile() const { return path(softSettingsName()); }
     QString backupSettingsFile() const { return path(backupSettingsName()); }
+    // A server shop: its data lives on the database server.ini names, not in data/.
     QString serverSettingsFile() const { return path(serverSettingsName()); }
+    bool isServerShop() const;
     QString backupFolder() const { return path(backupFolderName()); }
     // Where a backup goes when the shop never chose a place: BACK.bfd in the backup folder.
     QString defaultArchive() const;

@@ -1,5 +1,6 @@
 #include "data/ShopSession.h"
 
+#include "data/ServerSettings.h"
 #include "data/UserStore.h"
 
 namespace qinghe {
@@ -13,8 +14,24 @@ std::optional<InstallationKeys> ShopSession::keys(QString* error) const
     return InstallationKeys::load(folder_.root(), error);
 }
 
+bool ShopSession::loadServer()
+{
+    // A server.ini that cannot be used stops the opening as a missing keys file does, in its own words.
+    keysError_.clear();
+    server_ = ServerSettings::load(folder_.serverSettingsFile(), &keysError_);
+    openFailure_ = server_ ? DataFailure::None : DataFailure::KeysMissing;
+    return server_.has_value();
+}
+
 bool ShopSession::openDatabase()
 {
+    if (isServerShop()) {
+        if (!loadServer())
+            return false;
+        const bool opened = database_.open(*server_);
+        openFailure_ = database_.failure();
+        return opened;
+    }
     keysError_.clear();
     const std::optional<InstallationKeys> k = keys(&keysError_);
     openFailure_ = DataFailure::KeysMissing;
@@ -27,13 +44,20 @@ bool ShopSession::openDatabase()
 
 bool ShopSession::openStores()
 {
-    keysError_.clear();
-    const std::optional<InstallationKeys> k = keys(&keysError_);
-    openFailure_ = DataFailure::KeysMissing;
-    if (!k)
-        return false;
-    const bool opened = stores_.openStore(folder_.accountsFile(), UserStore::kAlias, k->store) &&
-                        stores_.openStore(folder_.schemesFile(), PermissionStore::kAlias, k->store);
+    bool opened = false;
+    if (isServerShop()) {
+        if (!loadServer())
+            return false;
+        opened = stores_.openStore(*server_, UserStore::kAlias) && stores_.openStore(*server_, PermissionStore::kAlias);
+    } else {
+        keysError_.clear();
+        const std::optional<InstallationKeys> k = keys(&keysError_);
+        openFailure_ = DataFailure::KeysMissing;
+        if (!k)
+            return false;
+        opened = stores_.openStore(folder_.accountsFile(), UserStore::kAlias, k->store) &&
+                 stores_.openStore(folder_.schemesFile(), PermissionStore::kAlias, k->store);
+    }
     openFailure_ = opened ? DataFailure::None : stores_.openFailure();
     if (opened && storesOpened_)
         storesOpened_(stores_);
@@ -42,12 +66,16 @@ bool ShopSession::openStores()
 
 bool ShopSession::reopenAccounts()
 {
+    if (isServerShop())
+        return server_ && stores_.openStore(*server_, UserStore::kAlias);
     const std::optional<InstallationKeys> k = keys();
     return k && stores_.openStore(folder_.accountsFile(), UserStore::kAlias, k->store);
 }
 
 bool ShopSession::reopenSchemes()
 {
+    if (isServerShop())
+        return server_ && stores_.openStore(*server_, PermissionStore::kAlias);
     const std::optional<InstallationKeys> k = keys();
     return k && stores_.openStore(folder_.schemesFile(), PermissionStore::kAlias, k->store);
 }

@@ -3,6 +3,7 @@
 #include "data/DataFailure.h"
 #include "data/InstallationKeys.h"
 #include "data/RecordStore.h"
+#include "data/ServerAddress.h"
 #include "data/ShopDatabase.h"
 #include "data/ShopFolder.h"
 
@@ -30,6 +31,12 @@ public:
     // The installation's keys; nothing (and *error in the shop's words) when the keys file cannot be read.
     std::optional<InstallationKeys> keys(QString* error = nullptr) const;
 
+    // A server shop (the folder holds server.ini) opens the database and both stores on the server
+    // it names; any other shop opens the files of data/ under the installation's keys.
+    bool isServerShop() const { return folder_.isServerShop(); }
+    // The server of a server shop, as the last opening read it from server.ini; nothing before.
+    const std::optional<ServerAddress>& server() const { return server_; }
+
     bool openDatabase();
     // Opens the accounts under "user" and the schemes under "qx", then runs the hook set below.
     bool openStores();
@@ -55,12 +62,15 @@ public:
 
     // Why the last openDatabase(), openStores() or reopening in whileClosed() failed.
     DataFailure openFailure() const { return openFailure_; }
-    // What to tell the user of it: the keys file, a full disk or a damaged file said as such, else
+    // What to tell the user of it: the keys file (or server.ini), a full disk or a damaged file said as such, else
     // `otherwise` (the window's own words for a file that does not open).
     QString openFailureMessage(const QString& otherwise) const;
 
 private:
+    // Reads server.ini; false, with openFailure() and the message kept, when it cannot be used.
+    bool loadServer();
     ShopFolder folder_;
+    std::optional<ServerAddress> server_;
     ShopDatabase database_;
     StoreRegistry stores_;
     std::function<void(StoreRegistry&)> storesOpened_;

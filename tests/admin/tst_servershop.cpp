@@ -92,6 +92,13 @@ class ServerShopTest : public QObject {
     std::unique_ptr<PgConnection> admin_;
     QStringList databases_;
     QTemporaryDir dir_;
+    std::vector<std::unique_ptr<Program>> programs_;
+
+    Program& newProgram(const QString& dir)
+    {
+        programs_.push_back(std::make_unique<Program>(dir));
+        return *programs_.back();
+    }
 
     bool onServer()
     {
@@ -160,7 +167,12 @@ private Q_SLOTS:
             QSKIP("no PostgreSQL test server (QINGHE_TEST_SERVER is unset): the server shop was not tested");
     }
 
-    void cleanup() { deleteTopLevelWindows(); }
+    // The windows go before the programs they work for.
+    void cleanup()
+    {
+        deleteTopLevelWindows();
+        programs_.clear();
+    }
 
     // server.ini may hold the password: one that others may read is never used.
     void serverSettingsMode_data()
@@ -286,19 +298,16 @@ private Q_SLOTS:
         QVERIFY(!dir.isEmpty());
         LogCapture log;
 
-        Program program(dir);
+        Program& program = newProgram(dir);
         program.preloadWaitMs = 20;
         auto* driver = new ModalDriver(this);
         QVERIFY(program.start());
         QWidget* login = nullptr;
         QVERIFY(waitFor([&] { return (login = visibleTopLevel(QStringLiteral("LoginWindow"))) != nullptr; }));
         // A second program on the same server shop starts too: there is no installation lock.
-        {
-            Program second(dir);
-            second.setPrompts(std::make_unique<ScriptedPrompts>());
-            QVERIFY(second.start());
-        }
-        QVERIFY(waitFor([&] { return (login = visibleTopLevel(QStringLiteral("LoginWindow"))) != nullptr; }));
+        Program& second = newProgram(dir);
+        second.setPrompts(std::make_unique<ScriptedPrompts>());
+        QVERIFY(second.start());
         typeInto(child<QComboBox>(login, QStringLiteral("组合框_用户名")), QStringLiteral("admin"));
         typeInto(child<QLineEdit>(login, QStringLiteral("编辑框_密码")), kAdminPassword);
         click(child<QPushButton>(login, QStringLiteral("按钮_登陆")));
@@ -332,27 +341,27 @@ private Q_SLOTS:
                            "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$;"
                            "CREATE TRIGGER cut BEFORE INSERT ON 日常收支 FOR EACH ROW EXECUTE FUNCTION cut()")));
 
-        RepairWindow window(program, ListRequest{}, nullptr);
-        window.show();
-        auto* board = child<DataGrid>(&window, QStringLiteral("检修表格"));
+        auto* window = new RepairWindow(program, ListRequest{}, nullptr);
+        window->show();
+        auto* board = child<DataGrid>(window, QStringLiteral("检修表格"));
         QVERIFY(waitFor([&] { return board->rowCount() > 1; }));
         QVERIFY(clickCell(board, board->toModelRow(1), 0));
-        QVERIFY(typeInto(child<QLineEdit>(&window, QStringLiteral("编_维修费")), QStringLiteral("50")));
-        QVERIFY(typeInto(child<QLineEdit>(&window, QStringLiteral("编_服务费")), QStringLiteral("0")));
+        QVERIFY(typeInto(child<QLineEdit>(window, QStringLiteral("编_维修费")), QStringLiteral("50")));
+        QVERIFY(typeInto(child<QLineEdit>(window, QStringLiteral("编_服务费")), QStringLiteral("0")));
         const auto figures = [&] {
             return QStringList{other.query(QStringLiteral("select 维修状态 from 维修业务")).readFirstColumn(),
                                other.query(QStringLiteral("select count(*) from 日常收支")).readFirstColumn(),
                                other.query(QStringLiteral("select 数量 from 配件管理")).readFirstColumn(),
                                other.query(QStringLiteral("select 扣除 from 检修配件")).readFirstColumn()};
         };
-        QVERIFY(click(child<QPushButton>(&window, QStringLiteral("按钮_取机"))));
+        QVERIFY(click(child<QPushButton>(window, QStringLiteral("按钮_取机"))));
         QCOMPARE(figures(), (QStringList{"1", "0", "10", "0"}));
 
         // The connection is made again, and the settlement goes through whole: the fee and the two
         // parts' margin (2 × (30 − 18)) as income.
         QVERIFY(other.executeScript(QStringLiteral("DROP TRIGGER cut ON 日常收支")));
         prompts->clear();
-        QVERIFY(click(child<QPushButton>(&window, QStringLiteral("按钮_取机"))));
+        QVERIFY(click(child<QPushButton>(window, QStringLiteral("按钮_取机"))));
         QCOMPARE(figures(), (QStringList{"4", "1", "8", "1"}));
         QCOMPARE(other.query(QStringLiteral("select 金额 from 日常收支")).readFirstColumn(), QStringLiteral("74"));
 

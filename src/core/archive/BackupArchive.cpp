@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,161 @@ bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, 
         return fail(error, QStringLiteral("写入备份文件失败：%1").arg(zipPath));
     return true;
 }
+
+// Every entry stored, the archive under 4 GiB: the layout the ZIP writer above makes for the same files
+// (same headers, no data descriptors), written straight from large reads. The CRC of each chunk is
+// worked out beside the write of it, so the copy costs little more than the bytes themselves.
+class StoredArchiveWriter {
+public:
+    static constexpr qint64 kReadChunk = kChunk; // the meter moves by the megabyte
+
+    // Whether the files fit the plain layout: below the sizes where ZIP needs its 64-bit records.
+    static bool fits(const std::vector<SourceFile>& files)
+    {
+        qint64 total = 22;
+        for (const SourceFile& file : files) {
+            if (!file.entry.endsWith(QStringLiteral(".cdb"), Qt::CaseInsensitive))
+                return false;
+            total += 30 + 46 + 2 * file.entry.toUtf8().size() + QFileInfo(file.path).size();
+        }
+        return files.size() < 0xffff && total < 0xffffffffLL - kReadChunk;
+    }
+
+    bool write(const QString& zipPath, const std::vector<SourceFile>& files, ProgressMeter& meter, QString* error)
+    {
+        const int out = ::open(native(zipPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+            return fail(error, QStringLiteral("无法创建备份文件：%1").arg(zipPath));
+        const bool ok = writeAll(out, files, meter, error);
+        return ::close(out) == 0 && ok;
+    }
+
+private:
+    struct Entry {
+        QByteArray name;
+        uLong flag = 0;
+        uLong dosDate = 0;
+        uLong crc = 0;
+        quint32 size = 0;
+        quint32 offset = 0;
+    };
+
+    static void put(QByteArray& to, quint32 value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            to += char((value >> (8 * i)) & 0xff);
+    }
+
+    // The fields the local and the central header share, from "version needed" to the name's length.
+    static QByteArray common(const Entry& e)
+    {
+        QByteArray bytes;
+        put(bytes, 20, 2); // version needed
+        put(bytes, quint32(e.flag), 2);
+        put(bytes, 0, 2); // stored
+        put(bytes, quint32(e.dosDate), 4);
+        put(bytes, quint32(e.crc), 4);
+        put(bytes, e.size, 4);
+        put(bytes, e.size, 4);
+        put(bytes, quint32(e.name.size()), 2);
+        put(bytes, 0, 2); // no extra field
+        return bytes;
+    }
+
+    static QByteArray localHeader(const Entry& e)
+    {
+        QByteArray bytes;
+        put(bytes, 0x04034b50, 4);
+        return bytes + common(e) + e.name;
+    }
+
+    static bool writeAt(int fd, const QByteArray& bytes, qint64 at)
+    {
+        return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(at)) == bytes.size();
+    }
+
+    // Copies one file after its header's place and fills the header in; *at moves past the entry.
+    bool copyEntry(int out, const SourceFile& file, Entry& e, qint64* at, ProgressMeter& meter, QString* error)
+    {
+        QFile in(file.path);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("无法读取文件：%1").arg(file.path));
+        const qint64 dataStart = *at + 30 + e.name.size();
+        qint64 length = 0;
+        uLong crc = crc32(0, nullptr, 0);
+        std::future<uLong> pending; // the CRC of the chunk last written
+        qint64 pendingLength = 0;
+        bool ok = true;
+        for (int k = 0;; ++k) {
+            char* chunk = buffers_[k % 2].data();
+            const qint64 n = in.read(chunk, kReadChunk);
+            if (pending.valid())
+                crc = crc32_combine(crc, pending.get(), z_off_t(pendingLength));
+            if (n <= 0 || !ok) {
+                ok = ok && n == 0;
+                break;
+            }
+            pending = std::async(std::launch::async, [chunk, n] { return crc32_z(0, (const Bytef*)chunk, size_t(n)); });
+            pendingLength = n;
+            ok = writeAt(out, QByteArray::fromRawData(chunk, qsizetype(n)), dataStart + length);
+            length += n;
+            meter.advance(n);
+        }
+        if (!ok || length > qint64(0xffffffffLL) - dataStart)
+            return fail(error, QStringLiteral("写入备份文件失败：%1").arg(file.entry));
+        e.crc = crc;
+        e.size = quint32(length);
+        e.offset = quint32(*at);
+        if (!writeAt(out, localHeader(e), *at))
+            return fail(error, QStringLiteral("写入备份文件失败：%1").arg(file.entry));
+        *at = dataStart + length;
+        return true;
+    }
+
+    bool writeAll(int out, const std::vector<SourceFile>& files, ProgressMeter& meter, QString* error)
+    {
+        buffers_[0].resize(kReadChunk);
+        buffers_[1].resize(kReadChunk);
+        std::vector<Entry> entries;
+        qint64 at = 0;
+        for (const SourceFile& file : files) {
+            Entry e;
+            e.name = file.entry.toUtf8();
+            const bool ascii = std::all_of(e.name.begin(), e.name.end(), [](char c) { return uchar(c) < 0x80; });
+            e.flag = ascii ? 0 : kUtf8NameFlag;
+            e.dosDate = dosDateTime(QFileInfo(file.path).lastModified());
+            if (!copyEntry(out, file, e, &at, meter, error))
+                return false;
+            entries.push_back(e);
+        }
+        QByteArray central;
+        for (const Entry& e : entries) {
+            put(central, 0x02014b50, 4);
+            put(central, 0, 2); // version made by
+            central += common(e);
+            put(central, 0, 2); // no comment
+            put(central, 0, 2); // disk
+            put(central, 0, 2); // internal attributes
+            put(central, 0, 4); // external attributes
+            put(central, e.offset, 4);
+            central += e.name;
+        }
+        QByteArray end;
+        put(end, 0x06054b50, 4);
+        put(end, 0, 2);
+        put(end, 0, 2);
+        put(end, quint32(entries.size()), 2);
+        put(end, quint32(entries.size()), 2);
+        put(end, quint32(central.size()), 4);
+        put(end, quint32(at), 4);
+        put(end, 0, 2); // no comment
+        if (at + central.size() + end.size() > qint64(0xffffffffLL) || !writeAt(out, central + end, at))
+            return fail(error, QStringLiteral("写入备份文件失败"));
+        return true;
+    }
+
+    std::vector<char> buffers_[2];
+};
 
 // ---- restore ----
 
@@ -341,7 +498,10 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
         total += QFileInfo(file.path).size();
     ProgressMeter meter(progress, total);
     meter.reach(0);
-    if (!writeArchive(temp.writePath(), files, meter, error) || !temp.commit(error))
+    const bool written = StoredArchiveWriter::fits(files)
+                             ? StoredArchiveWriter().write(temp.writePath(), files, meter, error)
+                             : writeArchive(temp.writePath(), files, meter, error);
+    if (!written || !temp.commit(error))
         return false;
     meter.finish();
     return true;

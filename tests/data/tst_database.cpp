@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "kit/Files.h"
+#include "kit/TestDatabase.h"
 
 #include <sys/mount.h>
 
@@ -36,14 +37,13 @@ private:
 
 } // namespace
 
-// Every test starts from its own copy of an empty shop database, so each passes alone and in any order.
+// Every test starts from its own empty shop database, so each passes alone and in any order; each
+// runs on the encrypted file and on a PostgreSQL server.
 class DatabaseTest : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
+    testkit::TestDatabase shop_;
     ShopDatabase db_;
-    QString path() const { return dir_.filePath(QStringLiteral("db.cdb")); }
-    QString emptyPath() const { return dir_.filePath(QStringLiteral("empty.cdb")); }
 
     void addParts(int count)
     {
@@ -55,53 +55,30 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(ShopDatabase::create(emptyPath(), QStringLiteral("k1"), &error), qPrintable(error));
-    }
+    void initTestCase_data() { testkit::addEngineRows(); }
 
     void init()
     {
-        QFile::remove(path());
-        QVERIFY(QFile::copy(emptyPath(), path()));
-        QVERIFY(db_.open(path(), QStringLiteral("k1")));
+        QFETCH_GLOBAL(Engine, engine);
+        QINGHE_SKIP_WITHOUT_SERVER(engine);
+        QVERIFY(shop_.openFresh(db_, engine));
     }
 
     void cleanup() { db_.close(); }
 
-    void fileIsEncryptedAndKeyed()
-    {
-        QFile f(path());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(!f.read(16).startsWith("SQLite format 3"));
-        ShopDatabase other;
-        QVERIFY(!other.open(path(), QStringLiteral("wrong")));
-        QVERIFY(!other.open(dir_.filePath(QStringLiteral("missing.cdb")), QStringLiteral("k1")));
-        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("missing.cdb"))));
-    }
-
-    void everyTableExists()
-    {
-        const RecordCursor c = db_.query(QStringLiteral("select count(*) from sqlite_master where type='table' and "
-                                                        "name not like 'sqlite%'"));
-        QCOMPARE(c.readFirstColumn(), QStringLiteral("17"));
-    }
+    void everyTableExists() { QCOMPARE(testkit::TestDatabase::tableCount(db_), QStringLiteral("17")); }
 
     // A shop made before the unfinished jobs' appointment index gets it when it is next opened.
     void earlierSchemaIsSteppedUpOnOpening()
     {
-        const auto indexCount = [this] {
-            return db_.query(QStringLiteral("select count(*) from sqlite_master where name='维修业务_未完成预约'"))
-                .readFirstColumn();
-        };
-        QCOMPARE(indexCount(), QStringLiteral("1"));
+        const QString index = QStringLiteral("维修业务_未完成预约");
+        QVERIFY(testkit::TestDatabase::hasIndex(db_, index));
         QVERIFY(db_.write(QStringLiteral("drop index 维修业务_未完成预约")));
-        QVERIFY(db_.write(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(testkit::TestDatabase::setSchemaVersion(db_, 1));
         db_.close();
-        QVERIFY(db_.open(path(), QStringLiteral("k1")));
-        QCOMPARE(indexCount(), QStringLiteral("1"));
-        QCOMPARE(db_.query(QStringLiteral("PRAGMA user_version")).readFirstColumn(), QString::number(kSchemaVersion));
+        QVERIFY(shop_.reopen(db_));
+        QVERIFY(testkit::TestDatabase::hasIndex(db_, index));
+        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
     }
 
     void basicListsRefuseDuplicates()
@@ -146,6 +123,10 @@ private Q_SLOTS:
         QCOMPARE(c.readText(QStringLiteral("维修费")), QStringLiteral("100"));
         QCOMPARE(c.readText(QStringLiteral("服务费")), QStringLiteral("0.3"));
         QCOMPARE(c.readText(QStringLiteral("费用说明")), QString());
+        // The same typed values on both engines: money a double, a key an integer, nothing not valid.
+        QCOMPARE(c.value(QStringLiteral("配件费用")).typeId(), int(QMetaType::Double));
+        QCOMPARE(c.value(QStringLiteral("业务编号")).typeId(), int(QMetaType::LongLong));
+        QVERIFY(!c.value(QStringLiteral("费用说明")).isValid());
     }
 
     void valuesAreStoredVerbatim()
@@ -181,100 +162,29 @@ private Q_SLOTS:
         db_.setFailureHandler({});
     }
 
-    // A file cut short, lengthened, or whose first page does not decrypt is refused as damaged
-    // before anything is written: it stays exactly as found, and no journal appears beside it.
-    void damagedFileIsRefusedUntouched_data()
-    {
-        QTest::addColumn<int>("keep"); // bytes kept; -1 keeps them all
-        QTest::addColumn<QByteArray>("appended");
-        QTest::addColumn<int>("flipAt"); // the byte whose lowest bit is flipped; -1 for none
-        QTest::newRow("one byte") << 1 << QByteArray() << -1;
-        QTest::newRow("a page less a byte") << 4095 << QByteArray() << -1;
-        QTest::newRow("a byte more") << -1 << QByteArray("x") << -1;
-        QTest::newRow("salt flipped") << -1 << QByteArray() << 5;
-        QTest::newRow("first page flipped") << -1 << QByteArray() << 2000;
-    }
-
-    void damagedFileIsRefusedUntouched()
-    {
-        QFETCH(int, keep);
-        QFETCH(QByteArray, appended);
-        QFETCH(int, flipAt);
-        db_.close();
-        QByteArray bytes = testkit::fileBytes(path());
-        if (keep >= 0)
-            bytes.truncate(keep);
-        bytes += appended;
-        if (flipAt >= 0)
-            bytes[flipAt] = char(bytes[flipAt] ^ 1);
-        testkit::writeFile(path(), bytes);
-        for (const auto access : {ShopDatabase::Access::ReadWrite, ShopDatabase::Access::ReadOnly}) {
-            QVERIFY(!db_.open(path(), QStringLiteral("k1"), access));
-            QCOMPARE(db_.failure(), DataFailure::Damaged);
-            QCOMPARE(testkit::fileBytes(path()), bytes);
-            for (const char* beside : {"-wal", "-shm", "-journal"})
-                QVERIFY2(!QFile::exists(path() + QLatin1String(beside)), beside);
-        }
-    }
-
-    // A check opens the file as it is: a needed schema step is told, not taken, and nothing is written.
+    // A check opens the shop as it is: a needed schema step is told, not taken, and nothing is written
+    // (on the file not a byte).
     void readOnlyOpenWritesNothing()
     {
         QVERIFY(db_.write(QStringLiteral("drop index 维修业务_未完成预约")));
-        QVERIFY(db_.write(QStringLiteral("PRAGMA user_version = 1")));
+        QVERIFY(testkit::TestDatabase::setSchemaVersion(db_, 1));
         db_.close();
-        const QByteArray before = testkit::fileBytes(path());
-        QVERIFY(db_.open(path(), QStringLiteral("k1"), ShopDatabase::Access::ReadOnly));
+        const bool file = shop_.engine() == Engine::File;
+        const QByteArray before = file ? testkit::fileBytes(shop_.filePath()) : QByteArray();
+        QVERIFY(shop_.reopen(db_, ShopDatabase::Access::ReadOnly));
         QCOMPARE(db_.schemaStepsPending(), kSchemaVersion - 1);
         QVERIFY(db_.integrityCheck());
         QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
         QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values ('x')")));
         db_.close();
-        QCOMPARE(testkit::fileBytes(path()), before);
-        QVERIFY(!QFile::exists(path() + QStringLiteral("-wal")));
-    }
-
-    // A disk of our own that really fills (a small tmpfs; needs the right to mount, else skipped):
-    // a write that finds no room, and an open that finds no room for its journal, are a full disk.
-    void fullDiskIsSaidAsSuch()
-    {
-        db_.close();
-        QTemporaryDir mountDir;
-        const QByteArray mountPoint = QFile::encodeName(mountDir.path());
-        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=384k") != 0)
-            QSKIP("no right to mount a small tmpfs here");
-        const auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
-        const QString full = mountDir.filePath(QStringLiteral("db.cdb"));
-        QVERIFY(QFile::copy(emptyPath(), full));
-
-        // A shop closed cleanly on a disk that has since filled: no room for the journal at opening.
-        QFile filler(mountDir.filePath(QStringLiteral("filler")));
-        const auto fill = [&filler] {
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Append));
-            const QByteArray block(4096, 'f');
-            while (filler.write(block) == block.size() && filler.flush()) {
-            }
-            filler.close();
-        };
-        fill();
-        const QByteArray before = testkit::fileBytes(full);
-        ShopDatabase db;
-        QVERIFY(!db.open(full, QStringLiteral("k1")));
-        QCOMPARE(db.failure(), DataFailure::DiskFull);
-        QCOMPARE(testkit::fileBytes(full), before);
-
-        // Room for the opening only: the write that finds none is a full disk too.
-        QVERIFY(filler.remove());
-        QList<DataFailure> heard;
-        db.setFailureHandler([&heard](DataFailure failure) { heard << failure; });
-        QVERIFY(db.open(full, QStringLiteral("k1")));
-        fill();
-        QVERIFY(
-            !db.write(QStringLiteral("insert into 品牌 values (?)"), {QString(QStringLiteral("满")).repeated(20000)}));
-        QCOMPARE(db.failure(), DataFailure::DiskFull);
-        QCOMPARE(heard, QList<DataFailure>{DataFailure::DiskFull});
-        db.close();
-        QCOMPARE(failureMessage(db.failure()), QStringLiteral("磁盘空间不足，请清理磁盘后重试！"));
+        if (file) {
+            QCOMPARE(testkit::fileBytes(shop_.filePath()), before);
+            QVERIFY(!QFile::exists(shop_.filePath() + QStringLiteral("-wal")));
+        }
+        QVERIFY(shop_.reopen(db_, ShopDatabase::Access::ReadOnly));
+        QCOMPARE(db_.schemaVersion(), 1);
+        QVERIFY(!testkit::TestDatabase::hasIndex(db_, QStringLiteral("维修业务_未完成预约")));
+        QCOMPARE(db_.query(QStringLiteral("select count(*) from 品牌")).readFirstColumn(), QStringLiteral("0"));
     }
 
     void failuresAreLoggedWithoutValuesAndClearedBySuccess()
@@ -304,12 +214,6 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(secret), qPrintable(line));
         QVERIFY(db_.write(QStringLiteral("delete from 品牌")));
         QCOMPARE(db_.errorText(), QString());
-
-        // Statements that carry a key are never written out.
-        SqlCipherFile file;
-        QVERIFY(file.open(path(), QStringLiteral("k1")));
-        QVERIFY(!file.exec(QStringLiteral("ATTACH DATABASE '/没有/这个/文件' AS copy KEY 'k1-secret'")));
-        QVERIFY(!LogCapture::lines.last().contains(QStringLiteral("k1-secret")));
     }
 
 #ifdef QT_NO_DEBUG
@@ -414,6 +318,135 @@ private Q_SLOTS:
         const RecordCursor c = db_.query(QStringLiteral("select year(日期), month(日期), day(日期) from 日常收支"));
         QCOMPARE(c.readText(0) + c.readText(1) + c.readText(2), QStringLiteral("201315"));
     }
+};
+
+// What only the encrypted file has: its bytes, its key, its disk; and the text forms, which need no
+// database at all.
+class DatabaseFileTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    ShopDatabase db_;
+    QString path() const { return dir_.filePath(QStringLiteral("db.cdb")); }
+    QString emptyPath() const { return dir_.filePath(QStringLiteral("empty.cdb")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(ShopDatabase::create(emptyPath(), QStringLiteral("k1"), &error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QFile::remove(path());
+        QVERIFY(QFile::copy(emptyPath(), path()));
+        QVERIFY(db_.open(path(), QStringLiteral("k1")));
+    }
+
+    void cleanup() { db_.close(); }
+
+    void fileIsEncryptedAndKeyed()
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.read(16).startsWith("SQLite format 3"));
+        ShopDatabase other;
+        QVERIFY(!other.open(path(), QStringLiteral("wrong")));
+        QVERIFY(!other.open(dir_.filePath(QStringLiteral("missing.cdb")), QStringLiteral("k1")));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("missing.cdb"))));
+    }
+
+    // A file cut short, lengthened, or whose first page does not decrypt is refused as damaged
+    // before anything is written: it stays exactly as found, and no journal appears beside it.
+    void damagedFileIsRefusedUntouched_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes kept; -1 keeps them all
+        QTest::addColumn<QByteArray>("appended");
+        QTest::addColumn<int>("flipAt"); // the byte whose lowest bit is flipped; -1 for none
+        QTest::newRow("one byte") << 1 << QByteArray() << -1;
+        QTest::newRow("a page less a byte") << 4095 << QByteArray() << -1;
+        QTest::newRow("a byte more") << -1 << QByteArray("x") << -1;
+        QTest::newRow("salt flipped") << -1 << QByteArray() << 5;
+        QTest::newRow("first page flipped") << -1 << QByteArray() << 2000;
+    }
+
+    void damagedFileIsRefusedUntouched()
+    {
+        QFETCH(int, keep);
+        QFETCH(QByteArray, appended);
+        QFETCH(int, flipAt);
+        db_.close();
+        QByteArray bytes = testkit::fileBytes(path());
+        if (keep >= 0)
+            bytes.truncate(keep);
+        bytes += appended;
+        if (flipAt >= 0)
+            bytes[flipAt] = char(bytes[flipAt] ^ 1);
+        testkit::writeFile(path(), bytes);
+        for (const auto access : {ShopDatabase::Access::ReadWrite, ShopDatabase::Access::ReadOnly}) {
+            QVERIFY(!db_.open(path(), QStringLiteral("k1"), access));
+            QCOMPARE(db_.failure(), DataFailure::Damaged);
+            QCOMPARE(testkit::fileBytes(path()), bytes);
+            for (const char* beside : {"-wal", "-shm", "-journal"})
+                QVERIFY2(!QFile::exists(path() + QLatin1String(beside)), beside);
+        }
+    }
+
+    // A disk of our own that really fills (a small tmpfs; needs the right to mount, else skipped):
+    // a write that finds no room, and an open that finds no room for its journal, are a full disk.
+    void fullDiskIsSaidAsSuch()
+    {
+        db_.close();
+        QTemporaryDir mountDir;
+        const QByteArray mountPoint = QFile::encodeName(mountDir.path());
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=384k") != 0)
+            QSKIP("no right to mount a small tmpfs here");
+        const auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QString full = mountDir.filePath(QStringLiteral("db.cdb"));
+        QVERIFY(QFile::copy(emptyPath(), full));
+
+        // A shop closed cleanly on a disk that has since filled: no room for the journal at opening.
+        QFile filler(mountDir.filePath(QStringLiteral("filler")));
+        const auto fill = [&filler] {
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Append));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+        };
+        fill();
+        const QByteArray before = testkit::fileBytes(full);
+        ShopDatabase db;
+        QVERIFY(!db.open(full, QStringLiteral("k1")));
+        QCOMPARE(db.failure(), DataFailure::DiskFull);
+        QCOMPARE(testkit::fileBytes(full), before);
+
+        // Room for the opening only: the write that finds none is a full disk too.
+        QVERIFY(filler.remove());
+        QList<DataFailure> heard;
+        db.setFailureHandler([&heard](DataFailure failure) { heard << failure; });
+        QVERIFY(db.open(full, QStringLiteral("k1")));
+        fill();
+        QVERIFY(
+            !db.write(QStringLiteral("insert into 品牌 values (?)"), {QString(QStringLiteral("满")).repeated(20000)}));
+        QCOMPARE(db.failure(), DataFailure::DiskFull);
+        QCOMPARE(heard, QList<DataFailure>{DataFailure::DiskFull});
+        db.close();
+        QCOMPARE(failureMessage(db.failure()), QStringLiteral("磁盘空间不足，请清理磁盘后重试！"));
+    }
+
+    // Statements that carry a key are never written out.
+    void keyedStatementsAreNeverLogged()
+    {
+        const LogCapture log;
+        LogCapture::lines.clear();
+        SqlCipherFile file;
+        QVERIFY(file.open(path(), QStringLiteral("k1")));
+        QVERIFY(!file.exec(QStringLiteral("ATTACH DATABASE '/没有/这个/文件' AS copy KEY 'k1-secret'")));
+        QVERIFY(!LogCapture::lines.isEmpty());
+        QVERIFY(!LogCapture::lines.last().contains(QStringLiteral("k1-secret")));
+    }
 
     void textForms_data()
     {
@@ -433,5 +466,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(DatabaseTest)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    DatabaseTest onBothEngines;
+    DatabaseFileTest onTheFile;
+    const int failed = QTest::qExec(&onBothEngines, argc, argv);
+    return failed + QTest::qExec(&onTheFile, argc, argv);
+}
 #include "tst_database.moc"

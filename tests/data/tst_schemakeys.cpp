@@ -1,14 +1,16 @@
 // The numbers the shop relies on are unique keys of the schema: a second job, customer, employee,
 // part, fee row, part line or typed voucher under a number already stored is refused by the
 // engine itself, whatever statement tries it. A shop that already holds duplicates still opens.
+// On both engines.
 #include "admin/Installation.h"
 #include "data/InstallationKeys.h"
 #include "data/Schema.h"
+#include "data/SchemaKeys.h"
 #include "data/ShopDatabase.h"
-#include "data/SqlCipherFile.h"
 
 #include <QtTest>
 
+#include "kit/TestDatabase.h"
 #include "kit/TestInstallation.h"
 
 using namespace qinghe;
@@ -22,7 +24,20 @@ private:
         return InstallationKeys::load(shop.dir())->database;
     }
 
+    testkit::TestDatabase shop_;
+    ShopDatabase db_;
+
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+
+    void init()
+    {
+        QFETCH_GLOBAL(Engine, engine);
+        QINGHE_SKIP_WITHOUT_SERVER(engine);
+    }
+
+    void cleanup() { db_.close(); }
+
     void secondRowUnderAStoredNumberIsRefused_data()
     {
         QTest::addColumn<QString>("insert");
@@ -42,14 +57,12 @@ private Q_SLOTS:
 
     void secondRowUnderAStoredNumberIsRefused()
     {
+        QFETCH_GLOBAL(Engine, engine);
         QFETCH(QString, insert);
         QFETCH(QVariantList, values);
-        const testkit::TestInstallation shop;
-        QVERIFY2(shop.isValid(), qPrintable(shop.error()));
-        ShopDatabase db;
-        QVERIFY(db.open(databasePath(shop), databaseKey(shop)));
-        QVERIFY(db.write(insert, values, Rows::ExactlyOne));
-        const WriteResult second = db.write(insert, values, Rows::ExactlyOne);
+        QVERIFY(shop_.openFresh(db_, engine));
+        QVERIFY(db_.write(insert, values, Rows::ExactlyOne));
+        const WriteResult second = db_.write(insert, values, Rows::ExactlyOne);
         QVERIFY(second.refused());
         QCOMPARE(second.failure(), DataFailure::None);
     }
@@ -57,55 +70,67 @@ private Q_SLOTS:
     // A part restocked twice on one day books two expenses under the same voucher number.
     void restockVouchersMayRepeat()
     {
-        const testkit::TestInstallation shop;
-        ShopDatabase db;
-        QVERIFY(db.open(databasePath(shop), databaseKey(shop)));
+        QFETCH_GLOBAL(Engine, engine);
+        QVERIFY(shop_.openFresh(db_, engine));
         const QString insert = QStringLiteral(
             "insert into 日常收支 (单据编号, 类型, 金额, 收入类型) values ('P-20261215-3', 1, 5, '配件续货')");
-        QVERIFY(db.write(insert, {}, Rows::ExactlyOne));
-        QVERIFY(db.write(insert, {}, Rows::ExactlyOne));
+        QVERIFY(db_.write(insert, {}, Rows::ExactlyOne));
+        QVERIFY(db_.write(insert, {}, Rows::ExactlyOne));
     }
 
     // A shop from before the keys that holds duplicates opens and works; check names the duplicates;
-    // once they are resolved, the next opening adds the keys.
+    // once they are resolved, the next opening adds the keys. The file is a real installation, for
+    // qinghe-admin check; the server's duplicates are named by the same search the check makes.
     void shopWithDuplicatesOpensAndCheckNamesThem()
     {
-        const testkit::TestInstallation shop;
-        QVERIFY2(shop.isValid(), qPrintable(shop.error()));
-        {
-            SqlCipherFile file;
-            QVERIFY(file.open(databasePath(shop), databaseKey(shop)));
-            QVERIFY(file.exec(
-                QStringLiteral("drop index 维修业务_业务编号_唯一; drop index 检修配件_业务配件_唯一; "
-                               "create index 维修业务_业务编号 on 维修业务 (业务编号); "
-                               "insert into 维修业务 (业务编号, 客户名称) values (1001, '甲'), (1001, '乙'); "
-                               "insert into 检修配件 (业务编号, 配件编号, 数量) values (1001, 5, 1), (1001, 5, 2); "
-                               "PRAGMA user_version = 2")));
-        }
-        ShopDatabase db;
-        QVERIFY(db.open(databasePath(shop), databaseKey(shop)));
-        QCOMPARE(db.schemaStepsPending(), 1);
-        QVERIFY(
-            db.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (9, '丙')"), {}, Rows::ExactlyOne));
-        QCOMPARE(db.query(QStringLiteral("select count(*) from 维修业务 where 业务编号=1001")).readFirstColumn(),
-                 QStringLiteral("2"));
-        db.close();
+        QFETCH_GLOBAL(Engine, engine);
+        const testkit::TestInstallation installation;
+        QVERIFY2(installation.isValid(), qPrintable(installation.error()));
+        const auto reopen = [&] {
+            return engine == Engine::File ? db_.open(databasePath(installation), databaseKey(installation))
+                                          : shop_.reopen(db_);
+        };
+        if (engine == Engine::File)
+            QVERIFY(reopen());
+        else
+            QVERIFY(shop_.openFresh(db_, engine));
+        for (const char* statement :
+             {"drop index 维修业务_业务编号_唯一", "drop index 检修配件_业务配件_唯一",
+              "create index 维修业务_业务编号 on 维修业务 (业务编号)",
+              "insert into 维修业务 (业务编号, 客户名称) values (1001, '甲'), (1001, '乙')",
+              "insert into 检修配件 (业务编号, 配件编号, 数量) values (1001, 5, 1), (1001, 5, 2)"})
+            QVERIFY2(db_.write(QString::fromUtf8(statement)), statement);
+        QVERIFY(testkit::TestDatabase::setSchemaVersion(db_, 2));
+        db_.close();
 
-        QString report;
+        QVERIFY(reopen());
+        QCOMPARE(db_.schemaStepsPending(), 1);
+        QVERIFY(
+            db_.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (9, '丙')"), {}, Rows::ExactlyOne));
+        QCOMPARE(db_.query(QStringLiteral("select count(*) from 维修业务 where 业务编号=1001")).readFirstColumn(),
+                 QStringLiteral("2"));
         QStringList warnings;
-        QVERIFY2(checkInstallation(shop.dir(), &report, &warnings), qPrintable(report));
+        if (engine == Engine::File) {
+            db_.close();
+            QString report;
+            QVERIFY2(checkInstallation(installation.dir(), &report, &warnings), qPrintable(report));
+            QVERIFY(reopen());
+        } else {
+            const DuplicateKeys duplicates = findDuplicateKeys(db_);
+            QVERIFY(!duplicates.failed);
+            warnings = duplicates.found;
+        }
         const QString said = warnings.join(u'\n');
         QVERIFY2(said.contains(QStringLiteral("维修业务 的 业务编号 1001 有 2 条")), qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("检修配件 的 业务编号, 配件编号 1001, 5 有 2 条")), qPrintable(said));
 
-        QVERIFY(db.open(databasePath(shop), databaseKey(shop)));
-        QVERIFY(db.write(QStringLiteral("delete from 维修业务 where 客户名称='乙'"), {}, Rows::ExactlyOne));
-        QVERIFY(db.write(QStringLiteral("delete from 检修配件 where 数量=2"), {}, Rows::ExactlyOne));
-        db.close();
-        QVERIFY(db.open(databasePath(shop), databaseKey(shop)));
-        QCOMPARE(db.schemaStepsPending(), 0);
-        QCOMPARE(db.query(QStringLiteral("PRAGMA user_version")).readFirstColumn(), QString::number(kSchemaVersion));
-        QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号) values (1001)")).refused());
+        QVERIFY(db_.write(QStringLiteral("delete from 维修业务 where 客户名称='乙'"), {}, Rows::ExactlyOne));
+        QVERIFY(db_.write(QStringLiteral("delete from 检修配件 where 数量=2"), {}, Rows::ExactlyOne));
+        db_.close();
+        QVERIFY(reopen());
+        QCOMPARE(db_.schemaStepsPending(), 0);
+        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
+        QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号) values (1001)")).refused());
     }
 };
 

@@ -1,9 +1,10 @@
 // The one write entry point: what a write did, as its callers word it; and list statements as data,
-// whose counts and sums cover exactly the rows the list shows.
+// whose counts and sums cover exactly the rows the list shows. On both engines.
 #include "data/ShopDatabase.h"
 
-#include <QTemporaryDir>
 #include <QTest>
+
+#include "kit/TestDatabase.h"
 
 using namespace qinghe;
 
@@ -13,24 +14,18 @@ Q_DECLARE_METATYPE(qinghe::WriteResult::Outcome)
 class WritesTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
+    testkit::TestDatabase shop_;
     ShopDatabase db_;
-    QString path() const { return dir_.filePath(QStringLiteral("db.cdb")); }
-    QString emptyPath() const { return dir_.filePath(QStringLiteral("empty.cdb")); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(ShopDatabase::create(emptyPath(), QStringLiteral("k"), &error), qPrintable(error));
-    }
+    void initTestCase_data() { testkit::addEngineRows(); }
 
-    // A brand 甲 and two parts named 件, in a fresh copy for every case.
+    // A brand 甲 and two parts named 件, in a fresh shop for every case.
     void init()
     {
-        QFile::remove(path());
-        QVERIFY(QFile::copy(emptyPath(), path()));
-        QVERIFY(db_.open(path(), QStringLiteral("k")));
+        QFETCH_GLOBAL(Engine, engine);
+        QINGHE_SKIP_WITHOUT_SERVER(engine);
+        QVERIFY(shop_.openFresh(db_, engine));
         QVERIFY(db_.write(QStringLiteral("insert into 品牌 values ('甲')"), {}, Rows::ExactlyOne));
         QVERIFY(db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称) values (1, '件'), (2, '件')"), {},
                           Rows::Any));
@@ -92,6 +87,59 @@ private Q_SLOTS:
         // A write its caller words is not heard of as damage.
         QVERIFY(heard.isEmpty());
         db_.setFailureHandler({});
+    }
+
+    // A write refused inside a transaction leaves the transaction to its caller: what came before and
+    // what follows are committed together. The last insert key names the row that went in.
+    void aRefusalKeepsTheTransaction()
+    {
+        QVERIFY(db_.beginTransaction());
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values ('乙')"), {}, Rows::ExactlyOne));
+        const qint64 second = db_.lastInsertRowId();
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values ('甲')")).refused());
+        QVERIFY(db_.write(QStringLiteral("update 配件管理 set 名称=? where 配件编号=?"), {QStringLiteral("改"), 9},
+                          Rows::ExactlyOne)
+                    .refused());
+        QVERIFY(db_.query(QStringLiteral("select * from 没有这个表")).failed());
+        QCOMPARE(db_.lastInsertRowId(), second);
+        QVERIFY(db_.write(QStringLiteral("insert into 品牌 values (?)"), {QStringLiteral("丙")}, Rows::ExactlyOne));
+        const qint64 third = db_.lastInsertRowId();
+        QVERIFY(db_.commitTransaction());
+        QCOMPARE(db_.rowById(QStringLiteral("品牌"), second).readText(QStringLiteral("品牌")), QStringLiteral("乙"));
+        QCOMPARE(db_.rowById(QStringLiteral("品牌"), third).readText(QStringLiteral("品牌")), QStringLiteral("丙"));
+        QCOMPARE(db_.query(QStringLiteral("select 品牌 from 品牌 order by rowid")).columnTexts(QStringLiteral("品牌")),
+                 QStringList({"甲", "乙", "丙"}));
+    }
+
+    // Values meet their columns as on the file: a number typed as text finds the number, a text that is
+    // no number finds nothing (and is no error), a fraction compares with whole numbers as a number.
+    void valuesMeetTheirColumns_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("count");
+        const QString byNumber = QStringLiteral("select count(*) from 配件管理 where 配件编号=?");
+        const QString below = QStringLiteral("select count(*) from 配件管理 where 配件编号<?");
+        QTest::newRow("number as text") << byNumber << QVariant(QStringLiteral("2")) << "1";
+        QTest::newRow("text that is no number") << byNumber << QVariant(QStringLiteral("PJ-2")) << "0";
+        QTest::newRow("whole double") << byNumber << QVariant(2.0) << "1";
+        QTest::newRow("fraction") << below << QVariant(1.5) << "1";
+        QTest::newRow("fraction as text") << below << QVariant(QStringLiteral("2.5")) << "2";
+        QTest::newRow("number in a text column")
+            << QStringLiteral("select count(*) from 品牌 where 品牌=?") << QVariant(7) << "0";
+        QTest::newRow("digits of a number column")
+            << QStringLiteral("select count(*) from 配件管理 where [配件编号] like ? escape '\\'")
+            << QVariant(QStringLiteral("%2%")) << "1";
+    }
+
+    void valuesMeetTheirColumns()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(QString, count);
+        const RecordCursor found = db_.query(sql, {value});
+        QVERIFY2(!found.failed(), qPrintable(db_.errorText()));
+        QCOMPARE(found.readFirstColumn(), count);
     }
 
     // The deletes take a condition as data; an empty one empties the table.

@@ -1,11 +1,12 @@
 #include "data/ShopDatabase.h"
+#include "kit/TestDatabase.h"
 #include "kit/TestKit.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFill.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qinghe;
@@ -55,11 +56,12 @@ QStringList shown(DataGrid& grid, int column)
 
 } // namespace
 
-// Long lists are read as they come into view: the grid holds only the rows' ids.
+// Long lists are read as they come into view: the grid holds only the rows' ids. The lists of the
+// database stream on both engines.
 class StreamedListTest : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
+    testkit::TestDatabase shop_;
     ShopDatabase db_;
 
     void addParts(int count)
@@ -85,12 +87,15 @@ private:
     void setUpGrid(DataGrid& grid) { grid.setColumns({QStringLiteral("配件编号"), QStringLiteral("名称")}); }
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase_data() { testkit::addEngineRows(); }
+
+    // One shop per engine, each test emptying what it fills.
+    void init()
     {
-        QString error;
-        const QString path = dir_.filePath(QStringLiteral("db.cdb"));
-        QVERIFY2(ShopDatabase::create(path, QStringLiteral("k"), &error), qPrintable(error));
-        QVERIFY(db_.open(path, QStringLiteral("k")));
+        QFETCH_GLOBAL(Engine, engine);
+        QINGHE_SKIP_WITHOUT_SERVER(engine);
+        if (!db_.isOpen() || db_.engine() != engine)
+            QVERIFY(shop_.openFresh(db_, engine));
     }
 
     void listsExactlyTheStatementsRows_data()
@@ -130,37 +135,6 @@ private Q_SLOTS:
         QVERIFY(streamed.gridModel()->writtenRows() <= 4097);
     }
 
-    // A long list: the first slice is listed at once, the rest arrives while the event loop runs,
-    // and refilling the grid ends it without a count.
-    void aLongListArrivesWhileTheEventLoopRuns()
-    {
-        for (const bool refill : {false, true}) {
-            DataGrid grid;
-            setUpGrid(grid);
-            QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-            auto source = std::make_unique<CountingSource>(5000);
-            CountingSource* counting = source.get();
-            counting->grid = &grid;
-            qint64 finished = -1;
-            grid.showStream(std::move(source), [&](qint64 n) { finished = n; });
-            QCOMPARE(grid.dataRowCount(), 1000);
-            QVERIFY(grid.isListing());
-            QCOMPARE(grid.text(1000, 0), QStringLiteral("1000"));
-            if (refill) {
-                grid.setRowCount(1);
-                QVERIFY(!grid.isListing());
-                QTest::qWait(50);
-                QCOMPARE(finished, qint64(-1));
-                QCOMPARE(grid.rowCount(), 1);
-                continue;
-            }
-            waitForList(grid);
-            QCOMPARE(finished, qint64(5000));
-            QCOMPARE(grid.text(5000, 0), QStringLiteral("5000"));
-            QVERIFY(counting->written <= 4097 + 2);
-        }
-    }
-
     // Closing the database ends a list still being read; writes on the same connection, committed or
     // rolled back, do not.
     void aStreamOnTheConnection()
@@ -193,40 +167,7 @@ private Q_SLOTS:
         QVERIFY(stream->atEnd() && stream->failed());
         QVERIFY(!stream->read(ids, 10, std::chrono::seconds(10)));
         QCOMPARE(ids.size(), std::size_t(10));
-        QVERIFY(db_.open(dir_.filePath(QStringLiteral("db.cdb")), QStringLiteral("k")));
-    }
-
-    // A row's record key comes back with the row: read far down a long list, after the row was forgotten
-    // and written again, and through the view's model; a row the window inserts holds none.
-    void rowsCarryTheirRecordKeys()
-    {
-        DataGrid grid;
-        setUpGrid(grid);
-        struct KeyedSource : CountingSource {
-            using CountingSource::CountingSource;
-            void writeRow(int row, qint64 key) override
-            {
-                CountingSource::writeRow(row, key);
-                grid->setKey(row, key * 10);
-            }
-        };
-        auto keyed = std::make_unique<KeyedSource>(20000);
-        keyed->grid = &grid;
-        grid.showStream(std::move(keyed));
-        waitForList(grid);
-        for (int row = 1; row <= 20000; row += 97)
-            QCOMPARE(grid.key(row), std::optional<qint64>(row * 10));
-        QCOMPARE(grid.key(3), std::optional<qint64>(30)); // forgotten meanwhile, written again
-        QCOMPARE(grid.findKeyRow(19990, 100000), 1999);
-        QCOMPARE(grid.findKeyRow(19990, 100), grid.noRow());
-        const QModelIndex cell = grid.gridModel()->index(41, 1);
-        QCOMPARE(cell.data(GridModel::KeyRole).toLongLong(), qint64(420));
-        grid.insertRow(1);
-        QCOMPARE(grid.key(1), std::nullopt);
-        QVERIFY(!grid.gridModel()->index(0, 0).data(GridModel::KeyRole).isValid());
-        QCOMPARE(grid.key(2), std::optional<qint64>(10));
-        grid.setCurrentShopRow(2);
-        QCOMPARE(grid.currentKey(), std::optional<qint64>(10));
+        QVERIFY(shop_.reopen(db_));
     }
 
     // Rows the window removes or adds in a streamed list keep their places; a deleted part shows empty.
@@ -269,5 +210,85 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(StreamedListTest)
+// The grid's side of a stream, from sources of its own: no database.
+class GridStreamTest : public QObject {
+    Q_OBJECT
+private:
+    void setUpGrid(DataGrid& grid) { grid.setColumns({QStringLiteral("配件编号"), QStringLiteral("名称")}); }
+
+private Q_SLOTS:
+    // A long list: the first slice is listed at once, the rest arrives while the event loop runs,
+    // and refilling the grid ends it without a count.
+    void aLongListArrivesWhileTheEventLoopRuns()
+    {
+        for (const bool refill : {false, true}) {
+            DataGrid grid;
+            setUpGrid(grid);
+            QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            auto source = std::make_unique<CountingSource>(5000);
+            CountingSource* counting = source.get();
+            counting->grid = &grid;
+            qint64 finished = -1;
+            grid.showStream(std::move(source), [&](qint64 n) { finished = n; });
+            QCOMPARE(grid.dataRowCount(), 1000);
+            QVERIFY(grid.isListing());
+            QCOMPARE(grid.text(1000, 0), QStringLiteral("1000"));
+            if (refill) {
+                grid.setRowCount(1);
+                QVERIFY(!grid.isListing());
+                QTest::qWait(50);
+                QCOMPARE(finished, qint64(-1));
+                QCOMPARE(grid.rowCount(), 1);
+                continue;
+            }
+            waitForList(grid);
+            QCOMPARE(finished, qint64(5000));
+            QCOMPARE(grid.text(5000, 0), QStringLiteral("5000"));
+            QVERIFY(counting->written <= 4097 + 2);
+        }
+    }
+
+    // A row's record key comes back with the row: read far down a long list, after the row was forgotten
+    // and written again, and through the view's model; a row the window inserts holds none.
+    void rowsCarryTheirRecordKeys()
+    {
+        DataGrid grid;
+        setUpGrid(grid);
+        struct KeyedSource : CountingSource {
+            using CountingSource::CountingSource;
+            void writeRow(int row, qint64 key) override
+            {
+                CountingSource::writeRow(row, key);
+                grid->setKey(row, key * 10);
+            }
+        };
+        auto keyed = std::make_unique<KeyedSource>(20000);
+        keyed->grid = &grid;
+        grid.showStream(std::move(keyed));
+        waitForList(grid);
+        for (int row = 1; row <= 20000; row += 97)
+            QCOMPARE(grid.key(row), std::optional<qint64>(row * 10));
+        QCOMPARE(grid.key(3), std::optional<qint64>(30)); // forgotten meanwhile, written again
+        QCOMPARE(grid.findKeyRow(19990, 100000), 1999);
+        QCOMPARE(grid.findKeyRow(19990, 100), grid.noRow());
+        const QModelIndex cell = grid.gridModel()->index(41, 1);
+        QCOMPARE(cell.data(GridModel::KeyRole).toLongLong(), qint64(420));
+        grid.insertRow(1);
+        QCOMPARE(grid.key(1), std::nullopt);
+        QVERIFY(!grid.gridModel()->index(0, 0).data(GridModel::KeyRole).isValid());
+        QCOMPARE(grid.key(2), std::optional<qint64>(10));
+        grid.setCurrentShopRow(2);
+        QCOMPARE(grid.currentKey(), std::optional<qint64>(10));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    StreamedListTest fromTheDatabase;
+    GridStreamTest fromSources;
+    const int failed = QTest::qExec(&fromTheDatabase, argc, argv);
+    return failed + QTest::qExec(&fromSources, argc, argv);
+}
 #include "tst_streamedlist.moc"

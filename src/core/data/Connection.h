@@ -13,6 +13,9 @@
 
 namespace qinghe {
 
+// The two engines a shop's data lives on: the encrypted file (the default) and a PostgreSQL server.
+enum class Engine { File, Server };
+
 // One open connection to a database: everything the program asks of an engine goes through here.
 // Statements are written once, in the dialect every engine of ours accepts; every value from the
 // user or from a stored row is bound as a parameter ("?"). What differs between engines (the
@@ -21,6 +24,8 @@ namespace qinghe {
 class Connection {
 public:
     virtual ~Connection() = default;
+
+    virtual Engine engine() const = 0;
 
     virtual bool isOpen() const = 0;
     // Ends every open stream and rolls back an open transaction.

@@ -28,6 +28,24 @@ DataFailure failureOfEngineCode(int code, int systemErrno)
     }
 }
 
+DataFailure failureOfSqlState(const QByteArray& sqlState)
+{
+    if (sqlState.isEmpty() || sqlState == "00000")
+        return DataFailure::None;
+    // 08: the connection; 57P01-57P03: the server shut down or is starting.
+    if (sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
+        return DataFailure::ConnectionLost;
+    if (sqlState == "53100")
+        return DataFailure::DiskFull;
+    // XX001 a damaged table page, XX002 a damaged index.
+    if (sqlState == "XX001" || sqlState == "XX002")
+        return DataFailure::Damaged;
+    // 58: the server's own file system (58030 an I/O error).
+    if (sqlState.startsWith("58"))
+        return DataFailure::Io;
+    return DataFailure::Other;
+}
+
 QString failureMessage(DataFailure failure)
 {
     switch (failure) {
@@ -41,6 +59,8 @@ QString failureMessage(DataFailure failure)
         return QStringLiteral("读写数据库文件出错，请检查磁盘后重试！");
     case DataFailure::KeysMissing:
         return QStringLiteral("密钥文件 keys.ini 丢失或无法读取！请从安装时的备份找回 keys.ini，放回程序目录。");
+    case DataFailure::ConnectionLost:
+        return QStringLiteral("无法连接数据库服务器，请检查网络后重试！");
     case DataFailure::Other:
         return QStringLiteral("读取数据出错，请重试；仍不行时请从备份恢复！");
     }

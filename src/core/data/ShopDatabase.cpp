@@ -1,8 +1,11 @@
 #include "data/ShopDatabase.h"
 
 #include "data/DataLog.h"
+#include "data/PgConnection.h"
+#include "data/PgSchema.h"
 #include "data/Schema.h"
 #include "data/SchemaKeys.h"
+#include "data/SchemaSteps.h"
 #include "data/TextForms.h"
 
 namespace qinghe {
@@ -11,31 +14,14 @@ namespace {
 
 constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
 
-// The steps from schema version 1 (schema.sql) up: schemaSteps()[n] takes version n+1 to n+2.
-struct SchemaStep {
-    QString statements;
-    // A step that adds unique keys waits, in a shop that holds duplicates, until they are resolved:
-    // the shop opens and works as before meanwhile, and qinghe-admin check names them.
-    bool addsUniqueKeys = false;
-};
-
-const std::vector<SchemaStep>& schemaSteps()
-{
-    static const std::vector<SchemaStep> steps{
-        // The unfinished jobs by appointment: today's reminders count and list them from this small
-        // index alone, however many finished jobs the shop's history holds.
-        {QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4")},
-        {uniqueKeysStep(), true},
-    };
-    return steps;
-}
-
 } // namespace
 
 ShopDatabase::ShopDatabase()
 {
-    connection_.setFailureHandler([this](DataFailure failure) { reportFailure(failure); });
+    auto file = std::make_unique<SqlCipherConnection>();
+    fileConnection_ = file.get();
+    connection_ = std::move(file);
+    connection_->setFailureHandler([this](DataFailure failure) { reportFailure(failure); });
 }
 
 ShopDatabase::~ShopDatabase() { close(); }
@@ -43,20 +29,40 @@ ShopDatabase::~ShopDatabase() { close(); }
 bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 {
     close();
-    failure_ = DataFailure::None;
-    schemaStepsPending_ = 0;
+    auto file = std::make_unique<SqlCipherConnection>();
     const auto mode =
         access == Access::ReadOnly ? SqlCipherConnection::Access::ReadOnly : SqlCipherConnection::Access::ReadWrite;
-    if (!connection_.open(path, key, mode, kCacheKiB)) {
-        error_ = connection_.errorText();
-        failure_ = connection_.failure();
+    const bool opened = file->open(path, key, mode, kCacheKiB);
+    return openOn(std::move(file), opened, access);
+}
+
+bool ShopDatabase::open(const ServerAddress& server, Access access)
+{
+    close();
+    auto pg = std::make_unique<PgConnection>();
+    const bool opened =
+        pg->open(server, access == Access::ReadOnly ? PgConnection::Access::ReadOnly : PgConnection::Access::ReadWrite);
+    return openOn(std::move(pg), opened, access);
+}
+
+bool ShopDatabase::openOn(std::unique_ptr<Connection> connection, bool opened, Access access)
+{
+    connection_ = std::move(connection);
+    fileConnection_ = dynamic_cast<SqlCipherConnection*>(connection_.get());
+    connection_->setFailureHandler([this](DataFailure failure) { reportFailure(failure); });
+    failure_ = DataFailure::None;
+    schemaStepsPending_ = 0;
+    if (!opened) {
+        error_ = connection_->errorText();
+        failure_ = connection_->failure();
+        connection_->close();
         return false;
     }
     if (!prepareConnection(access)) {
         if (error_.isEmpty())
-            error_ = connection_.errorText();
-        failure_ = connection_.failure() != DataFailure::None ? connection_.failure() : DataFailure::Damaged;
-        connection_.close();
+            error_ = connection_->errorText();
+        failure_ = connection_->failure() != DataFailure::None ? connection_->failure() : DataFailure::Damaged;
+        connection_->close();
         return false;
     }
     return true;
@@ -64,10 +70,10 @@ bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 
 bool ShopDatabase::prepareConnection(Access access)
 {
-    if (!connection_.addDateFunctions())
+    if (fileConnection_ && !fileConnection_->addDateFunctions())
         return false;
-    // A file without our tables is not a shop database.
-    const int version = connection_.schemaVersion();
+    // A file (or a database) without our tables is not a shop database.
+    const int version = connection_->schemaVersion();
     if (version < 1 || version > kSchemaVersion) {
         error_ = QStringLiteral("not a shop database (schema version %1)").arg(version);
         return false;
@@ -92,21 +98,54 @@ bool ShopDatabase::prepareConnection(Access access)
                 return true;
             }
         }
-        if (!connection_.applySchemaStep(step.statements, from + 1))
+        if (!connection_->applySchemaStep(step.text(engine()), from + 1))
             return false;
     }
     return true;
 }
 
-void ShopDatabase::close() { connection_.close(); }
+void ShopDatabase::close() { connection_->close(); }
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
     QString sql = QString::fromUtf8(schemaSql());
     for (const SchemaStep& step : schemaSteps())
-        sql += QStringLiteral(";\n") + step.statements;
+        sql += QStringLiteral(";\n") + step.text(Engine::File);
     return SqlCipherFile::create(path, key, sql + QStringLiteral(";\nPRAGMA user_version = %1").arg(kSchemaVersion),
                                  error);
+}
+
+bool ShopDatabase::create(const ServerAddress& server, QString* error)
+{
+    PgConnection pg;
+    const auto failed = [&pg, error](const QString& why) {
+        if (error)
+            *error = why.isEmpty() ? pg.errorText() : why;
+        return false;
+    };
+    if (!pg.open(server))
+        return failed({});
+    // A database that holds the shop's tables already is never laid out again.
+    const RecordCursor held = pg.query(QStringLiteral("select count(*) from pg_catalog.pg_tables where "
+                                                      "schemaname = current_schema() and tablename = ?"),
+                                       {PgSchema::versionTable});
+    if (held.failed())
+        return failed({});
+    if (held.value(0).toLongLong() > 0)
+        return failed(QStringLiteral("数据库 %1 中已有本程序的数据表。").arg(server.database));
+    // Trusted since PostgreSQL 13: the database's owner may make it. A role that may not is told
+    // what to ask of the administrator.
+    const RecordCursor trigrams =
+        pg.query(QStringLiteral("select count(*) from pg_catalog.pg_extension where extname = 'pg_trgm'"));
+    if (trigrams.failed())
+        return failed({});
+    if (trigrams.value(0).toLongLong() == 0 && !pg.executeScript(PgSchema::extensionStatement()))
+        return failed(PgSchema::extensionMissingMessage(server.database) + u'\n' + pg.errorText());
+    QString sql = PgSchema::baseStatements();
+    for (const SchemaStep& step : schemaSteps())
+        sql += QStringLiteral(";\n") + step.text(Engine::Server);
+    sql += QStringLiteral(";\nUPDATE %1 SET version = %2").arg(PgSchema::versionTable).arg(kSchemaVersion);
+    return pg.executeScript(sql) || failed({});
 }
 
 void ShopDatabase::reportFailure(DataFailure failure)
@@ -118,13 +157,13 @@ void ShopDatabase::reportFailure(DataFailure failure)
 
 void ShopDatabase::keepOutcome()
 {
-    error_ = connection_.errorText();
-    failure_ = connection_.failure();
+    error_ = connection_->errorText();
+    failure_ = connection_->failure();
 }
 
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
 {
-    RecordCursor rows = connection_.query(sql, values);
+    RecordCursor rows = connection_->query(sql, values);
     keepOutcome();
     return rows;
 }
@@ -142,12 +181,12 @@ WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, 
     }
     if (failAfter_ > 0)
         --failAfter_;
-    const WriteResult result = connection_.write(sql, values, expect);
+    const WriteResult result = connection_->write(sql, values, expect);
     keepOutcome();
     return result;
 }
 
-qint64 ShopDatabase::lastInsertRowId() const { return connection_.lastInsertKey(); }
+qint64 ShopDatabase::lastInsertRowId() const { return connection_->lastInsertKey(); }
 
 RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
 {
@@ -156,7 +195,7 @@ RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
 
 bool ShopDatabase::beginTransaction()
 {
-    const bool begun = connection_.begin();
+    const bool begun = connection_->begin();
     if (!begun)
         keepOutcome();
     return begun;
@@ -164,13 +203,13 @@ bool ShopDatabase::beginTransaction()
 
 bool ShopDatabase::commitTransaction()
 {
-    const bool committed = connection_.commit();
+    const bool committed = connection_->commit();
     if (!committed)
         keepOutcome();
     return committed;
 }
 
-bool ShopDatabase::rollbackTransaction() { return connection_.rollback(); }
+bool ShopDatabase::rollbackTransaction() { return connection_->rollback(); }
 
 QString ShopDatabase::nextSerial(const QString& table, const QString& key, const QString& ordering)
 {
@@ -225,7 +264,7 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
         return nullptr;
     // The list's own statement with the rowid in front: the same plan, so the same rows in the same order.
     const QString streamed = list.select(QStringLiteral("rowid, *")) + list.orderClause();
-    std::unique_ptr<RowStream> stream = connection_.stream(streamed, list.values(), list.table);
+    std::unique_ptr<RowStream> stream = connection_->stream(streamed, list.values(), list.table);
     keepOutcome();
     return stream;
 }

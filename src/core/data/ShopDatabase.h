@@ -4,6 +4,7 @@
 #include "data/ListStatement.h"
 #include "data/RecordCursor.h"
 #include "data/RowStream.h"
+#include "data/ServerAddress.h"
 #include "data/SqlCipherConnection.h"
 #include "data/WriteResult.h"
 
@@ -26,9 +27,9 @@ struct PageLoad {
     QString countLabel() const { return failed() ? unreadFigureText() : QStringLiteral("共有%1条数据").arg(total); }
 };
 
-// The one long-lived connection to the shop database (the database file of ShopFolder). Every value from the user or
-// from a stored row is bound as a parameter ("?"); statement texts hold only names, fixed texts,
-// and numbers and dates the program computes.
+// The one long-lived connection to the shop database: the database file of ShopFolder, or a database on a
+// PostgreSQL server. Every value from the user or from a stored row is bound as a parameter ("?");
+// statement texts hold only names, fixed texts, and numbers and dates the program computes.
 class ShopDatabase {
 public:
     ShopDatabase();
@@ -41,8 +42,12 @@ public:
     // why). ReadOnly writes nothing at all: a shop that needs a schema step is opened as it is,
     // and schemaStepsPending() tells how many.
     bool open(const QString& path, const QString& key, Access access = Access::ReadWrite);
+    // The shop's database on a server; it must hold the shop's tables (see create()). A server on
+    // another computer is refused without TLS.
+    bool open(const ServerAddress& server, Access access = Access::ReadWrite);
     void close();
-    bool isOpen() const { return connection_.isOpen(); }
+    bool isOpen() const { return connection_->isOpen(); }
+    Engine engine() const { return connection_->engine(); }
     // The engine's message for the last statement that failed; empty after one that succeeded.
     QString errorText() const { return error_; }
     // The kind of the last failure: of open(), or of the last statement that failed.
@@ -55,6 +60,10 @@ public:
 
     // Creates a new database file with every table, for installation only.
     static bool create(const QString& path, const QString& key, QString* error);
+    // Lays out every table in an empty database of a server (it refuses one that holds the shop's
+    // tables already); the pg_trgm extension is made when the role may, otherwise the error says
+    // what the server's administrator must run.
+    static bool create(const ServerAddress& server, QString* error);
 
     // A failing statement gives a cursor without rows that is failed(); the failure handler hears it.
     RecordCursor query(const QString& sql, const QVariantList& values = {});
@@ -69,7 +78,7 @@ public:
     bool beginTransaction();
     bool commitTransaction();
     bool rollbackTransaction();
-    bool inTransaction() const { return connection_.inTransaction(); }
+    bool inTransaction() const { return connection_->inTransaction(); }
 
     // The key column of the row with the largest running number, plus one, or when that number is
     // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
@@ -86,18 +95,25 @@ public:
     qint64 pageTotal() const { return pageTotal_; }
     int pageRowCount = 0;
 
-    bool integrityCheck(QString* report = nullptr) { return connection_.integrityCheck(report); }
-    // The engine underneath, for what only the file engine does (compaction, page-read progress).
-    SqlCipherFile& file() { return connection_.file(); }
+    bool integrityCheck(QString* report = nullptr) { return connection_->integrityCheck(report); }
+    // The version of the tables' layout the database holds (schema steps pending included).
+    int schemaVersion() { return connection_->schemaVersion(); }
+    // The file underneath, for what only the file engine does (compaction, page-read progress); on a
+    // server a file that is not open.
+    SqlCipherFile& file() { return fileConnection_ ? fileConnection_->file() : noFile_; }
 
     // Tests use this to make the n-th following write fail, to prove rollbacks.
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 
 private:
     bool prepareConnection(Access access);
+    // Opens `connection` (already made) as the engine; keeps its failure when it does not open.
+    bool openOn(std::unique_ptr<Connection> connection, bool opened, Access access);
     // Keeps the connection's word on the last statement, for errorText() and failure().
     void keepOutcome();
-    SqlCipherConnection connection_;
+    std::unique_ptr<Connection> connection_;
+    SqlCipherConnection* fileConnection_ = nullptr; // connection_ when the shop is a file
+    SqlCipherFile noFile_;
     QString error_;
     DataFailure failure_ = DataFailure::None;
     int schemaStepsPending_ = 0;

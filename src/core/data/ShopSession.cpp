@@ -79,6 +79,7 @@ QString ShopSession::openFailureMessage(const QString& otherwise) const
         return keysError_.isEmpty() ? failureMessage(openFailure_) : keysError_;
     case DataFailure::DiskFull:
     case DataFailure::Damaged:
+    case DataFailure::ConnectionLost:
         return failureMessage(openFailure_);
     default:
         return otherwise;

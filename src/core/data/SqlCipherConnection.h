@@ -25,6 +25,7 @@ public:
     // The shop's date functions year(), month() and day() of a stored date-time text.
     bool addDateFunctions();
 
+    Engine engine() const override { return Engine::File; }
     bool isOpen() const override { return file_.isOpen(); }
     void close() override;
     RecordCursor query(const QString& sql, const QVariantList& values = {}) override;

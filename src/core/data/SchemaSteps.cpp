@@ -1,0 +1,20 @@
+#include "data/SchemaSteps.h"
+
+#include "data/SchemaKeys.h"
+
+namespace qinghe {
+
+const std::vector<SchemaStep>& schemaSteps()
+{
+    static const std::vector<SchemaStep> steps{
+        // The unfinished jobs by appointment: today's reminders count and list them from this small
+        // index alone, however many finished jobs the shop's history holds.
+        {QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4"),
+         {}},
+        {uniqueKeysStep(), {}, true},
+    };
+    return steps;
+}
+
+} // namespace qinghe

@@ -19,12 +19,14 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <future>
 #include <memory>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,11 +107,12 @@ bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, 
 }
 
 // Every entry stored, the archive under 4 GiB: the layout the ZIP writer above makes for the same files
-// (same headers, no data descriptors), written straight from large reads. The CRC of each chunk is
-// worked out beside the write of it, so the copy costs little more than the bytes themselves.
+// (same headers, no data descriptors), the bytes written straight from the mapped file while another
+// thread works out their CRC, so the backup costs little more than copying the files.
 class StoredArchiveWriter {
 public:
     static constexpr qint64 kReadChunk = kChunk; // the meter moves by the megabyte
+    static constexpr qint64 kWindow = 16 * kChunk;
 
     // Whether the files fit the plain layout: below the sizes where ZIP needs its 64-bit records.
     static bool fits(const std::vector<SourceFile>& files)
@@ -177,38 +180,59 @@ private:
     }
 
     // Copies one file after its header's place and fills the header in; *at moves past the entry.
+    // Writes the file's bytes from `at` on, a mapped window at a time, so they are written without a
+    // copy of ours while another thread works out the window's CRC; memory stays at a window or two.
+    // The installation is held, so nothing changes the file meanwhile. False on a read or write error.
+    static bool copyMapped(int in, qint64 length, int out, qint64 at, uLong* crc, ProgressMeter& meter)
+    {
+        *crc = crc32(0, nullptr, 0);
+        for (qint64 window = 0; window < length; window += kWindow) {
+            const qint64 size = std::min(kWindow, length - window);
+            void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, in, off_t(window));
+            if (mapped == MAP_FAILED)
+                return false;
+            const auto* bytes = static_cast<const char*>(mapped);
+            auto part = std::async(std::launch::async, [bytes, size] {
+                return crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes), size_t(size));
+            });
+            bool ok = true;
+            for (qint64 done = 0; ok && done < size; done += kReadChunk) {
+                const qint64 n = std::min(kReadChunk, size - done);
+                ok = writeAt(out, QByteArray::fromRawData(bytes + done, qsizetype(n)), at + window + done);
+                if (ok)
+                    meter.advance(n);
+            }
+            *crc = crc32_combine(*crc, part.get(), z_off_t(size));
+            ::munmap(mapped, size_t(size));
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    // Copies one file after its header's place and fills the header in; *at moves past the entry.
     bool copyEntry(int out, const SourceFile& file, Entry& e, qint64* at, ProgressMeter& meter, QString* error)
     {
-        QFile in(file.path);
-        if (!in.open(QIODevice::ReadOnly))
-            return fail(error, QStringLiteral("无法读取文件：%1").arg(file.path));
         const qint64 dataStart = *at + 30 + e.name.size();
-        qint64 length = 0;
-        uLong crc = crc32(0, nullptr, 0);
-        std::future<uLong> pending; // the CRC of the chunk last written
-        qint64 pendingLength = 0;
-        bool ok = true;
-        for (int k = 0;; ++k) {
-            char* chunk = buffers_[k % 2].data();
-            const qint64 n = in.read(chunk, kReadChunk);
-            if (pending.valid())
-                crc = crc32_combine(crc, pending.get(), z_off_t(pendingLength));
-            if (n <= 0 || !ok) {
-                ok = ok && n == 0;
-                break;
-            }
-            pending = std::async(std::launch::async, [chunk, n] { return crc32_z(0, (const Bytef*)chunk, size_t(n)); });
-            pendingLength = n;
-            ok = writeAt(out, QByteArray::fromRawData(chunk, qsizetype(n)), dataStart + length);
-            length += n;
-            meter.advance(n);
-        }
-        if (!ok || length > qint64(0xffffffffLL) - dataStart)
-            return fail(error, QStringLiteral("写入备份文件失败：%1").arg(file.entry));
+        const int in = ::open(native(file.path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        char probe = 0;
+        // A file that says it is empty must read so: one whose size tells nothing (under /proc, say)
+        // is not archived as an empty file.
+        const bool readable = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+                              (st.st_size > 0 || ::pread(in, &probe, 1, 0) == 0);
+        const qint64 length = st.st_size;
+        uLong crc = 0;
+        const bool copied = readable && length <= qint64(0xffffffffLL) - dataStart &&
+                            copyMapped(in, length, out, dataStart, &crc, meter);
+        if (in >= 0)
+            ::close(in);
+        if (!readable)
+            return fail(error, QStringLiteral("无法读取文件：%1").arg(file.path));
         e.crc = crc;
         e.size = quint32(length);
         e.offset = quint32(*at);
-        if (!writeAt(out, localHeader(e), *at))
+        if (!copied || !writeAt(out, localHeader(e), *at))
             return fail(error, QStringLiteral("写入备份文件失败：%1").arg(file.entry));
         *at = dataStart + length;
         return true;
@@ -216,8 +240,6 @@ private:
 
     bool writeAll(int out, const std::vector<SourceFile>& files, ProgressMeter& meter, QString* error)
     {
-        buffers_[0].resize(kReadChunk);
-        buffers_[1].resize(kReadChunk);
         std::vector<Entry> entries;
         qint64 at = 0;
         for (const SourceFile& file : files) {
@@ -255,8 +277,6 @@ private:
             return fail(error, QStringLiteral("写入备份文件失败"));
         return true;
     }
-
-    std::vector<char> buffers_[2];
 };
 
 // ---- restore ----

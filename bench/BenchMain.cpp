@@ -13,8 +13,8 @@
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
-#include "shell/Program.h"
 #include "reminders/ReminderCounts.h"
+#include "shell/Program.h"
 #include "ui/DataGrid.h"
 
 #include <QAbstractButton>
@@ -620,7 +620,7 @@ void Bench::admin()
     for (const QString& f : files)
         paths << dir_ + QStringLiteral("/data/") + f;
     const double limit = readRate_ > 0 ? double(fileBytes(paths)) / readRate_ : -1;
-    const auto adminLine = [&](const QString& name, const QStringList& arguments,
+    const auto adminLine = [&](const QString& name, const QStringList& arguments, double bound,
                                const std::function<double()>& engine) {
         if (!wanted(name))
             return;
@@ -637,25 +637,32 @@ void Bench::admin()
         result.appMs = median(times);
         result.engineMs = median(engineTimes);
         result.limitMs = limit;
+        result.bound = bound;
         printLine(result);
     };
-    adminLine(QStringLiteral("admin_backup"), {QStringLiteral("backup"), dir_, archive},
-              [&] { return copyFiles(paths, work.path()); });
-    adminLine(QStringLiteral("admin_restore"), {QStringLiteral("restore"), dir_, archive},
-              [&] { return copyFiles(paths, work.path()); });
-    adminLine(QStringLiteral("admin_check"), {QStringLiteral("check"), dir_}, [&] {
+    const auto integrityCheck = [&](const QString& path) {
         EngineConnection engine;
         QString error;
         QElapsedTimer timer;
         timer.start();
-        if (!engine.open(dbPath_, key_, kProgramCacheKiB, &error))
+        if (!engine.open(path, key_, kProgramCacheKiB, &error))
             giveUp(error);
         engine.run({QByteArrayLiteral("PRAGMA integrity_check"), {}});
         return elapsedMs(timer);
+    };
+    adminLine(QStringLiteral("admin_backup"), {QStringLiteral("backup"), dir_, archive}, 1.3,
+              [&] { return copyFiles(paths, work.path()); });
+    // The least a checked restore does: copy the files in, then check the copy of the database once.
+    adminLine(QStringLiteral("admin_restore"), {QStringLiteral("restore"), dir_, archive}, 1.5, [&] {
+        const double copy = copyFiles(paths, work.path());
+        return copy + integrityCheck(work.filePath(QFileInfo(dbPath_).fileName()));
     });
+    adminLine(QStringLiteral("admin_check"), {QStringLiteral("check"), dir_}, -1,
+              [&] { return integrityCheck(dbPath_); });
     if (wanted(QStringLiteral("admin_")))
-        std::printf("#   admin_*: the built qinghe-admin; engine_ms = copying the data files (backup, restore) or the "
-                    "engine's integrity check (check); limit_ms = the data files at the cold read rate\n");
+        std::printf("#   admin_*: the built qinghe-admin; engine_ms = copying the data files with a sync (backup), "
+                    "that and the engine's integrity check of the copied database (restore), the integrity check "
+                    "(check); limit_ms = the data files at the cold read rate; bound = the ratio to stay within\n");
 }
 
 Options parseOptions(const QStringList& args)

@@ -137,6 +137,7 @@ void printLine(const LineResult& line)
     field("limit_ms", line.limitMs, 1);
     if (line.rows >= 0)
         text += QStringLiteral(" rows=%1").arg(line.rows);
+    field("bound", line.bound, 2);
     std::printf("%s\n", text.toUtf8().constData());
     std::fflush(stdout);
 }

@@ -52,6 +52,7 @@ struct LineResult {
     double firstMs = -1;
     double limitMs = -1;
     qint64 rows = -1;
+    double bound = -1; // the ratio the line is to stay within
 };
 void printLine(const LineResult& line);
 

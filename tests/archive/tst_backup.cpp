@@ -138,6 +138,26 @@ private Q_SLOTS:
         QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardOutput().constData());
     }
 
+    // The archive is laid out as the ZIP library lays out the same files stored, byte for byte, so
+    // that any unzip and any older restore read it.
+    void backupIsTheZipLibrarysStoredArchive()
+    {
+        // The time the reference entries carry (local time, as a backup takes it).
+        const QDateTime stamp(QDate(2012, 3, 17), QTime(0, 0));
+        std::vector<ZipEntry> reference;
+        for (const char* name : {"db.cdb", "user.cdb", "QX.cdb"}) {
+            QFile file(data_ + "/" + name);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(stamp, QFileDevice::FileModificationTime));
+            reference.push_back({name, fileBytes(file.fileName()), 0, 0, true});
+        }
+        const QString expected = program_ + "/beifen/reference.zip";
+        writeZip(expected, reference);
+        const QString archive = program_ + "/beifen/BACK.bfd";
+        QString error;
+        QVERIFY2(backupTo(data_, archive, &error), qPrintable(error));
+        QCOMPARE(fileBytes(archive), fileBytes(expected));
+    }
+
     // A 200 MB shop: the backup tells of every megabyte read, steadily, up to exactly its size, and
     // writes the same archive as a backup nobody watches.
     void bigShopReportsItsProgressAndArchivesTheSame()

@@ -91,6 +91,7 @@ private Q_SLOTS:
         QTest::newRow("another installation's keys") << "foreign" << true << "另一个安装";
         QTest::newRow("no db.cdb") << "no database" << false << "没有数据库文件 db.cdb";
         QTest::newRow("empty db.cdb") << "empty" << false << "空文件";
+        QTest::newRow("a damaged page in db.cdb") << "damaged" << false << "已损坏";
         QTest::newRow("a store as db.cdb") << "store as database" << false << "不是本系统的数据文件";
     }
 
@@ -118,6 +119,13 @@ private Q_SLOTS:
             QVERIFY(backupTo(other.filePath(QStringLiteral("data")), archive));
         } else if (archiveKind == QLatin1String("no database")) {
             writeZip(archive, {{"user.cdb", user}, {"notes.txt", "db.cdb"}});
+        } else if (archiveKind == QLatin1String("damaged")) {
+            // The first page opens under the key; a later one no longer decrypts.
+            QByteArray db = fileBytes(dbPath(dir));
+            QVERIFY(db.size() >= 3 * SqlCipherFile::kPageSize);
+            for (qsizetype i = db.size() - SqlCipherFile::kPageSize + 100; i < db.size() - 100; i += 97)
+                db[i] = char(~db[i]);
+            writeZip(archive, {{"db.cdb", db}, {"user.cdb", user}});
         } else if (archiveKind == QLatin1String("empty")) {
             writeZip(archive, {{"db.cdb", ""}});
         } else {

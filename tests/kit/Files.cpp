@@ -49,9 +49,9 @@ void writeZip(const QString& path, const std::vector<ZipEntry>& entries)
         zip_fileinfo info{};
         info.dosDate = (uLong(2012 - 1980) << 25) | (3u << 21) | (17u << 16);
         info.external_fa = e.externalAttributes;
-        QCOMPARE(zipOpenNewFileInZip4_64(zip, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                         Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                         e.versionMadeBy, 0, 0),
+        QCOMPARE(zipOpenNewFileInZip4_64(zip, e.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                         e.stored ? 0 : Z_DEFLATED, e.stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                         8, Z_DEFAULT_STRATEGY, nullptr, 0, e.versionMadeBy, 0, 0),
                  ZIP_OK);
         QCOMPARE(zipWriteInFileInZip(zip, e.data.constData(), unsigned(e.data.size())), ZIP_OK);
         QCOMPARE(zipCloseFileInZip(zip), ZIP_OK);

@@ -24,6 +24,7 @@ struct ZipEntry {
     QByteArray data;
     unsigned long versionMadeBy = 0;
     unsigned long externalAttributes = 0;
+    bool stored = false; // kept as it is rather than deflated
 };
 
 // An archive with exactly the given entries, failing the running test when it cannot be written.

@@ -19,10 +19,14 @@
 #include <minizip/zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +105,179 @@ bool writeArchive(const QString& zipPath, const std::vector<SourceFile>& files, 
         return fail(error, QStringLiteral("写入备份文件失败：%1").arg(zipPath));
     return true;
 }
+
+// Every entry stored, the archive under 4 GiB: the layout the ZIP writer above makes for the same files
+// (same headers, no data descriptors), the bytes written straight from the mapped file while another
+// thread works out their CRC, so the backup costs little more than copying the files.
+class StoredArchiveWriter {
+public:
+    static constexpr qint64 kReadChunk = kChunk; // the meter moves by the megabyte
+    static constexpr qint64 kWindow = 16 * kChunk;
+
+    // Whether the files fit the plain layout: below the sizes where ZIP needs its 64-bit records.
+    static bool fits(const std::vector<SourceFile>& files)
+    {
+        qint64 total = 22;
+        for (const SourceFile& file : files) {
+            if (!file.entry.endsWith(QStringLiteral(".cdb"), Qt::CaseInsensitive))
+                return false;
+            total += 30 + 46 + 2 * file.entry.toUtf8().size() + QFileInfo(file.path).size();
+        }
+        return files.size() < 0xffff && total < 0xffffffffLL - kReadChunk;
+    }
+
+    bool write(const QString& zipPath, const std::vector<SourceFile>& files, ProgressMeter& meter, QString* error)
+    {
+        const int out = ::open(native(zipPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out < 0)
+            return fail(error, QStringLiteral("无法创建备份文件：%1").arg(zipPath));
+        const bool ok = writeAll(out, files, meter, error);
+        return ::close(out) == 0 && ok;
+    }
+
+private:
+    struct Entry {
+        QByteArray name;
+        uLong flag = 0;
+        uLong dosDate = 0;
+        uLong crc = 0;
+        quint32 size = 0;
+        quint32 offset = 0;
+    };
+
+    static void put(QByteArray& to, quint32 value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            to += char((value >> (8 * i)) & 0xff);
+    }
+
+    // The fields the local and the central header share, from "version needed" to the name's length.
+    static QByteArray common(const Entry& e)
+    {
+        QByteArray bytes;
+        put(bytes, 20, 2); // version needed
+        put(bytes, quint32(e.flag), 2);
+        put(bytes, 0, 2); // stored
+        put(bytes, quint32(e.dosDate), 4);
+        put(bytes, quint32(e.crc), 4);
+        put(bytes, e.size, 4);
+        put(bytes, e.size, 4);
+        put(bytes, quint32(e.name.size()), 2);
+        put(bytes, 0, 2); // no extra field
+        return bytes;
+    }
+
+    static QByteArray localHeader(const Entry& e)
+    {
+        QByteArray bytes;
+        put(bytes, 0x04034b50, 4);
+        return bytes + common(e) + e.name;
+    }
+
+    static bool writeAt(int fd, const QByteArray& bytes, qint64 at)
+    {
+        return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(at)) == bytes.size();
+    }
+
+    // Copies one file after its header's place and fills the header in; *at moves past the entry.
+    // Writes the file's bytes from `at` on, a mapped window at a time, so they are written without a
+    // copy of ours while another thread works out the window's CRC; memory stays at a window or two.
+    // The installation is held, so nothing changes the file meanwhile. False on a read or write error.
+    static bool copyMapped(int in, qint64 length, int out, qint64 at, uLong* crc, ProgressMeter& meter)
+    {
+        *crc = crc32(0, nullptr, 0);
+        for (qint64 window = 0; window < length; window += kWindow) {
+            const qint64 size = std::min(kWindow, length - window);
+            void* mapped = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, in, off_t(window));
+            if (mapped == MAP_FAILED)
+                return false;
+            const auto* bytes = static_cast<const char*>(mapped);
+            auto part = std::async(std::launch::async, [bytes, size] {
+                return crc32_z(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes), size_t(size));
+            });
+            bool ok = true;
+            for (qint64 done = 0; ok && done < size; done += kReadChunk) {
+                const qint64 n = std::min(kReadChunk, size - done);
+                ok = writeAt(out, QByteArray::fromRawData(bytes + done, qsizetype(n)), at + window + done);
+                if (ok)
+                    meter.advance(n);
+            }
+            *crc = crc32_combine(*crc, part.get(), z_off_t(size));
+            ::munmap(mapped, size_t(size));
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    // Copies one file after its header's place and fills the header in; *at moves past the entry.
+    bool copyEntry(int out, const SourceFile& file, Entry& e, qint64* at, ProgressMeter& meter, QString* error)
+    {
+        const qint64 dataStart = *at + 30 + e.name.size();
+        const int in = ::open(native(file.path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        char probe = 0;
+        // A file that says it is empty must read so: one whose size tells nothing (under /proc, say)
+        // is not archived as an empty file.
+        const bool readable = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+                              (st.st_size > 0 || ::pread(in, &probe, 1, 0) == 0);
+        const qint64 length = st.st_size;
+        uLong crc = 0;
+        const bool copied = readable && length <= qint64(0xffffffffLL) - dataStart &&
+                            copyMapped(in, length, out, dataStart, &crc, meter);
+        if (in >= 0)
+            ::close(in);
+        if (!readable)
+            return fail(error, QStringLiteral("无法读取文件：%1").arg(file.path));
+        e.crc = crc;
+        e.size = quint32(length);
+        e.offset = quint32(*at);
+        if (!copied || !writeAt(out, localHeader(e), *at))
+            return fail(error, QStringLiteral("写入备份文件失败：%1").arg(file.entry));
+        *at = dataStart + length;
+        return true;
+    }
+
+    bool writeAll(int out, const std::vector<SourceFile>& files, ProgressMeter& meter, QString* error)
+    {
+        std::vector<Entry> entries;
+        qint64 at = 0;
+        for (const SourceFile& file : files) {
+            Entry e;
+            e.name = file.entry.toUtf8();
+            const bool ascii = std::all_of(e.name.begin(), e.name.end(), [](char c) { return uchar(c) < 0x80; });
+            e.flag = ascii ? 0 : kUtf8NameFlag;
+            e.dosDate = dosDateTime(QFileInfo(file.path).lastModified());
+            if (!copyEntry(out, file, e, &at, meter, error))
+                return false;
+            entries.push_back(e);
+        }
+        QByteArray central;
+        for (const Entry& e : entries) {
+            put(central, 0x02014b50, 4);
+            put(central, 0, 2); // version made by
+            central += common(e);
+            put(central, 0, 2); // no comment
+            put(central, 0, 2); // disk
+            put(central, 0, 2); // internal attributes
+            put(central, 0, 4); // external attributes
+            put(central, e.offset, 4);
+            central += e.name;
+        }
+        QByteArray end;
+        put(end, 0x06054b50, 4);
+        put(end, 0, 2);
+        put(end, 0, 2);
+        put(end, quint32(entries.size()), 2);
+        put(end, quint32(entries.size()), 2);
+        put(end, quint32(central.size()), 4);
+        put(end, quint32(at), 4);
+        put(end, 0, 2); // no comment
+        if (at + central.size() + end.size() > qint64(0xffffffffLL) || !writeAt(out, central + end, at))
+            return fail(error, QStringLiteral("写入备份文件失败"));
+        return true;
+    }
+};
 
 // ---- restore ----
 
@@ -341,7 +518,10 @@ bool backupTo(const QString& dataDir, const QString& archivePath, QString* error
         total += QFileInfo(file.path).size();
     ProgressMeter meter(progress, total);
     meter.reach(0);
-    if (!writeArchive(temp.writePath(), files, meter, error) || !temp.commit(error))
+    const bool written = StoredArchiveWriter::fits(files)
+                             ? StoredArchiveWriter().write(temp.writePath(), files, meter, error)
+                             : writeArchive(temp.writePath(), files, meter, error);
+    if (!written || !temp.commit(error))
         return false;
     meter.finish();
     return true;

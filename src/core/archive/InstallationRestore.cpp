@@ -29,9 +29,23 @@ bool refuse(RestoreFailure* failure, const QString& reason, bool wrongKeys = fal
     return false;
 }
 
-// How much of a restore's work checking a data file is, in bytes: the shop database is read through
-// twice (checked under the keys it came with, then opened afresh under this installation's).
-qint64 checkingWork(const QString& name, qint64 size) { return name == ShopFolder::databaseName() ? 2 * size : size; }
+// The program's own cache: the check then reads each page once instead of decrypting the same pages
+// again for every index it follows.
+constexpr int kCheckCacheKiB = 64 * 1024;
+
+// Whether the staged shop database is checked a second time after its first check: only when its
+// bytes changed since (re-encrypted to this installation's key, or a log that came with it folded in).
+bool changedAfterCheck(const QString& path, const QString& fromKey, const QString& toKey)
+{
+    return fromKey != toKey || QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+// How much of a restore's work checking a data file is, in bytes: a shop database that changes after
+// its check is read through twice.
+qint64 checkingWork(const QString& name, qint64 size, bool twice)
+{
+    return name == ShopFolder::databaseName() && twice ? 2 * size : size;
+}
 
 // Counts the pages a check has read into the restore's meter, from `base`, up to `size` bytes.
 PageReadWatch watchCheck(SqlCipherFile& file, ProgressMeter& meter, qint64 base, qint64 size)
@@ -42,18 +56,20 @@ PageReadWatch watchCheck(SqlCipherFile& file, ProgressMeter& meter, qint64 base,
 }
 
 // Checks one extracted data file and leaves it alone in its folder, under the installation's key,
-// mode 0600. The meter goes from `base` to the end of this file's checking work.
+// mode 0600. The meter goes from *checked on by this file's checking work, and *checked with it.
 bool prepareStagedFile(const QString& path, const QString& fromKey, const QString& toKey, bool otherKeys,
-                       ProgressMeter& meter, qint64 base, RestoreFailure* failure)
+                       ProgressMeter& meter, qint64* checked, RestoreFailure* failure)
 {
+    const qint64 base = *checked;
     const QString name = QFileInfo(path).fileName();
     const qint64 size = QFileInfo(path).size();
     // An empty file would open as an empty database.
     if (QFileInfo(path).size() == 0)
         return refuse(failure, QStringLiteral("备份文件中的 %1 是空文件").arg(name));
+    const bool twice = changedAfterCheck(path, fromKey, toKey);
     {
         SqlCipherFile file;
-        const bool opened = file.open(path, fromKey);
+        const bool opened = file.open(path, fromKey, SqlCipherFile::OpenMode::ExistingOnly, kCheckCacheKiB);
         const PageReadWatch watch = watchCheck(file, meter, base, size);
         if (!opened)
             return refuse(failure,
@@ -71,14 +87,15 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
         if (fromKey != toKey && !file.exec(QStringLiteral("PRAGMA rekey = ") + SqlCipherFile::quotedLiteral(toKey)))
             return refuse(failure, QStringLiteral("无法把 %1 重新加密为本安装的密钥：%2").arg(name, file.errorText()));
     }
-    // Opened afresh under this installation's key, as the program will.
+    // Opened afresh under this installation's key, as the program will; checked whole again only
+    // when its bytes changed after the check above.
     bool ours = false;
     if (name == ShopFolder::databaseName()) {
         SqlCipherFile file;
-        const bool opened = file.open(path, toKey);
+        const bool opened = file.open(path, toKey, SqlCipherFile::OpenMode::ExistingOnly, kCheckCacheKiB);
         const PageReadWatch watch = watchCheck(file, meter, base + size, size);
         ours =
-            opened && file.integrityCheck() &&
+            opened && (!twice || file.integrityCheck()) &&
             file.scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='维修业务'")) ==
                 QLatin1String("1");
     } else {
@@ -91,7 +108,8 @@ bool prepareStagedFile(const QString& path, const QString& fromKey, const QStrin
         return refuse(failure, QStringLiteral("备份文件中的 %1 不是本系统的数据文件").arg(name));
     if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
         return refuse(failure, QStringLiteral("无法设置 %1 的权限").arg(name));
-    meter.reach(base + checkingWork(name, size));
+    *checked = base + checkingWork(name, size, twice);
+    meter.reach(*checked);
     return true;
 }
 
@@ -126,7 +144,9 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
         for (auto entry = sizes.cbegin(); entry != sizes.cend(); ++entry) {
             extracting = std::min(extracting + entry.value(), kMaxRestoreBytes);
             if (ShopFolder::dataFileNames().contains(entry.key()))
-                checking += checkingWork(entry.key(), entry.value());
+                checking += checkingWork(entry.key(), entry.value(),
+                                         from.database != keys.database ||
+                                             sizes.value(entry.key() + QStringLiteral("-wal")) > 0);
         }
     }
     ProgressMeter meter(progress, extracting + checking, extracting);
@@ -149,12 +169,11 @@ bool restoreInstallation(const QString& programDir, const QString& archivePath, 
             continue;
         const bool isDatabase = name == ShopFolder::databaseName();
         if (!prepareStagedFile(stage + u'/' + name, isDatabase ? from.database : from.store,
-                               isDatabase ? keys.database : keys.store, archiveKeys != nullptr, meter, checked,
+                               isDatabase ? keys.database : keys.store, archiveKeys != nullptr, meter, &checked,
                                failure)) {
             SwapJournal::abandon(dir);
             return false;
         }
-        checked += checkingWork(name, QFileInfo(stage + u'/' + name).size());
         swap.targets << ShopFolder::relativeDataFile(name);
     }
     if (!SwapJournal::run(dir, swap, &error))

@@ -13,6 +13,7 @@
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -268,6 +269,16 @@ private Q_SLOTS:
             runTool({QStringLiteral("server-join"), dir_.filePath(QStringLiteral("counter2")), urlOf(database)});
         QCOMPARE(join.code, 0);
         QCOMPARE(runTool({QStringLiteral("check"), dir_.filePath(QStringLiteral("counter2"))}).code, 0);
+        // The commands on a shop's files say that the shop is on the server, and change nothing there.
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("backup"), dir, dir_.filePath(QStringLiteral("x.bfd"))},
+              QStringList{QStringLiteral("compact"), dir}, QStringList{QStringLiteral("rekey"), dir}}) {
+            const ToolRun refused = runTool(command);
+            QCOMPARE(refused.code, 1);
+            QVERIFY2(refused.output.contains(QStringLiteral("服务器上的店铺")), qPrintable(refused.output));
+        }
+        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("x.bfd"))));
+        QVERIFY(!QFileInfo::exists(folder.dataFolder()));
 
         // A database that holds any table is not a new shop's.
         const QString other = freshDatabase();
@@ -320,6 +331,14 @@ private Q_SLOTS:
 
         auto* prompts = new ScriptedPrompts;
         program.setPrompts(std::unique_ptr<Prompts>(prompts));
+        // The shop's files are on the server: the menu's backup and restore say so and do nothing.
+        for (const char* item : {"数据备份", "数据恢复"}) {
+            main->findChild<QAction*>(QString::fromUtf8(item))->trigger();
+            QCOMPARE(prompts->texts(),
+                     QStringList{QStringLiteral("该店铺的数据在数据库服务器上，备份、恢复和压缩请在服务器上进行。")});
+            prompts->clear();
+        }
+        QVERIFY(!QFileInfo::exists(ShopFolder(dir).dataFolder()));
         ShopDatabase& shop = db(program);
         QVERIFY(
             shop.write(QStringLiteral("insert into 维修业务 (业务编号,接修类型,接修日期,客户名称,维修人员,维修状态) "

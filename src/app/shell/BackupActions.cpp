@@ -60,6 +60,8 @@ bool menuBackup(Program& program, QWidget* parent)
     // A second click while a backup, restore or compaction runs starts nothing.
     if (WorkProgress::underWay())
         return true;
+    if (program.refusesFileWork(parent))
+        return true;
     ensureBackupFolder(program);
     const QString shop = program.folder().root();
     return withDataClosed(program, [&] {
@@ -90,6 +92,8 @@ bool menuBackup(Program& program, QWidget* parent)
 bool menuRestore(Program& program, QWidget* parent)
 {
     if (WorkProgress::underWay())
+        return true;
+    if (program.refusesFileWork(parent))
         return true;
     if (!program.prompts().ask(parent, QStringLiteral("确定要恢复数据吗？这样做原数据将被覆盖！"),
                                QStringLiteral("信息："), Prompts::Icon::None))
@@ -127,6 +131,8 @@ bool menuRestore(Program& program, QWidget* parent)
 bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
 {
     if (WorkProgress::underWay())
+        return false;
+    if (program.refusesFileWork(parent))
         return false;
     ensureBackupFolder(program);
     program.shop().close();

@@ -141,6 +141,12 @@ enum class Leftovers { Remove, Keep };
 // looks, apart from finishing an interrupted swap, without which there is no shop to look at.
 bool takeInstallation(const QString& dir, InstallationLock* lock, Leftovers leftovers = Leftovers::Remove)
 {
+    // The commands on the shop's files: a server shop keeps no data files, so they are refused plainly
+    // instead of reporting files it never had.
+    if (ShopFolder(dir).isServerShop()) {
+        err() << "该店铺的数据在数据库服务器上，这个命令还不能用于服务器上的店铺: " << dir << "\n";
+        return false;
+    }
     if (lock->acquire(dir) == InstallationLock::Outcome::HeldElsewhere) {
         err() << "该安装正在被程序或另一个管理命令使用，请先关闭后再试: " << dir << "\n";
         return false;

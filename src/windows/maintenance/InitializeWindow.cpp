@@ -104,7 +104,7 @@ void InitializeWindow::initialize()
 void InitializeWindow::compact()
 {
     // A second click while the compaction (or a backup) runs starts nothing.
-    if (WorkProgress::underWay())
+    if (WorkProgress::underWay() || session_.refusesFileWork(this))
         return;
     const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("压缩")),
                                      findChild<QPushButton*>(QStringLiteral("初始化")),

@@ -79,7 +79,9 @@ dpkg-deb -x "$deb" "$programs"
 wanted=()
 for program in "$programs/usr/bin/qinghe" "$programs/usr/bin/qinghe-admin"; do
     while read -r soname; do
-        path=$(ldd "$program" | awk -v so="$soname" '$1 == so { print $3 }')
+        # ldd names the dynamic loader (NEEDED when a program uses thread-local data of the C++ library)
+        # by its path alone.
+        path=$(ldd "$program" | awk -v so="$soname" '$1 == so { print $3 } $1 ~ ("/" so "$") { print $1 }' | head -n1)
         [[ -n "$path" && -e "$path" ]] || die "$program: 找不到库 $soname"
         package=$(owner_of "$path") || die "$program: 库 $path 不属于任何软件包"
         wanted+=("$package")

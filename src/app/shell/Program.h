@@ -1,33 +1,17 @@
 #pragma once
 
 #include "data/InstallationLock.h"
-#include "data/ListStatement.h"
-#include "data/RecordStore.h"
-#include "data/ShopDatabase.h"
-#include "data/ShopFolder.h"
-#include "data/ShopInfo.h"
-#include "data/ShopSession.h"
 #include "ui/Session.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
-
-#include <array>
-#include <memory>
-#include <vector>
 
 namespace qinghe {
 
-class IntakeWindow;
-class LedgerWindow;
 struct IntakeRequest;
 class MainWindow;
 class PartPickTarget;
-class PartStockWindow;
-class Prompts;
-class RepairWindow;
 
 // The shell's run of the program: the session every window gets (Program is that session), the
 // installation's lock, and the sequence of login, preload and main window.
@@ -46,7 +30,7 @@ public:
     void setMainWindow(MainWindow* window);
 
     // Opens a modal window over `parent` and waits for it: open<EmployeeWindow>(this). The window
-    // class takes (Program&, QWidget* parent); a window opened with values takes them as a typed
+    // class takes (Session&, QWidget* parent); a window opened with values takes them as a typed
     // argument instead and is opened by name below.
     template <class Window> void open(QWidget* parent)
     {

@@ -1,7 +1,5 @@
 #include "jobs/IntakeForm.h"
 
-#include "data/TextForms.h"
-
 #include <QRegularExpression>
 
 namespace qinghe {

@@ -1,6 +1,7 @@
 #pragma once
 
-// A shop with jobs, parts and fees, and the repair workbench open over it, for the workbench's tests.
+// A shop with jobs, parts and fees, and the repair workbench open over it, for the workbench's tests; on
+// the engine of the running test's row.
 #include "data/ShopDatabase.h"
 #include "jobs/JobBoard.h"
 #include "jobs/JobPartLines.h"
@@ -8,6 +9,7 @@
 #include "jobs/RepairWindow.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -57,6 +59,7 @@ public:
         program = std::make_unique<Program>(inst.dir());
         QVERIFY(program->shop().openStores());
         QVERIFY(program->shop().openDatabase());
+        QCOMPARE(db().engine(), inst.engine());
         prompts = new ScriptedPrompts;
         program->setPrompts(std::unique_ptr<Prompts>(prompts));
     }

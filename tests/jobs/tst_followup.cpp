@@ -87,6 +87,8 @@ struct FollowUpShop : RepairShop {
 class FollowUpTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void bothLinksOpenTheSelectedJob();
     void saveTurnsTheRowGreenAtOnce();
     void incompleteRecordIsRefused_data();

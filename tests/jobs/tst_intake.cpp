@@ -3,12 +3,13 @@
 #include "data/TextForms.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeWindow.h"
-#include "masterdata/BasicInfoWindow.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "masterdata/BasicInfoStatements.h"
+#include "masterdata/BasicInfoWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 
@@ -61,7 +62,7 @@ bool focusIsOn(QWidget* window, QWidget* control)
 class IntakeTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestInstallation> inst_;
+    std::unique_ptr<TestInstallation> inst_[2]; // one shop per engine, made for its first test
     std::unique_ptr<Program> program_;
     ScriptedPrompts* prompts_ = nullptr;
 
@@ -102,16 +103,17 @@ class IntakeTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        inst_ = std::make_unique<TestInstallation>(false);
-        QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
-    }
+    void initTestCase_data() { addEngineRows(); }
 
     // Each test starts on the same small shop: two technicians, four appliances and their models.
     void init()
     {
-        program_ = std::make_unique<Program>(inst_->dir());
+        QINGHE_INIT_ENGINE_ROW();
+        std::unique_ptr<TestInstallation>& inst = inst_[int(currentEngine())];
+        if (!inst)
+            inst = std::make_unique<TestInstallation>(false);
+        QVERIFY2(inst->isValid(), qPrintable(inst->error()));
+        program_ = std::make_unique<Program>(inst->dir());
         QVERIFY(program_->shop().openDatabase());
         prompts_ = new ScriptedPrompts;
         program_->setPrompts(std::unique_ptr<Prompts>(prompts_));
@@ -177,7 +179,11 @@ private Q_SLOTS:
         QCOMPARE(BasicInfoStatements(db()).entries(faults), faultsBefore);
     }
 
-    void cleanupTestCase() { inst_.reset(); }
+    void cleanupTestCase()
+    {
+        for (auto& inst : inst_)
+            inst.reset();
+    }
 
     void timeBoxes_data()
     {

@@ -42,6 +42,8 @@ class JobFlowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void partPickedFromStockJoinsTheSelectedJob()
     {
         RepairShop shop;

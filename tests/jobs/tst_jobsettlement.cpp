@@ -1,11 +1,11 @@
 // Settling a job as one guarded data operation, without any window: the stored status decides, the
 // earnings come from the stored lines, every deduction reaches exactly one part, and a failure
 // leaves nothing behind.
-#include "data/InstallationKeys.h"
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 #include "jobs/JobSettlement.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 
 #include <QtTest>
 
@@ -22,7 +22,7 @@ struct Shop {
     Shop()
     {
         QVERIFY(inst.isValid());
-        QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir())->database));
+        QVERIFY(inst.openDatabase(db));
         QVERIFY(db.write(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修人员,维修状态) "
                                         "values (1,'张三','李师傅',1)")));
         for (int part : {1, 2})
@@ -46,6 +46,8 @@ const QDateTime kWhen(QDate(2024, 3, 5), QTime(9, 5, 42));
 class JobSettlementTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void settlesFromStoredLines();
     void refusesWhatCannotBeSettled_data();
     void refusesWhatCannotBeSettled();

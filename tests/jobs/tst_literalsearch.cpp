@@ -36,6 +36,8 @@ class LiteralSearchTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void searchesMatchTextAsTyped_data();
     void searchesMatchTextAsTyped();
     void customerNumberSearchIsLiteral();

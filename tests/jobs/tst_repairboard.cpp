@@ -26,6 +26,8 @@ bool allGreen(DataGrid* grid, int row)
 class RepairBoardTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void opensWithDefaultFilters();
     void filterBoxesReload();
     void statusCellsAndFollowUp();

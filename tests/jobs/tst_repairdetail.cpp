@@ -12,6 +12,8 @@ using namespace qinghe::testkit;
 class RepairDetailTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void showsSelectedJob();
     void newJobAndNoSelection();
     void quantityAgainstStock();

@@ -11,6 +11,8 @@ using namespace qinghe::testkit;
 class SettlementTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void settlesJobWithoutParts();
     void confirmationBox();
     void settlesParts();

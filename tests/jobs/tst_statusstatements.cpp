@@ -5,9 +5,9 @@
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
+#include "kit/TestDatabase.h"
 #include "reminders/ReminderCounts.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qinghe;
@@ -45,23 +45,44 @@ QString plainStatusCondition(const std::array<bool, 5>& checked)
 class StatusStatementsTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir_;
-    ShopDatabase db_;
+    // One shop per engine, filled the first time a test of that engine's row asks for it.
+    struct Shop {
+        testkit::TestDatabase made;
+        ShopDatabase db;
+        bool filled = false;
+    };
+    Shop shops_[2];
+
+    ShopDatabase& db() { return shops_[int(testkit::currentEngine())].db; }
 
     qint64 count(const QString& sql, const QVariantList& values = {})
     {
-        return db_.query(sql, values).value(0).toLongLong();
+        return db().query(sql, values).value(0).toLongLong();
     }
 
 private Q_SLOTS:
-    void initTestCase()
+    void initTestCase_data() { testkit::addEngineRows(); }
+
+    void init()
     {
-        const QString path = dir_.filePath(QStringLiteral("db.cdb"));
-        QString error;
-        QVERIFY2(ShopDatabase::create(path, QStringLiteral("k"), &error), qPrintable(error));
-        QVERIFY(db_.open(path, QStringLiteral("k")));
+        QINGHE_INIT_ENGINE_ROW();
+        Shop& shop = shops_[int(testkit::currentEngine())];
+        if (shop.filled)
+            return;
+        QVERIFY(shop.made.openFresh(shop.db, testkit::currentEngine()));
+        fill();
+        shop.filled = !QTest::currentTestFailed();
+    }
+
+private:
+    void fill()
+    {
         // Every odd status against every appointment around today, under scattered, distinct job numbers.
-        const QVariant statuses[] = {QVariant(), 0, 1, 2, 3, 4, 7, -1, 2.5, QStringLiteral("待定"), QVariant(4.0)};
+        QVariantList statuses{QVariant(), 0, 1, 2, 3, 4, 7, -1};
+        // Only the file keeps what is not a whole number in the status column; the server's column refuses it.
+        if (db().engine() == Engine::File)
+            statuses << 2.5 << QStringLiteral("待定");
+        statuses << QVariant(4.0);
         const QVariant appointments[] = {
             QVariant(), // no appointment
             QDateTime(kToday, QTime(0, 0)),
@@ -72,24 +93,25 @@ private Q_SLOTS:
             QDateTime(kToday.addYears(-3), QTime(9, 30)),
             QDateTime(kToday.addDays(40), QTime(8, 0)),
         };
-        TransactionGuard transaction(db_);
+        TransactionGuard transaction(db());
         int n = 0;
         for (const QVariant& status : statuses)
             for (const QVariant& appointment : appointments) {
                 ++n;
                 QVERIFY(
-                    db_.write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
-                              {(n * 37) % 1000, status, appointment}));
+                    db().write(QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间) values (?, ?, ?)"),
+                               {(n * 37) % 1000, status, appointment}));
             }
         // Enough completed and waiting jobs that the board's page of 100 cuts through them.
         for (int i = 0; i < 240; ++i)
-            QVERIFY(db_.write(
+            QVERIFY(db().write(
                 QStringLiteral("insert into 维修业务 (业务编号, 维修状态, 预约时间, 客户名称) values (?, ?, ?, ?)"),
                 {1000 + (i * 7919) % 240, i % 3 == 0 ? 0 : 4, QDateTime(kToday.addDays(i % 5 - 3), QTime(i % 24, 0)),
                  QStringLiteral("王%1").arg(i % 17)}));
         QVERIFY(transaction.commit());
     }
 
+private Q_SLOTS:
     void reminderCountsKeepTheirRows_data()
     {
         QTest::addColumn<int>("reminder");
@@ -118,9 +140,9 @@ private Q_SLOTS:
         QVERIFY(expected > 0);
         QCOMPARE(count(list.select(QStringLiteral("count(*)")), list.values()), expected);
         // The list the label opens holds the same jobs.
-        QCOMPARE(qint64(rowsOf(db_.query(list.sql(), list.values())).size()), expected);
+        QCOMPARE(qint64(rowsOf(db().query(list.sql(), list.values())).size()), expected);
         // And the counts the main window shows are these.
-        const ReminderCounts shown = countReminders(db_, kToday);
+        const ReminderCounts shown = countReminders(db(), kToday);
         const QString texts[] = {shown.lowStock, shown.waiting, shown.overdue, shown.due, shown.forCollection};
         QCOMPARE(texts[reminder], QString::number(expected));
     }
@@ -143,11 +165,11 @@ private Q_SLOTS:
         const QString plain = plainStatusCondition(checked);
         const QString where = plain.isEmpty() ? QString() : QStringLiteral(" where ") + plain;
 
-        PageLoad page = RepairStatements(db_).boardPage(statusFilterCondition(checked));
+        PageLoad page = RepairStatements(db()).boardPage(statusFilterCondition(checked));
         QCOMPARE(page.total, count(QStringLiteral("select count(*) from 维修业务") + where));
         // The same 100 lowest job numbers (all distinct here), row for row.
-        QCOMPARE(rowsOf(page.rows), rowsOf(db_.query(QStringLiteral("select * from 维修业务") + where +
-                                                     QStringLiteral(" order by 业务编号 limit 100"))));
+        QCOMPARE(rowsOf(page.rows), rowsOf(db().query(QStringLiteral("select * from 维修业务") + where +
+                                                      QStringLiteral(" order by 业务编号 limit 100"))));
     }
 
     void jobSearchesKeepTheirRows_data()
@@ -167,9 +189,9 @@ private Q_SLOTS:
         const std::optional<ListStatement> search = RepairStatements::searchJobs(column, pattern);
         QVERIFY(search);
         QCOMPARE(
-            rowsOf(db_.query(search->sql(), search->values())),
-            rowsOf(db_.query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
-                             {pattern})));
+            rowsOf(db().query(search->sql(), search->values())),
+            rowsOf(db().query(QStringLiteral("select * from 维修业务 where [%1] like ? order by 流水号").arg(column),
+                              {pattern})));
     }
 };
 

@@ -27,7 +27,8 @@ struct MessageRecord {
 // It polls QApplication::activeModalWidget(), so it works while a nested exec() runs. A step whose
 // window never comes fails after its timeout (and drops the steps behind it) instead of hanging;
 // a modal window that appears with no step waiting for it is closed after a grace period and counted
-// as a failure too. A window once handed to a step is not handed to another while it stays open. Check QVERIFY2(driver.done(), qPrintable(driver.report())) at the end.
+// as a failure too. A window once handed to a step is not handed to another while it stays open. Check
+// QVERIFY2(driver.done(), qPrintable(driver.report())) at the end.
 class ModalDriver : public QObject {
     Q_OBJECT
 public:

@@ -1,39 +1,22 @@
 #include "kit/TestDatabase.h"
 
-#include "data/PgConnection.h"
 #include "data/PgSchema.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
-
-#include <memory>
 
 namespace qinghe::testkit {
 
 namespace {
 
-// The test program's own names on the shared test server: tests run side by side.
-QString databaseName(const QString& what)
-{
-    return QStringLiteral("qinghe_test_%1_%2").arg(QCoreApplication::applicationPid()).arg(what);
-}
-
-// The empty shops made once per test program, and the session that makes and drops databases.
+// The empty shops made once per test program.
 struct Templates {
     QTemporaryDir dir;
     bool fileMade = false;
-    std::unique_ptr<PgConnection> admin;
     bool serverMade = false;
     int databases = 0;
 
     QString file() const { return dir.filePath(QStringLiteral("empty.cdb")); }
-
-    ~Templates()
-    {
-        if (admin && serverMade)
-            admin->write(QStringLiteral("drop database if exists %1 with (force)").arg(databaseName("empty")));
-    }
 };
 
 Templates& templates()
@@ -42,12 +25,7 @@ Templates& templates()
     return made;
 }
 
-ServerAddress withDatabase(const QString& database)
-{
-    ServerAddress address = *testServer();
-    address.database = database;
-    return address;
-}
+QString serverTemplateName() { return testDatabaseName(QStringLiteral("empty")); }
 
 bool makeFileTemplate(QString* error)
 {
@@ -62,49 +40,22 @@ bool makeServerTemplate(QString* error)
     Templates& t = templates();
     if (t.serverMade)
         return true;
-    t.admin = std::make_unique<PgConnection>();
-    if (!t.admin->open(*testServer())) {
-        *error = t.admin->errorText();
+    if (!createTestDatabase(serverTemplateName(), {}, error))
         return false;
-    }
-    const QString name = databaseName("empty");
-    if (!t.admin->write(QStringLiteral("drop database if exists %1 with (force)").arg(name)) ||
-        !t.admin->write(QStringLiteral("create database %1").arg(name))) {
-        *error = t.admin->errorText();
-        return false;
-    }
-    t.serverMade = ShopDatabase::create(withDatabase(name), error);
+    dropTestDatabaseAtExit(serverTemplateName());
+    t.serverMade = ShopDatabase::create(testServerDatabase(serverTemplateName()), error);
     return t.serverMade;
 }
 
 } // namespace
 
-std::optional<ServerAddress> testServer()
-{
-    const QString text = qEnvironmentVariable("QINGHE_TEST_SERVER");
-    if (text.isEmpty())
-        return std::nullopt;
-    QString error;
-    std::optional<ServerAddress> address = ServerAddress::parse(text, &error);
-    if (!address)
-        qFatal("QINGHE_TEST_SERVER: %s", qPrintable(error));
-    return address;
-}
-
-void addEngineRows()
-{
-    QTest::addColumn<Engine>("engine");
-    QTest::newRow("file") << Engine::File;
-    QTest::newRow("server") << Engine::Server;
-}
-
 TestDatabase::~TestDatabase() { dropDatabase(); }
 
 void TestDatabase::dropDatabase()
 {
-    if (database_.isEmpty() || !templates().admin)
+    if (database_.isEmpty())
         return;
-    templates().admin->write(QStringLiteral("drop database if exists %1 with (force)").arg(database_));
+    dropTestDatabase(database_);
     database_.clear();
 }
 
@@ -129,10 +80,9 @@ bool TestDatabase::openFresh(ShopDatabase& db, Engine engine)
             return false;
         }
         dropDatabase();
-        const QString name = databaseName(QString::number(++templates().databases));
-        if (!templates().admin->write(
-                QStringLiteral("create database %1 template %2").arg(name, databaseName("empty")))) {
-            QTest::qFail(qPrintable(templates().admin->errorText()), __FILE__, __LINE__);
+        const QString name = testDatabaseName(QString::number(++templates().databases));
+        if (!createTestDatabase(name, serverTemplateName(), &error)) {
+            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
             return false;
         }
         database_ = name;
@@ -144,7 +94,7 @@ bool TestDatabase::openFresh(ShopDatabase& db, Engine engine)
     return true;
 }
 
-ServerAddress TestDatabase::server() const { return withDatabase(database_); }
+ServerAddress TestDatabase::server() const { return testServerDatabase(database_); }
 
 bool TestDatabase::reopen(ShopDatabase& db, ShopDatabase::Access access) const
 {
@@ -176,6 +126,37 @@ QString TestDatabase::tableCount(ShopDatabase& db)
         .query(QStringLiteral("select count(*) from pg_tables where schemaname=current_schema() and tablename<>?"),
                {PgSchema::versionTable})
         .readFirstColumn();
+}
+
+bool TestDatabase::refuseDeletes(ShopDatabase& db, const QString& table)
+{
+    if (db.engine() == Engine::File)
+        return db
+            .write(QStringLiteral("create trigger %1_不删 before delete on %1 begin select raise(abort, 'kept'); end")
+                       .arg(table))
+            .ok();
+    return db.write(QStringLiteral("create or replace function qinghe_test_kept() returns trigger language plpgsql "
+                                   "as $$ begin raise exception 'kept'; end $$"))
+               .ok() &&
+           db.write(QStringLiteral("create trigger %1_不删 before delete on %1 for each row execute function "
+                                   "qinghe_test_kept()")
+                        .arg(table))
+               .ok();
+}
+
+bool TestDatabase::reverseUnorderedReads(ShopDatabase& db, const QString& table)
+{
+    if (db.engine() == Engine::File)
+        return db.write(QStringLiteral("pragma reverse_unordered_selects = 1")).ok();
+    // The server reads a table in the order its rows were last written: rewriting them newest first
+    // puts the oldest last.
+    RecordCursor rows = db.query(QStringLiteral("select rowid from %1 order by rowid desc").arg(table));
+    if (rows.failed())
+        return false;
+    for (rows.moveFirst(); !rows.isEOF(); rows.moveNext())
+        if (!db.write(QStringLiteral("update %1 set rowid=rowid where rowid=?").arg(table), {rows.value(0)}).ok())
+            return false;
+    return true;
 }
 
 } // namespace qinghe::testkit

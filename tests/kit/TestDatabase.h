@@ -1,37 +1,12 @@
 #pragma once
 
-#include "data/Connection.h"
-#include "data/ServerAddress.h"
 #include "data/ShopDatabase.h"
+#include "kit/TestServer.h"
 
-#include <QMetaType>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <optional>
-
-Q_DECLARE_METATYPE(qinghe::Engine)
-
 namespace qinghe::testkit {
-
-// The test server of this run: the throwaway cluster of scripts/pg-test-cluster, named by the
-// environment variable QINGHE_TEST_SERVER (a libpq connection string). Nothing when it is unset.
-std::optional<ServerAddress> testServer();
-
-// The data core's tests run on both engines through one parameter, the global data column "engine"
-// with the rows "file" and "server": call it in initTestCase_data().
-void addEngineRows();
-
-// In init(): the server row of a machine without a test server is skipped, and says so; CI (the
-// variable CI set) always has one, and fails instead.
-#define QINGHE_SKIP_WITHOUT_SERVER(engine)                                                                             \
-    do {                                                                                                               \
-        if ((engine) == ::qinghe::Engine::Server && !::qinghe::testkit::testServer()) {                                \
-            if (qEnvironmentVariableIsSet("CI"))                                                                       \
-                QFAIL("CI runs the server engine's tests: QINGHE_TEST_SERVER is unset");                               \
-            QSKIP("no PostgreSQL test server (QINGHE_TEST_SERVER is unset): the server engine was not tested");        \
-        }                                                                                                              \
-    } while (false)
 
 // A fresh, empty shop database for every test, on either engine: a copy of an empty file made once
 // per test program, or a new database on the test server made from an empty one made once.
@@ -56,6 +31,12 @@ public:
     static bool hasIndex(ShopDatabase& db, const QString& name);
     // The shop's tables in the database (the server's version table not counted).
     static QString tableCount(ShopDatabase& db);
+    // From now on every delete from `table` fails inside the engine, as a statement the engine refuses.
+    static bool refuseDeletes(ShopDatabase& db, const QString& table);
+    // A select that names no order reads `table`'s rows in the reverse of their insertion order, as
+    // either engine is free to (the file does so for every table from now on, the server for the rows
+    // there now).
+    static bool reverseUnorderedReads(ShopDatabase& db, const QString& table);
 
     static inline const QString kFileKey = QStringLiteral("test-key");
 

@@ -1,6 +1,13 @@
 #include "kit/TestInstallation.h"
 
 #include "admin/Installation.h"
+#include "admin/ServerInstallation.h"
+#include "data/InstallationKeys.h"
+#include "data/RecordStore.h"
+#include "data/ServerSettings.h"
+#include "data/ShopDatabase.h"
+#include "data/UserStore.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "shell/Program.h"
 #include "ui/Prompts.h"
@@ -17,27 +24,43 @@ namespace qinghe::testkit {
 
 namespace {
 
-// One installation of each kind per test program, made by the real installation code the first time
-// a test asks for it. Making one hashes a password and derives three keys; copying it is quick.
+// One installation of each engine and kind per test program, made by the real installation code the
+// first time a test asks for it. Making one hashes a password and derives three keys (on the server,
+// lays out every table); copying it is quick.
 struct Template {
     QTemporaryDir dir;
     bool valid = false;
     QString error;
+    QString database; // the server's template database
 };
 
-const Template& templateFor(bool demo)
+const Template& templateFor(Engine engine, bool demo)
 {
-    static std::map<bool, std::unique_ptr<Template>> made;
-    std::unique_ptr<Template>& slot = made[demo];
+    static std::map<std::pair<Engine, bool>, std::unique_ptr<Template>> made;
+    std::unique_ptr<Template>& slot = made[{engine, demo}];
     if (!slot) {
         slot = std::make_unique<Template>();
         InstallationOptions options;
         options.adminPassword = TestInstallation::kAdminPassword;
         options.demo = demo;
-        slot->valid = slot->dir.isValid() && createInstallation(slot->dir.path(), options, &slot->error);
+        if (engine == Engine::File) {
+            slot->valid = slot->dir.isValid() && createInstallation(slot->dir.path(), options, &slot->error);
+        } else if (!testServer()) {
+            slot->error = QStringLiteral("QINGHE_TEST_SERVER is unset");
+        } else {
+            slot->database = testDatabaseName(demo ? QStringLiteral("shop_demo") : QStringLiteral("shop"));
+            slot->valid = slot->dir.isValid() && createTestDatabase(slot->database, {}, &slot->error);
+            if (slot->valid) {
+                dropTestDatabaseAtExit(slot->database);
+                slot->valid =
+                    createServerShop(slot->dir.path(), testServerDatabase(slot->database), options, &slot->error);
+            }
+        }
     }
     return *slot;
 }
+
+int serverShops = 0;
 
 // Copies every file and folder, keeping their permissions (the shop's files are the owner's alone).
 bool copyTree(const QString& from, const QString& to, QString* error)
@@ -57,14 +80,49 @@ bool copyTree(const QString& from, const QString& to, QString* error)
 
 } // namespace
 
-TestInstallation::TestInstallation(bool demo)
+TestInstallation::TestInstallation(bool demo) : TestInstallation(currentEngine(), demo) {}
+
+TestInstallation::TestInstallation(Engine engine, bool demo) : engine_(engine)
 {
-    const Template& made = templateFor(demo);
+    const Template& made = templateFor(engine, demo);
     if (!made.valid) {
         error_ = made.error;
         return;
     }
     valid_ = dir_.isValid() && copyTree(made.dir.path(), dir_.path(), &error_);
+    if (!valid_ || engine == Engine::File)
+        return;
+    // The copied folder names the template: it gets a database of its own, copied from the template's.
+    const QString database = testDatabaseName(QStringLiteral("shop%1").arg(++serverShops));
+    valid_ = createTestDatabase(database, made.database, &error_);
+    if (valid_)
+        database_ = database;
+    valid_ = valid_ && ServerSettings::save(folder().serverSettingsFile(), server(), &error_);
+}
+
+TestInstallation::~TestInstallation()
+{
+    if (!database_.isEmpty())
+        dropTestDatabase(database_);
+}
+
+ServerAddress TestInstallation::server() const { return testServerDatabase(database_); }
+
+bool TestInstallation::openDatabase(ShopDatabase& db) const
+{
+    if (engine_ == Engine::Server)
+        return db.open(server());
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(dir());
+    return keys && db.open(folder().databaseFile(), keys->database);
+}
+
+bool TestInstallation::openStore(RecordStore& store, const QString& alias) const
+{
+    if (engine_ == Engine::Server)
+        return store.open(server(), StoreRegistry::serverTable(alias));
+    const std::optional<InstallationKeys> keys = InstallationKeys::load(dir());
+    const QString file = alias == UserStore::kAlias ? folder().accountsFile() : folder().schemesFile();
+    return keys && store.open(file, keys->store);
 }
 
 std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, Prompts* prompts)
@@ -77,6 +135,10 @@ std::unique_ptr<Program> openTestProgram(const TestInstallation& installation, P
     auto program = std::make_unique<Program>(installation.dir());
     if (!program->shop().openStores() || !program->shop().openDatabase()) {
         failTest(QStringLiteral("the test installation does not open"));
+        return nullptr;
+    }
+    if (program->database().engine() != installation.engine()) {
+        failTest(QStringLiteral("the test installation opened on the other engine"));
         return nullptr;
     }
     program->setPrompts(std::move(owned));

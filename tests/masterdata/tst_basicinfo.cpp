@@ -6,6 +6,7 @@
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "shell/MainWindow.h"
@@ -120,8 +121,11 @@ class BasicInfoTest : public QObject {
     QPushButton* button(const char* name) { return child<QPushButton>(window_.get(), QString::fromUtf8(name)); }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         prompts_ = new ScriptedPrompts;
         program_ = openTestProgram(*inst_, prompts_);
@@ -296,7 +300,7 @@ private Q_SLOTS:
         exec(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 职务) values (1, '甲', 0), (2, '乙', 1), "
                             "(3, '丙', 2), (4, '丁', -1), (5, '戊', 2), (6, '己', null)"));
         const QString holders =
-            QStringLiteral("select 姓名 || ':' || ifnull(职务, '') from 员工管理 order by 员工编号");
+            QStringLiteral("select 姓名 || ':' || coalesce(cast(职务 as text), '') from 员工管理 order by 员工编号");
         open(4);
         QVERIFY(chooseText(entries(), QStringLiteral("技术员")));
         QCOMPARE(content()->text(), QStringLiteral("技术员")); // a job title is copied into the box

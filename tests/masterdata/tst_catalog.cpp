@@ -2,7 +2,9 @@
 // category delete that takes its models in one transaction, and what tells the twins apart.
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
+#include "kit/TestDatabase.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "masterdata/CatalogWindow.h"
 #include "shell/MainWindow.h"
@@ -152,8 +154,11 @@ class CatalogTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         prompts_ = new ScriptedPrompts;
         program_ = openTestProgram(*inst_, prompts_);
@@ -310,7 +315,7 @@ private Q_SLOTS:
 
     void aFailedModelDeleteKeepsTheCategory()
     {
-        exec(QStringLiteral("create trigger 型号_不删 before delete on 型号 begin select raise(abort, 'kept'); end"));
+        QVERIFY(TestDatabase::refuseDeletes(db(), QStringLiteral("型号")));
         open(kParts);
         QVERIFY(chooseText(categories(), QStringLiteral("电容")));
         QVERIFY(click(button("超级按钮2")));

@@ -4,6 +4,7 @@
 #include "jobs/IntakeRequest.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
+#include "kit/TestServer.h"
 #include "masterdata/CustomerWindow.h"
 #include "masterdata/PersonRules.h"
 #include "shell/MainWindow.h"
@@ -87,8 +88,11 @@ class CustomersTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         prompts_ = new ScriptedPrompts;
         program_ = openTestProgram(*inst_, prompts_);
@@ -533,7 +537,8 @@ private Q_SLOTS:
         QCOMPARE(prompts_->texts(),
                  QStringList({QStringLiteral("你确定要删除KH-12这条数据吗？"), QStringLiteral("客户资料删除成功！")}));
         QCOMPARE(prompts_->last().title, QStringLiteral("成功"));
-        QCOMPARE(scalar(QStringLiteral("select group_concat(客户编号) from 客户管理")), QStringLiteral("1"));
+        QCOMPARE(db().query(QStringLiteral("select 客户编号 from 客户管理")).columnTexts(QStringLiteral("客户编号")),
+                 QStringList{"1"});
         QCOMPARE(column(0), QStringList({"KH-1"}));
         // The job keeps its own copy of the customer.
         QCOMPARE(scalar(QStringLiteral("select 客户名称 from 维修业务")), QStringLiteral("李四"));

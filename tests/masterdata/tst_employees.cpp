@@ -2,8 +2,10 @@
 // and the ledger it opens on a double-click.
 #include "data/NameLists.h"
 #include "data/ShopDatabase.h"
+#include "kit/TestDatabase.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
+#include "kit/TestServer.h"
 #include "masterdata/EmployeeWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -56,7 +58,7 @@ class EmployeesTest : public QObject {
     void addJobTitles()
     {
         QVERIFY(db().write(QStringLiteral("insert into 职务 (职务) values ('技术员'), ('店长')")));
-        QVERIFY(db().write(QStringLiteral("pragma reverse_unordered_selects = 1")));
+        QVERIFY(TestDatabase::reverseUnorderedReads(db(), QStringLiteral("职务")));
     }
     QString scalar(const QString& sql, const QVariantList& values = {})
     {
@@ -86,8 +88,11 @@ class EmployeesTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         prompts_ = new ScriptedPrompts;
         program_ = openTestProgram(*inst_, prompts_);
@@ -255,8 +260,9 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("员工资料添加失败！"), QStringLiteral("员工资料添加失败！")}));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(employeeCount(), 3);
-        QCOMPARE(scalar(QStringLiteral("select group_concat(姓名) from 员工管理 where 员工编号=9")),
-                 QStringLiteral("钱七"));
+        QCOMPARE(db().query(QStringLiteral("select 姓名 from 员工管理 where 员工编号=9"))
+                     .columnTexts(QStringLiteral("姓名")),
+                 QStringList{"钱七"});
         QCOMPARE(shownState(), QStringLiteral("adding"));
         QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-10"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("赵六"));
@@ -325,7 +331,8 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("你确定要删除YG-2这条数据吗？"),
                               QStringLiteral("你确定要删除YG-2这条数据吗？"), QStringLiteral("员工资料删除成功！")}));
         QCOMPARE(prompts_->last().title, QStringLiteral("成功"));
-        QCOMPARE(scalar(QStringLiteral("select group_concat(员工编号) from 员工管理")), QStringLiteral("1"));
+        QCOMPARE(db().query(QStringLiteral("select 员工编号 from 员工管理")).columnTexts(QStringLiteral("员工编号")),
+                 QStringList{"1"});
         QCOMPARE(column(0), QStringList({"YG-1"}));
         QCOMPARE(scalar(QStringLiteral("select 员工 from 日常收支")), QStringLiteral("林婷"));
     }

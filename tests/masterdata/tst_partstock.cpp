@@ -4,10 +4,11 @@
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "masterdata/PartStockWindow.h"
-#include "shell/Program.h"
 #include "reminders/ReminderCounts.h"
+#include "shell/Program.h"
 #include "ui/DataGrid.h"
 
 #include <QAction>
@@ -107,8 +108,11 @@ class PartStockTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
         program_ = std::make_unique<Program>(inst_->dir());
@@ -368,7 +372,8 @@ private Q_SLOTS:
         addPart(1, QStringLiteral("电容"), "100uF", 2, 3, 4);
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料添加失败！")}));
-        QCOMPARE(scalar(QStringLiteral("select group_concat(名称) from 配件管理")), QStringLiteral("电容"));
+        QCOMPARE(db().query(QStringLiteral("select 名称 from 配件管理")).columnTexts(QStringLiteral("名称")),
+                 QStringList{"电容"});
         QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("0"));
     }
 

@@ -6,6 +6,7 @@
 #include "finance/LedgerWindow.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
+#include "kit/TestServer.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
 
@@ -122,6 +123,8 @@ QString title(const QString& income, const QString& expense, const QString& net)
 class TestLedger : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void offeredVoucherNumber_data();
     void offeredVoucherNumber();
     void titleWithTotals_data();

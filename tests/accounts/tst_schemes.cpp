@@ -1,5 +1,5 @@
 // The permission scheme windows: the list (权限分类) and the editor (新建权限 / 修改方案), checked
-// against QX.cdb and user.cdb as a fresh reader finds them.
+// against the schemes and accounts stores as a fresh reader finds them.
 #include "accounts/SchemeEditWindow.h"
 #include "accounts/SchemeListWindow.h"
 #include "accounts/SchemeStatements.h"
@@ -10,6 +10,7 @@
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
@@ -93,8 +94,8 @@ class SchemesTest : public QObject {
     QStringList storedSchemes() const
     {
         RecordStore store(PermissionStore::fields());
-        if (!store.open(inst_->folder().schemesFile(), key()))
-            return {QStringLiteral("(QX.cdb does not open)")};
+        if (!inst_->openStore(store, PermissionStore::kAlias))
+            return {QStringLiteral("(the schemes store does not open)")};
         QStringList schemes;
         for (store.firstRecord(); !store.isEOF(); store.skipRecords(1)) {
             QList<int> forbidden;
@@ -109,8 +110,8 @@ class SchemesTest : public QObject {
     QStringList storedAccounts() const
     {
         RecordStore store(UserStore::fields());
-        if (!store.open(inst_->folder().accountsFile(), key()))
-            return {QStringLiteral("(user.cdb does not open)")};
+        if (!inst_->openStore(store, UserStore::kAlias))
+            return {QStringLiteral("(the accounts store does not open)")};
         QStringList accounts;
         for (store.firstRecord(); !store.isEOF(); store.skipRecords(1))
             accounts << store.readField(UserStore::kName).toString() + QLatin1Char(':') +
@@ -204,8 +205,11 @@ class SchemesTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         prompts_ = new ScriptedPrompts;
         program_ = openTestProgram(*inst_, prompts_);
@@ -441,6 +445,7 @@ void SchemesTest::deleteRemovesEveryRecordOfTheName()
 
 void SchemesTest::failedWritesChangeNothing()
 {
+    QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
     addScheme(QStringLiteral("临时"), {1});
     addScheme(QStringLiteral("经理"), {2});
     const QStringList before = storedSchemes();
@@ -519,6 +524,7 @@ void SchemesTest::failedRenameLeavesBothStores_data()
 void SchemesTest::failedRenameLeavesBothStores()
 {
     QFETCH(QString, locked);
+    QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
     addScheme(QStringLiteral("收银"), {1, 2});
     addScheme(QStringLiteral("经理"), {3});
     addAccount(QStringLiteral("小张"), QStringLiteral("收银"));

@@ -12,6 +12,7 @@
 #include "kit/Files.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
+#include "kit/TestServer.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -57,7 +58,7 @@ class UsersTest : public QObject {
         QVariantList manager{QStringLiteral("人事")};
         for (int flag = 1; flag <= 15; ++flag)
             manager << (flag != 4);
-        addStored(QStringLiteral("data/QX.cdb"), PermissionStore::fields(), manager);
+        addStored(PermissionStore::kAlias, PermissionStore::fields(), manager);
     }
 
     // The account a scripted operation ("modify 小王 …") acts on.
@@ -66,15 +67,15 @@ class UsersTest : public QObject {
     QString storeKey() const { return InstallationKeys::load(inst_->dir())->store; }
 
     // Adds a record straight into the installation's store (before the program opens it).
-    void addStored(const QString& file, std::vector<RecordStore::Field> fields, const QVariantList& values)
+    void addStored(const QString& alias, std::vector<RecordStore::Field> fields, const QVariantList& values)
     {
         RecordStore store(std::move(fields));
-        QVERIFY(store.open(inst_->path(file), storeKey()));
+        QVERIFY(inst_->openStore(store, alias));
         QVERIFY(store.addRecord(values));
     }
     void addAccount(const QString& name, const QString& password, const QString& scheme)
     {
-        addStored(QStringLiteral("data/user.cdb"), UserStore::fields(), {name, PasswordHash::hash(password), scheme});
+        addStored(UserStore::kAlias, UserStore::fields(), {name, PasswordHash::hash(password), scheme});
     }
 
     // The accounts as user.cdb holds them, read through a connection of our own: name and scheme.
@@ -82,8 +83,8 @@ class UsersTest : public QObject {
     {
         QList<QStringList> accounts;
         RecordStore store(UserStore::fields());
-        if (!store.open(inst_->folder().accountsFile(), storeKey())) {
-            failTest(QStringLiteral("user.cdb does not open"));
+        if (!inst_->openStore(store, UserStore::kAlias)) {
+            failTest(QStringLiteral("the accounts store does not open"));
             return accounts;
         }
         for (store.firstRecord(); !store.isEOF(); store.skipRecords(1))
@@ -94,7 +95,7 @@ class UsersTest : public QObject {
     QString storedPassword(const QString& name)
     {
         RecordStore store(UserStore::fields());
-        if (!store.open(inst_->folder().accountsFile(), storeKey()) || !store.findRecord(UserStore::kName, name))
+        if (!inst_->openStore(store, UserStore::kAlias) || !store.findRecord(UserStore::kName, name))
             return QStringLiteral("(no account %1)").arg(name);
         return store.readField(UserStore::kPassword).toString();
     }
@@ -197,14 +198,17 @@ class UsersTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
         QVariantList clerk{kClerk};
         for (int flag = 1; flag <= 15; ++flag)
             clerk << (flag == 4 || flag == 8);
-        addStored(QStringLiteral("data/QX.cdb"), PermissionStore::fields(), clerk);
+        addStored(PermissionStore::kAlias, PermissionStore::fields(), clerk);
         driver_ = new ModalDriver(this);
     }
 
@@ -405,10 +409,13 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, scheme);
         QFETCH(QStringList, messages);
+        if (QTest::currentDataTag() == QLatin1String("store locked"))
+            QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
+        const bool onFile = currentEngine() == Engine::File;
         addAccount(QStringLiteral("小王"), QStringLiteral("old"), kClerk);
         addAccount(QStringLiteral("Li Hua"), QStringLiteral("pw"), kClerk);
         const QList<QStringList> before = stored();
-        const QByteArray storeBefore = fileBytes(inst_->folder().accountsFile());
+        const QByteArray storeBefore = onFile ? fileBytes(inst_->folder().accountsFile()) : QByteArray();
         open();
         // Another connection holding the write lock makes the store refuse the write.
         SqlCipherFile blocker;
@@ -437,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(stored(), before);
         QCOMPARE(listed(), before);
         QVERIFY(PasswordHash::verify(QStringLiteral("old"), storedPassword(QStringLiteral("小王"))));
-        if (who == QLatin1String("admin"))
+        if (who == QLatin1String("admin") && onFile)
             QCOMPARE(fileBytes(inst_->folder().accountsFile()), storeBefore);
     }
 
@@ -499,6 +506,7 @@ private Q_SLOTS:
     // A delete the store refuses says so and deletes nothing, then or with the next delete.
     void failedDeleteKeepsTheAccount()
     {
+        QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
         addAccount(QStringLiteral("小王"), QStringLiteral("pw"), kClerk);
         addAccount(QStringLiteral("小李"), QStringLiteral("pw"), kClerk);
         open();
@@ -540,6 +548,7 @@ private Q_SLOTS:
     // The way back in: the tool sets the password, and the account signs in with it.
     void passwdThenSignIn()
     {
+        QINGHE_FILE_ONLY("the tool's passwd is run here on the shop's files under the installation lock");
         const QString file = inst_->path(QStringLiteral("new.txt"));
         writeFile(file, "brand new\n");
         const auto passwd = [&](const QString& user) {
@@ -702,6 +711,7 @@ private Q_SLOTS:
     }
     void damagedStoreIsCalledDamaged()
     {
+        QINGHE_FILE_ONLY("the damage is done to the store's file");
         QFETCH(QString, file);
         QFile damaged(inst_->path(file));
         QVERIFY(damaged.open(QIODevice::ReadWrite));

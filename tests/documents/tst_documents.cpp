@@ -1,6 +1,5 @@
 // Job documents: the amount in capitals, the template format, what each document writes where, and
 // the PDF read back the way a customer's mail program or a search would read it.
-#include "data/InstallationKeys.h"
 #include "data/ShopDatabase.h"
 #include "data/SoftSettings.h"
 #include "documents/CapitalAmount.h"
@@ -9,6 +8,7 @@
 #include "documents/TemplateRenderer.h"
 #include "kit/PdfText.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 
 #include <QDir>
@@ -25,12 +25,13 @@ const QDateTime kReceived(QDate(2024, 3, 5), QTime(9, 5));
 const ShopInfo kSignedIn{QStringLiteral("青禾家电维修部"), QStringLiteral("0571-86001234"),
                          QStringLiteral("城西路88号")};
 
-// An installation (templates included, as init makes it) with its database open.
+// An installation (templates included, as init makes it) with its database open, on the engine of the
+// running test's row.
 struct DocumentShop {
     DocumentShop()
     {
         QVERIFY2(inst.isValid(), qPrintable(inst.error()));
-        QVERIFY(db.open(inst.path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst.dir())->database));
+        QVERIFY(inst.openDatabase(db));
         SoftSettings settings(inst.dir());
         QVERIFY(settings.setValues(SoftSettings::infoSection(),
                                    {{QStringLiteral("使用者"), QStringLiteral("青禾家电城西店")},
@@ -113,6 +114,8 @@ QByteArray readFile(const QString& path)
 class DocumentsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void capitalAmount_data();
     void capitalAmount();
     void templateFormatFaults_data();

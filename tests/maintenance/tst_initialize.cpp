@@ -6,6 +6,7 @@
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
 #include "maintenance/ClearingGroups.h"
 #include "maintenance/InitializeWindow.h"
@@ -86,8 +87,11 @@ class InitializeTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>(true);
         prompts_ = new ScriptedPrompts;
         program_ = openTestProgram(*inst_, prompts_);
@@ -268,6 +272,7 @@ private Q_SLOTS:
 
     void compactionShrinksAndReopens()
     {
+        QINGHE_FILE_ONLY("compaction rewrites the shop's file");
         QVERIFY(db().write(QStringLiteral(
             "insert into 维修业务 (业务编号, 报修故障, 维修状态) with recursive n(i) as (select 1 union all "
             "select i + 1 from n where i < 10000) select 1000 + i, replace(hex(zeroblob(100)), '0', '坏'), 0 from n")));
@@ -301,6 +306,7 @@ private Q_SLOTS:
 
     void compactionRefusedWhileAnotherConnectionIsOpen()
     {
+        QINGHE_FILE_ONLY("compaction rewrites the shop's file");
         SqlCipherFile other;
         QVERIFY(other.open(dbPath(), InstallationKeys::load(inst_->dir())->database));
         QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE; delete from 品牌")));
@@ -347,6 +353,7 @@ private Q_SLOTS:
     // at start-up, saying what was found.
     void theMenuOpensItAndALostDatabaseEndsTheProgram()
     {
+        QINGHE_FILE_ONLY("the file's key is what no longer matches");
         window_.reset();
         QPointer<MainWindow> main = new MainWindow(*program_); // deletes itself when closed
         QVERIFY(showActive(main));

@@ -33,6 +33,34 @@ private Q_SLOTS:
 
     void cleanup() { db_.close(); }
 
+    // A text holding a NUL character is kept whole by the file; the server keeps no such text, and
+    // refuses the statement rather than store the text cut at the NUL. Inside a transaction the
+    // refusal leaves the transaction usable, as any failed statement does.
+    void textHoldingNulIsNeverCut()
+    {
+        const QString text = QStringLiteral("前") + QChar(0) + QStringLiteral("后");
+        const bool kept = db_.engine() == Engine::File;
+        const QString insert = QStringLiteral("insert into 品牌 values (?)");
+        QCOMPARE(db_.write(insert, {text}).ok(), kept);
+        {
+            TransactionGuard transaction(db_);
+            QCOMPARE(db_.write(QStringLiteral("update 品牌 set 品牌=? where 品牌='甲'"), {text + u'2'}).ok(), kept);
+            QVERIFY(db_.write(insert, {QStringLiteral("乙")}));
+            QVERIFY(transaction.commit());
+        }
+        const RecordCursor brands = db_.query(QStringLiteral("select 品牌 from 品牌 order by 品牌"));
+        QStringList expected{QStringLiteral("乙")};
+        expected << (kept ? QStringList{text, text + u'2'} : QStringList{QStringLiteral("甲")});
+        expected.sort();
+        QStringList stored = brands.columnTexts(QStringLiteral("品牌"));
+        stored.sort();
+        QCOMPARE(stored, expected);
+        const RecordCursor found = db_.query(QStringLiteral("select count(*) from 品牌 where 品牌=?"), {text});
+        QCOMPARE(found.failed(), !kept);
+        if (kept)
+            QCOMPARE(found.value(0).toLongLong(), 1);
+    }
+
     void outcomes_data()
     {
         QTest::addColumn<QString>("before"); // run first, whatever it gives

@@ -14,6 +14,7 @@
 #include "jobs/RepairWindow.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
+#include "kit/TestServer.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
 #include "masterdata/CustomerWindow.h"
@@ -633,21 +634,22 @@ const std::vector<SearchCase>& searchCases()
     return cases;
 }
 
-void storeRow(Shop& shop, const SearchCase& search, qint64 key, const QString& value)
+// Stores the row a search should find; false when the engine refuses the value.
+bool storeRow(Shop& shop, const SearchCase& search, qint64 key, const QString& value)
 {
-    if (search.insert) {
-        shop.exec(QString::fromUtf8(search.insert), {key, value});
-        return;
-    }
+    if (search.insert)
+        return shop.db().write(QString::fromUtf8(search.insert), {key, value}).ok();
     QVariantMap job{{QStringLiteral("业务编号"), key},
                     {QStringLiteral("接修日期"), QDateTime::currentDateTime()},
                     {QStringLiteral("客户名称"), QStringLiteral("客户")},
                     {QStringLiteral("维修人员"), QStringLiteral("李师傅")},
                     {QStringLiteral("维修状态"), 0}};
     job.insert(QString::fromUtf8(search.field), value);
-    shop.exec(QStringLiteral("insert into 维修业务 (%1) values (%2)")
-                  .arg(job.keys().join(u','), QStringList(job.size(), QStringLiteral("?")).join(u',')),
-              job.values());
+    return shop.db()
+        .write(QStringLiteral("insert into 维修业务 (%1) values (%2)")
+                   .arg(job.keys().join(u','), QStringList(job.size(), QStringLiteral("?")).join(u',')),
+               job.values())
+        .ok();
 }
 
 } // namespace
@@ -656,6 +658,9 @@ class SweepTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
+
     void editBoxes_data()
     {
         QTest::addColumn<int>("index");
@@ -785,8 +790,12 @@ private Q_SLOTS:
         for (const Hostile& hostile : hostileTexts()) {
             const QString where = QStringLiteral("[%1] ").arg(QString::fromUtf8(hostile.name));
             shop.exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(bar.table)));
-            storeRow(shop, search, 1, QStringLiteral("甲") + hostile.text + QStringLiteral("乙"));
-            storeRow(shop, search, 2, QStringLiteral("甲普通乙"));
+            // The server keeps no text holding a NUL: such a row is refused, and so is a search for it.
+            const bool unstorable = currentEngine() == Engine::Server && hostile.text.contains(QChar(0));
+            if (storeRow(shop, search, 1, QStringLiteral("甲") + hostile.text + QStringLiteral("乙")) == unstorable)
+                faults << where + (unstorable ? QStringLiteral("the server stored a text holding a NUL")
+                                              : QStringLiteral("the row was not stored"));
+            QVERIFY(storeRow(shop, search, 2, QStringLiteral("甲普通乙")));
             bar.open(shop);
             pick(shop.get<QComboBox>(QString::fromUtf8(bar.fieldBox)), QString::fromUtf8(search.field));
             shop.prompts->clear();
@@ -804,6 +813,9 @@ private Q_SLOTS:
             if (!said.isEmpty()) {
                 refusals << QString::fromUtf8(hostile.name) + QStringLiteral(": ") +
                                 said.join(u'/').replace(u'\n', u' ');
+            } else if (unstorable) {
+                if (!grid || grid->failureNote() != DataGrid::listFailedNote())
+                    faults << where + QStringLiteral("the search was not refused (found %1)").arg(found.join(u','));
             } else if (shown != hostile.text) {
                 faults << where + QStringLiteral("the search box shows \"%1\"").arg(visible(shown));
             } else if (found != QStringList{QString::fromUtf8(bar.codePrefix) + QStringLiteral("1")}) {

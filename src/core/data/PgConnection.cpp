@@ -22,6 +22,13 @@ const char* const kSavepoint = "SAVEPOINT qinghe_statement";
 const char* const kRelease = "RELEASE SAVEPOINT qinghe_statement";
 const char* const kUndo = "ROLLBACK TO SAVEPOINT qinghe_statement; RELEASE SAVEPOINT qinghe_statement";
 
+// Why bound values were not sent: the log's words, never the values themselves.
+QString bindRefusal(const PgParameters& bound)
+{
+    return bound.textWithNul ? QStringLiteral("a bound text holds a NUL character, which the server cannot store")
+                             : QStringLiteral("bound values do not match the statement");
+}
+
 // The server's notices (an index that already exists, a rollback without a transaction) are not the
 // shop's business, and must not go to the terminal.
 void ignoreNotice(void*, const char*) {}
@@ -276,10 +283,10 @@ PgConnection::Result PgConnection::run(const char* step, const QString& sql, con
     PgParameters bound;
     Result result;
     const Prepared* statement = preparedFor(sql, values, &bound, &result);
-    if (statement && statement->placeholders != values.size()) {
+    if (statement && (statement->placeholders != values.size() || bound.textWithNul)) {
         if (guarded && !known)
             command(conn_, QString::fromLatin1(kUndo));
-        failWith(DataFailure::Other, QStringLiteral("bound values do not match the statement"), "bind", sql);
+        failWith(DataFailure::Other, bindRefusal(bound), "bind", sql);
         return Result();
     }
     if (statement)
@@ -367,6 +374,7 @@ std::unique_ptr<RowStream> PgConnection::stream(const QString& sql, const QVaria
     const PgStatement statement = PgDialect::translate(keys);
     const QByteArray declare = "DECLARE " + cursor + " NO SCROLL CURSOR FOR " + statement.text;
     Result done;
+    QString refusal = bindRefusal({});
     std::vector<Oid> asked(size_t(statement.placeholders), 0);
     for (int attempt = 0; attempt < 2 && !done; ++attempt) {
         Result prepared(PQprepare(conn, "", declare.constData(), statement.placeholders, asked.data()));
@@ -384,7 +392,8 @@ std::unique_ptr<RowStream> PgConnection::stream(const QString& sql, const QVaria
                 asked[size_t(i)] = pgtype::numeric;
             continue;
         }
-        if (bound.count() != statement.placeholders) {
+        if (bound.count() != statement.placeholders || bound.textWithNul) {
+            refusal = bindRefusal(bound);
             done.reset();
             break;
         }
@@ -395,7 +404,7 @@ std::unique_ptr<RowStream> PgConnection::stream(const QString& sql, const QVaria
         if (done)
             fail("stream", keys, done.get(), conn);
         else
-            failWith(DataFailure::Other, QStringLiteral("bound values do not match the statement"), "bind", keys);
+            failWith(DataFailure::Other, refusal, "bind", keys);
         command(conn, QString::fromLatin1(others ? "ROLLBACK TO SAVEPOINT qinghe_list" : "ROLLBACK"));
         reportFailure(failure_);
         return nullptr;

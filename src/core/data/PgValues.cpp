@@ -207,6 +207,8 @@ PgParameters bindParameters(const QVariantList& values, const std::vector<Oid>& 
             b = {Bound::As::Text, decimalText(values[i].toString().trimmed().toDouble())};
         }
         null.push_back(b.as == Bound::As::Null);
+        if (b.as == Bound::As::Text && b.bytes.contains('\0'))
+            p.textWithNul = true;
         p.formats.push_back(b.as == Bound::As::Binary ? 1 : 0);
         p.lengths.push_back(int(b.bytes.size()));
         p.data.push_back(std::move(b.bytes));

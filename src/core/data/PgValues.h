@@ -30,6 +30,9 @@ struct PgParameters {
     std::vector<int> lengths;
     std::vector<int> formats;
     std::vector<int> widen; // placeholders (0-based) that must be prepared as numeric
+    // A text holding a NUL character: the server stores no such text (libpq would cut it there), so
+    // the statement is refused rather than run with the text cut short.
+    bool textWithNul = false;
     int count() const { return int(values.size()); }
 };
 PgParameters bindParameters(const QVariantList& values, const std::vector<Oid>& types);

@@ -60,6 +60,8 @@ class ListExportTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void boardEqualsTheGrid()
     {
         RepairShop shop;

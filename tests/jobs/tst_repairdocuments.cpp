@@ -64,6 +64,8 @@ QString cellInPdf(const ReportTemplate& document, const QList<PdfWord>& words, i
 class RepairDocumentsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase_data() { testkit::addEngineRows(); }
+    void init() { QINGHE_INIT_ENGINE_ROW(); }
     void noSelectedJobNoPreview();
     void eachButtonPreviewsItsDocument_data();
     void eachButtonPreviewsItsDocument();

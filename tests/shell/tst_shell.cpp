@@ -1,19 +1,21 @@
 // Drives the whole program in-process: sign-in, preload and gating, reminders, log-off, exit,
-// backup and restore, on a temporary installation made like "qinghe-admin init".
+// backup and restore, on a temporary installation made like "qinghe-admin init" (or "server-init").
 #include "data/Gb18030.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
+#include "data/ServerSettings.h"
 #include "data/TextForms.h"
 #include "data/UserStore.h"
 #include "kit/Files.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
 #include "kit/TestInstallation.h"
+#include "kit/TestServer.h"
 #include "kit/Widgets.h"
+#include "reminders/ReminderCounts.h"
 #include "shell/ChineseDateLabel.h"
 #include "shell/MainWindow.h"
 #include "shell/Program.h"
-#include "reminders/ReminderCounts.h"
 #include "ui/ClickLabel.h"
 #include "ui/DataGrid.h"
 
@@ -37,12 +39,13 @@ using namespace qinghe::testkit;
 
 namespace {
 
-// Adds an account or a scheme straight into a closed installation's store.
-void addRecord(const TestInstallation& inst, const QString& file, std::vector<RecordStore::Field> fields,
+// Adds an account or a scheme straight into a closed installation's store (UserStore::kAlias or
+// PermissionStore::kAlias).
+void addRecord(const TestInstallation& inst, const QString& alias, std::vector<RecordStore::Field> fields,
                const QVariantList& values)
 {
     RecordStore store(std::move(fields));
-    QVERIFY(store.open(inst.path(file), InstallationKeys::load(inst.dir())->store));
+    QVERIFY(inst.openStore(store, alias));
     QVERIFY(store.addRecord(values));
 }
 
@@ -123,8 +126,11 @@ class ShellTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         inst_ = std::make_unique<TestInstallation>();
         QVERIFY2(inst_->isValid(), qPrintable(inst_->error()));
         driver_ = new ModalDriver(this);
@@ -132,8 +138,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        QVERIFY2(driver_->done(), qPrintable(driver_->report()));
+        if (driver_)
+            QVERIFY2(driver_->done(), qPrintable(driver_->report()));
         delete driver_;
+        driver_ = nullptr;
         deleteTopLevelWindows();
         program_.reset();
         inst_.reset();
@@ -141,6 +149,7 @@ private Q_SLOTS:
 
     void oneProgramPerShop()
     {
+        QINGHE_FILE_ONLY("a file shop is opened by one program at a time; a server shop by several counters");
         startProgram();
         // A second start on the same shop (a double click on the launcher) says so and shows nothing.
         auto second = std::make_unique<Program>(inst_->dir());
@@ -162,7 +171,7 @@ private Q_SLOTS:
 
     void signInTrimsTheNameButNeverThePassword()
     {
-        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
+        addRecord(*inst_, UserStore::kAlias, UserStore::fields(),
                   {QStringLiteral("admin"), PasswordHash::hash(QStringLiteral("other")), QStringLiteral("超级用户")});
         startProgram();
         auto* names = child<QComboBox>(login(), QStringLiteral("组合框_用户名"));
@@ -182,7 +191,12 @@ private Q_SLOTS:
         QCOMPARE(program_->loginContext.userName, QStringLiteral("admin"));
         QCOMPARE(program_->loginContext.schemeName, QStringLiteral("超级用户"));
         MainWindow* main = mainWindow();
-        QCOMPARE(main->windowTitle(), QStringLiteral("青禾家电维修管理系统Q3"));
+        // A server shop's caption names its server as well.
+        QCOMPARE(main->windowTitle(),
+                 QStringLiteral("青禾家电维修管理系统Q3") +
+                     (inst_->engine() == Engine::Server
+                          ? QStringLiteral(" [服务器 %1]").arg(ServerSettings::caption(inst_->server()))
+                          : QString()));
         QCOMPARE(child<QLabel>(main, QStringLiteral("标_操作"))->text(), QStringLiteral("操作:admin"));
         QCOMPARE(child<QLabel>(main, QStringLiteral("标_权限"))->text(), QStringLiteral("权限:超级用户"));
         QCOMPARE(child<QLabel>(main, QStringLiteral("标_日历"))->text(), dateLabelText(QDate::currentDate()));
@@ -208,7 +222,7 @@ private Q_SLOTS:
 
     void plainPasswordIsUpgradedAfterSignIn()
     {
-        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
+        addRecord(*inst_, UserStore::kAlias, UserStore::fields(),
                   {QStringLiteral("老王"), QStringLiteral("plain 1"), QStringLiteral("超级用户")});
         startProgram();
         signInAndWaitForMain(QStringLiteral("老王"), QStringLiteral("plain 1"));
@@ -223,6 +237,7 @@ private Q_SLOTS:
 
     void missingStoreEndsTheProgram()
     {
+        QINGHE_FILE_ONLY("the store's file is removed");
         QVERIFY(QFile::remove(inst_->path(QStringLiteral("data/QX.cdb"))));
         MessageRecord message;
         driver_->whenMessage(QMessageBox::Ok, &message);
@@ -238,6 +253,7 @@ private Q_SLOTS:
 
     void missingDatabaseIsReported()
     {
+        QINGHE_FILE_ONLY("the database's file is removed");
         QVERIFY(QFile::remove(inst_->path(QStringLiteral("data/db.cdb"))));
         startProgram();
         MessageRecord message;
@@ -284,10 +300,10 @@ private Q_SLOTS:
         QFETCH(QStringList, disabled);
         QFETCH(QStringList, enabled);
         if (QTest::currentDataTag() != QLatin1String("scheme deleted"))
-            addRecord(*inst_, QStringLiteral("data/QX.cdb"), PermissionStore::fields(), scheme(schemeName, forbidden));
+            addRecord(*inst_, PermissionStore::kAlias, PermissionStore::fields(), scheme(schemeName, forbidden));
         // A permissive scheme elsewhere in the store must not stand in for a missing one.
-        addRecord(*inst_, QStringLiteral("data/QX.cdb"), PermissionStore::fields(), scheme(QStringLiteral("其他"), {}));
-        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
+        addRecord(*inst_, PermissionStore::kAlias, PermissionStore::fields(), scheme(QStringLiteral("其他"), {}));
+        addRecord(*inst_, UserStore::kAlias, UserStore::fields(),
                   {QStringLiteral("小李"), PasswordHash::hash(QStringLiteral("pw")), schemeName});
         startProgram();
         // An account whose scheme is gone hears so at sign-in.
@@ -314,9 +330,8 @@ private Q_SLOTS:
 
     void settingsOnlyForTheSuperScheme()
     {
-        addRecord(*inst_, QStringLiteral("data/QX.cdb"), PermissionStore::fields(),
-                  scheme(QStringLiteral("超级用户 "), {}));
-        addRecord(*inst_, QStringLiteral("data/user.cdb"), UserStore::fields(),
+        addRecord(*inst_, PermissionStore::kAlias, PermissionStore::fields(), scheme(QStringLiteral("超级用户 "), {}));
+        addRecord(*inst_, UserStore::kAlias, UserStore::fields(),
                   {QStringLiteral("冒充"), PasswordHash::hash(QStringLiteral("pw")), QStringLiteral("超级用户 ")});
         startProgram();
         signInAndWaitForMain(QStringLiteral("冒充"), QStringLiteral("pw"));
@@ -330,7 +345,7 @@ private Q_SLOTS:
     void remindersCountWhatTheyList()
     {
         ShopDatabase db;
-        QVERIFY(db.open(inst_->path(QStringLiteral("data/db.cdb")), InstallationKeys::load(inst_->dir())->database));
+        QVERIFY(inst_->openDatabase(db));
         const QDate today = QDate::currentDate();
         const struct {
             int status;
@@ -416,6 +431,7 @@ private Q_SLOTS:
     }
     void exitChoices()
     {
+        QINGHE_FILE_ONLY("the exit's backup archives the shop's files");
         QFETCH(QString, button);
         QFETCH(bool, stays);
         QFETCH(bool, archived);
@@ -450,6 +466,7 @@ private Q_SLOTS:
 
     void menuBackupsLogNewestFirstAndRememberThePath()
     {
+        QINGHE_FILE_ONLY("the menu's backup archives the shop's files");
         auto* prompts = new ScriptedPrompts;
         startProgram();
         program_->setPrompts(std::unique_ptr<Prompts>(prompts));
@@ -485,6 +502,7 @@ private Q_SLOTS:
     // was, and no log line is written; the shop goes on.
     void menuBackupRefusesTheShopsOwnFiles()
     {
+        QINGHE_FILE_ONLY("the menu's backup archives the shop's files");
         auto* prompts = new ScriptedPrompts;
         startProgram();
         program_->setPrompts(std::unique_ptr<Prompts>(prompts));
@@ -505,6 +523,7 @@ private Q_SLOTS:
 
     void restoreIsAllOrNothing()
     {
+        QINGHE_FILE_ONLY("the restore brings back the shop's files");
         auto* prompts = new ScriptedPrompts;
         startProgram();
         program_->setPrompts(std::unique_ptr<Prompts>(prompts));

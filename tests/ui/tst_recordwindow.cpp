@@ -8,6 +8,7 @@
 #include "finance/LedgerWindow.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
+#include "kit/TestServer.h"
 #include "masterdata/CustomerWindow.h"
 #include "masterdata/EmployeeWindow.h"
 #include "masterdata/PartStockWindow.h"
@@ -39,7 +40,7 @@ struct Kind {
     QString noRowToDelete; // what 删除 says with no row chosen; empty: it says nothing
     // Fills the list anew as the user does (a filter, a period, a search).
     std::function<void(QDialog*)> reload;
-    // Another copy of the program deletes the first record; adds a third.
+    // Another copy of the program deletes the first record; adds a third (a "?" in it stands for today).
     const char* deleteFirst = nullptr;
     const char* addThird = nullptr;
 };
@@ -79,7 +80,7 @@ const QList<Kind>& kinds()
          [](QDialog* w) { click(child<QRadioButton>(w, QStringLiteral("本月"))); },
          "delete from 日常收支 where 单据编号='凭证一'",
          "insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额) "
-         "values ('凭证三', strftime('%Y-%m-%d 00:00:00', 'now', 'localtime'), 0, '赵', 7)"},
+         "values ('凭证三', ?, 0, '赵', 7)"},
         {"users",
          [](Program& p) { return new UserAdminWindow(p, nullptr); },
          "用户表格",
@@ -173,8 +174,11 @@ class RecordWindowTest : public QObject {
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { addEngineRows(); }
+
     void init()
     {
+        QINGHE_INIT_ENGINE_ROW();
         shop_ = std::make_unique<Shop>();
         QVERIFY(shop_->program);
         storeTwoOfEach();
@@ -247,7 +251,10 @@ private Q_SLOTS:
         QCOMPARE(numberBox(k)->text(), QString());
 
         // The last row deleted: nothing takes its place.
-        QVERIFY(db().write(QString::fromUtf8(k.addThird)));
+        const QString addThird = QString::fromUtf8(k.addThird);
+        QVERIFY(db().write(addThird, addThird.contains(u'?')
+                                         ? QVariantList{QDateTime(QDate::currentDate(), QTime(0, 0))}
+                                         : QVariantList{}));
         k.reload(window_.get());
         QVERIFY(clickCell(list, 0, 0));
         QVERIFY(!numberBox(k)->text().isEmpty());

@@ -5,10 +5,10 @@
 #include "accounts/SchemeStatements.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
-#include "data/SqlCipherFile.h"
 #include "data/UserStore.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
+#include "kit/StoreBlock.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestServer.h"
 #include "kit/Widgets.h"
@@ -63,21 +63,6 @@ QList<int> allFlags()
     return all;
 }
 
-// Holds a write transaction on a store file from a connection of its own, as another writer would:
-// the program's writes to that file fail (after their busy wait) while it lives.
-class StoreLock {
-public:
-    StoreLock(const QString& path, const QString& key)
-    {
-        QVERIFY(file_.open(path, key));
-        QVERIFY(file_.exec(QStringLiteral("BEGIN IMMEDIATE")));
-    }
-    ~StoreLock() { file_.exec(QStringLiteral("ROLLBACK")); }
-
-private:
-    SqlCipherFile file_;
-};
-
 } // namespace
 
 class SchemesTest : public QObject {
@@ -88,9 +73,7 @@ class SchemesTest : public QObject {
     ScriptedPrompts* prompts_ = nullptr;
     std::unique_ptr<SchemeListWindow> list_;
 
-    QString key() const { return InstallationKeys::load(inst_->dir())->store; }
-
-    // What a fresh reader of QX.cdb finds, in store order.
+    // What a fresh reader of the schemes store finds, in store order.
     QStringList storedSchemes() const
     {
         RecordStore store(PermissionStore::fields());
@@ -106,7 +89,7 @@ class SchemesTest : public QObject {
         }
         return schemes;
     }
-    // Every account of user.cdb as "name:scheme", in store order.
+    // Every account of the accounts store as "name:scheme", in store order.
     QStringList storedAccounts() const
     {
         RecordStore store(UserStore::fields());
@@ -445,14 +428,13 @@ void SchemesTest::deleteRemovesEveryRecordOfTheName()
 
 void SchemesTest::failedWritesChangeNothing()
 {
-    QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
     addScheme(QStringLiteral("临时"), {1});
     addScheme(QStringLiteral("经理"), {2});
     const QStringList before = storedSchemes();
     openList();
     choose(QStringLiteral("临时"));
     {
-        StoreLock lock(inst_->folder().schemesFile(), key());
+        StoreBlock lock(*inst_, PermissionStore::kAlias);
         QVERIFY(clickList("按钮_删除"));
     }
     QCOMPARE(prompts_->texts(), QStringList({"你确定要删除【临时】这条记录吗？", "记录删除失败!"}));
@@ -470,7 +452,7 @@ void SchemesTest::failedWritesChangeNothing()
     inEditor("按钮_增加方案", [&](QWidget* editor) {
         typeInto(nameBox(editor), QStringLiteral("收银"));
         {
-            StoreLock lock(inst_->folder().schemesFile(), key());
+            StoreBlock lock(*inst_, PermissionStore::kAlias);
             save(editor);
         }
         QCOMPARE(prompts_->texts(), QStringList{"增加失败"});
@@ -518,13 +500,12 @@ void SchemesTest::renameCarriesTheAccounts()
 void SchemesTest::failedRenameLeavesBothStores_data()
 {
     QTest::addColumn<QString>("locked");
-    QTest::newRow("accounts cannot be written") << QStringLiteral("data/user.cdb");
-    QTest::newRow("schemes cannot be written") << QStringLiteral("data/QX.cdb");
+    QTest::newRow("accounts cannot be written") << UserStore::kAlias;
+    QTest::newRow("schemes cannot be written") << PermissionStore::kAlias;
 }
 void SchemesTest::failedRenameLeavesBothStores()
 {
     QFETCH(QString, locked);
-    QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
     addScheme(QStringLiteral("收银"), {1, 2});
     addScheme(QStringLiteral("经理"), {3});
     addAccount(QStringLiteral("小张"), QStringLiteral("收银"));
@@ -536,7 +517,7 @@ void SchemesTest::failedRenameLeavesBothStores()
     inEditor("按钮_修改方案", [&](QWidget* editor) {
         typeInto(nameBox(editor), QStringLiteral("前台"));
         {
-            StoreLock lock(inst_->path(locked), key());
+            StoreBlock lock(*inst_, locked);
             save(editor);
         }
         QCOMPARE(prompts_->texts(), QStringList{"修改错误！"});

@@ -3,13 +3,12 @@
 #include "accounts/UserAdminWindow.h"
 #include "accounts/UserEditWindow.h"
 #include "admin/AdminTool.h"
-#include "data/InstallationKeys.h"
 #include "data/InstallationLock.h"
 #include "data/PasswordHash.h"
 #include "data/RecordStore.h"
-#include "data/SqlCipherFile.h"
 #include "data/UserStore.h"
 #include "kit/Files.h"
+#include "kit/StoreBlock.h"
 #include "kit/TestInstallation.h"
 #include "kit/TestKit.h"
 #include "kit/TestServer.h"
@@ -27,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace qinghe;
 using namespace qinghe::testkit;
@@ -64,8 +64,6 @@ class UsersTest : public QObject {
     // The account a scripted operation ("modify 小王 …") acts on.
     static QString w0name(const QString& what) { return what.section(QLatin1Char(' '), 1, 1); }
 
-    QString storeKey() const { return InstallationKeys::load(inst_->dir())->store; }
-
     // Adds a record straight into the installation's store (before the program opens it).
     void addStored(const QString& alias, std::vector<RecordStore::Field> fields, const QVariantList& values)
     {
@@ -78,7 +76,7 @@ class UsersTest : public QObject {
         addStored(UserStore::kAlias, UserStore::fields(), {name, PasswordHash::hash(password), scheme});
     }
 
-    // The accounts as user.cdb holds them, read through a connection of our own: name and scheme.
+    // The accounts as the store holds them, read through a connection of our own: name and scheme.
     QList<QStringList> stored()
     {
         QList<QStringList> accounts;
@@ -409,20 +407,16 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, scheme);
         QFETCH(QStringList, messages);
-        if (QTest::currentDataTag() == QLatin1String("store locked"))
-            QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
         const bool onFile = currentEngine() == Engine::File;
         addAccount(QStringLiteral("小王"), QStringLiteral("old"), kClerk);
         addAccount(QStringLiteral("Li Hua"), QStringLiteral("pw"), kClerk);
         const QList<QStringList> before = stored();
         const QByteArray storeBefore = onFile ? fileBytes(inst_->folder().accountsFile()) : QByteArray();
         open();
-        // Another connection holding the write lock makes the store refuse the write.
-        SqlCipherFile blocker;
-        if (QTest::currentDataTag() == QLatin1String("store locked")) {
-            QVERIFY(blocker.open(inst_->folder().accountsFile(), storeKey()));
-            QVERIFY(blocker.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
+        // Another writer holding the store makes it refuse the write.
+        std::optional<StoreBlock> blocker;
+        if (QTest::currentDataTag() == QLatin1String("store locked"))
+            blocker.emplace(*inst_, UserStore::kAlias);
         QVERIFY(selectAccount(who));
         QString nameAfter;
         QVERIFY(inEditor("按钮_修改", [&](QWidget* editor) {
@@ -437,8 +431,7 @@ private Q_SLOTS:
             }
             nameAfter = child<QLineEdit>(editor, QStringLiteral("编辑框_用户名"))->text();
         }));
-        if (blocker.isOpen())
-            QVERIFY(blocker.exec(QStringLiteral("ROLLBACK")));
+        blocker.reset();
         QCOMPARE(prompts_->texts(), messages);
         QCOMPARE(nameAfter, name);
         QCOMPARE(stored(), before);
@@ -506,17 +499,13 @@ private Q_SLOTS:
     // A delete the store refuses says so and deletes nothing, then or with the next delete.
     void failedDeleteKeepsTheAccount()
     {
-        QINGHE_FILE_ONLY("a second writer holding the file's write lock is how the file refuses a write");
         addAccount(QStringLiteral("小王"), QStringLiteral("pw"), kClerk);
         addAccount(QStringLiteral("小李"), QStringLiteral("pw"), kClerk);
         open();
-        SqlCipherFile blocker;
-        QVERIFY(blocker.open(inst_->folder().accountsFile(), storeKey()));
-        QVERIFY(blocker.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        StoreBlock blocker(*inst_, UserStore::kAlias);
         QVERIFY(selectAccount(QStringLiteral("小王")));
         click(button("按钮_删除"));
-        QVERIFY(blocker.exec(QStringLiteral("ROLLBACK")));
-        blocker.close();
+        blocker.release();
         QCOMPARE(prompts_->texts(), QStringList({"你确定要删除【小王】这条记录吗？", "删除失败！"}));
         const QList<QStringList> all{account("admin", kSuper), account(QStringLiteral("小王"), kClerk),
                                      account(QStringLiteral("小李"), kClerk)};

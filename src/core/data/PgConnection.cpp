@@ -26,7 +26,21 @@ const char* const kUndo = "ROLLBACK TO SAVEPOINT qinghe_statement; RELEASE SAVEP
 // shop's business, and must not go to the terminal.
 void ignoreNotice(void*, const char*) {}
 
+PgConnection::StatementTrace& statementTrace()
+{
+    static PgConnection::StatementTrace trace;
+    return trace;
+}
+
+void traceStatement(const QString& sql, const QVariantList& values)
+{
+    if (const PgConnection::StatementTrace& trace = statementTrace())
+        trace(sql, values);
+}
+
 } // namespace
+
+void PgConnection::setStatementTrace(StatementTrace trace) { statementTrace() = std::move(trace); }
 
 bool PgConnection::isLost(const pg_conn* conn) { return !conn || PQstatus(conn) == CONNECTION_BAD; }
 
@@ -266,6 +280,7 @@ PgConnection::Result PgConnection::run(const char* step, const QString& sql, con
 {
     if (!usable())
         return Result();
+    traceStatement(sql, values);
     // In a transaction a statement that fails must not end it: each runs under a savepoint.
     const bool guarded = inTransaction_;
     const bool known = prepared_.contains(sql);
@@ -352,6 +367,7 @@ std::unique_ptr<RowStream> PgConnection::stream(const QString& sql, const QVaria
         return nullptr;
     // Only the keys travel, read in the list's order from a cursor.
     const QString keys = PgDialect::keysOnly(sql);
+    traceStatement(keys, values);
     PGconn* conn = usable() ? streamConnection() : nullptr;
     if (!conn) {
         reportFailure(failure_);

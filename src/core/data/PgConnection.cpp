@@ -81,6 +81,15 @@ PGconn* PgConnection::connect()
 bool PgConnection::prepareSession(PGconn* conn)
 {
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    // A list's cursor is read to its last key: the grid shows the first slice at once and reads the
+    // rest behind it. Planned for a cursor's first tenth (the server's default), a "contains" search
+    // that the planner guesses to match ten times the jobs it does walks the job list's order with the
+    // search as a filter instead of asking the trigram index (half a second before the first screen
+    // of a million-job shop), and a reminder list walks every job instead of the unfinished jobs'
+    // index. Planned for the whole read, a search that matches a fifth of the jobs sorts them all
+    // before the first screen. Half the rows keeps the first screen of both kinds quick.
+    if (!ok(command(conn, QStringLiteral("SET cursor_tuple_fraction = 0.5")).get()))
+        return false;
     if (access_ == Access::ReadOnly &&
         !ok(command(conn, QStringLiteral("SET default_transaction_read_only = on")).get()))
         return false;

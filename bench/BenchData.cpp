@@ -18,36 +18,36 @@ namespace qinghe::bench {
 
 namespace {
 
-// One prepared insert, bound column by column and stepped per row.
-class Insert {
+// One prepared insert of the file, bound column by column and stepped per row.
+class Insert final : public RowWriter {
 public:
     Insert(sqlite3* db, const char* sql) : db_(db) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Insert() { sqlite3_finalize(stmt_); }
+    ~Insert() override { sqlite3_finalize(stmt_); }
     Insert(const Insert&) = delete;
     Insert& operator=(const Insert&) = delete;
 
-    Insert& text(const QString& value)
+    RowWriter& text(const QString& value) override
     {
         const QByteArray bytes = value.toUtf8();
         sqlite3_bind_text(stmt_, ++at_, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    Insert& integer(qint64 value)
+    RowWriter& integer(qint64 value) override
     {
         sqlite3_bind_int64(stmt_, ++at_, value);
         return *this;
     }
-    Insert& real(double value)
+    RowWriter& real(double value) override
     {
         sqlite3_bind_double(stmt_, ++at_, value);
         return *this;
     }
-    Insert& null()
+    RowWriter& null() override
     {
         sqlite3_bind_null(stmt_, ++at_);
         return *this;
     }
-    bool step(QString* error)
+    bool step(QString* error) override
     {
         at_ = 0;
         const bool done = stmt_ && sqlite3_step(stmt_) == SQLITE_DONE;
@@ -61,6 +61,15 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     int at_ = 0;
+};
+
+class FileShop final : public ShopWriter {
+public:
+    explicit FileShop(sqlite3* db) : db_(db) {}
+    std::unique_ptr<RowWriter> rows(const char* insert) override { return std::make_unique<Insert>(db_, insert); }
+
+private:
+    sqlite3* db_;
 };
 
 // The shop's vocabulary. Names of people are common surnames and given names; makers are made up.
@@ -129,7 +138,12 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
     // A file being filled for the first time: no journal worth keeping, no sync per page.
     if (!engine.exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF; BEGIN", error))
         return false;
-    sqlite3* db = engine.handle();
+    FileShop shop(engine.handle());
+    return generateRows(shop, jobs, shape, error) && engine.exec("COMMIT; PRAGMA journal_mode = WAL", error);
+}
+
+bool generateRows(ShopWriter& shop, qint64 jobs, ShopShape* shape, QString* error)
+{
     std::mt19937_64 random(20121217);
     const auto pick = [&](const QStringList& list) -> const QString& { return list[random() % list.size()]; };
     const auto below = [&](qint64 n) { return qint64(random() % quint64(std::max<qint64>(1, n))); };
@@ -150,29 +164,30 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         {"insert or ignore into 家电 values (?)", &kMachines},
         {"insert or ignore into 配件 values (?)", &kPartNames}};
     for (const auto& [sql, values] : lists) {
-        Insert insert(db, sql);
+        const std::unique_ptr<RowWriter> insert = shop.rows(sql);
         for (const QString& value : *values)
-            if (!insert.text(value).step(error))
+            if (!insert->text(value).step(error))
                 return false;
     }
     {
-        Insert fault(db, "insert or ignore into 故障 values (?, ?)");
-        Insert model(db, "insert into 家电型号 values (?, ?)");
+        const std::unique_ptr<RowWriter> fault = shop.rows("insert or ignore into 故障 values (?, ?)");
+        const std::unique_ptr<RowWriter> model = shop.rows("insert into 家电型号 values (?, ?)");
         for (int m = 0; m < kMachines.size(); ++m) {
             for (const QString& f : kFaults)
-                if (!fault.text(kMachines[m]).text(f).step(error))
+                if (!fault->text(kMachines[m]).text(f).step(error))
                     return false;
             for (int n = 0; n < 8; ++n)
-                if (!model.text(kMachines[m]).text(kModelPrefixes[m] + QString::number(25 + n * 10)).step(error))
+                if (!model->text(kMachines[m]).text(kModelPrefixes[m] + QString::number(25 + n * 10)).step(error))
                     return false;
         }
     }
 
-    Insert employee(db, "insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, 学历, 身份证, "
-                        "地址, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> employee =
+        shop.rows("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, 学历, 身份证, "
+                  "地址, 备注) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int e = 1; e <= employees; ++e) {
         const Customer c = customerOf(900000 + e);
-        if (!employee.integer(e)
+        if (!employee->integer(e)
                  .text(employeeName(e))
                  .text(QString::number(22 + e % 30))
                  .integer(e % 2)
@@ -188,11 +203,12 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
             return false;
     }
 
-    Insert customer(db, "insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
-                        "values (?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> customer =
+        shop.rows("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?)");
     for (qint64 n = 1; n <= customers; ++n) {
         const Customer c = customerOf(n);
-        if (!customer.integer(n)
+        if (!customer->integer(n)
                  .text(c.name)
                  .integer(n % 2)
                  .text(c.phone)
@@ -209,8 +225,9 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         double purchase, sale;
     };
     std::vector<Part> partList;
-    Insert part(db, "insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, 操作员) "
-                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> part =
+        shop.rows("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, 操作员) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int p = 1; p <= parts; ++p) {
         const Part made{kPartNames[p % kPartNames.size()],
                         kModelPrefixes[p % kModelPrefixes.size()] + QString::number(100 + p), 8.0 + p % 90,
@@ -219,7 +236,7 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         const int alarm = 5 + p % 6;
         // About one part in twenty is below its alarm line.
         const qint64 stock = p % 20 == 0 ? below(alarm) : alarm + below(60);
-        if (!part.integer(p)
+        if (!part->integer(p)
                  .text(made.name)
                  .text(made.model)
                  .integer(alarm)
@@ -232,15 +249,19 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
             return false;
     }
 
-    Insert job(db, "insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, 手机, 电子邮件, "
-                   "地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, 保修类型, 维修人员, 序列号, "
-                   "维修状态, 购机时间, 厂家单号, 故障原因, 完成时间, 回访形式, 回访人, 回访结果, 备注) "
-                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Insert fee(db, "insert into 费用 (业务编号, 配件费用, 维修费, 服务费, 合计, 费用说明) values (?, ?, ?, ?, ?, ?)");
-    Insert line(db, "insert into 检修配件 (业务编号, 配件编号, 名称, 型号, 数量, 价格, 总汇, 进货价, 扣除) "
-                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    Insert ledger(db, "insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工, 备注) "
-                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> job =
+        shop.rows("insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, 手机, 电子邮件, "
+                  "地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, 保修类型, 维修人员, 序列号, "
+                  "维修状态, 购机时间, 厂家单号, 故障原因, 完成时间, 回访形式, 回访人, 回访结果, 备注) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> fee =
+        shop.rows("insert into 费用 (业务编号, 配件费用, 维修费, 服务费, 合计, 费用说明) values (?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> line =
+        shop.rows("insert into 检修配件 (业务编号, 配件编号, 名称, 型号, 数量, 价格, 总汇, 进货价, 扣除) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const std::unique_ptr<RowWriter> ledger =
+        shop.rows("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 收入类型, 收入编号, 员工, 备注) "
+                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
     const qint64 span = 10LL * 365 * 24 * 3600;
     ShopShape made;
@@ -280,7 +301,7 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         const bool followedUp = completed && below(5) == 0;
         const QString model = kModelPrefixes[machine] + QString::number(25 + below(8) * 10) +
                               (below(2) ? QStringLiteral("GW") : QStringLiteral("A"));
-        job.integer(j)
+        job->integer(j)
             .text(pick(kIntakeKinds))
             .text(sqlDateTime(received))
             .text(sqlDateTime(appointment))
@@ -304,14 +325,14 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
             .text(QStringLiteral("CJ%1").arg(j * 104729 % 1000000000, 9, 10, QLatin1Char('0')))
             .text(pick(kCauses));
         if (completed)
-            job.text(sqlDateTime(finished));
+            job->text(sqlDateTime(finished));
         else
-            job.null();
+            job->null();
         if (followedUp)
-            job.text(pick(kFollowUpForms)).text(employeeName(1 + int(below(employees)))).text(pick(kFollowUpResults));
+            job->text(pick(kFollowUpForms)).text(employeeName(1 + int(below(employees)))).text(pick(kFollowUpResults));
         else
-            job.null().null().null();
-        if (!job.text(pick(kRemarks)).step(error))
+            job->null().null().null();
+        if (!job->text(pick(kRemarks)).step(error))
             return false;
 
         // Part lines for about half of the jobs, taken out of stock when the job was settled.
@@ -324,7 +345,7 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
             const Part& used = partList[size_t(p - 1)];
             const qint64 quantity = 1 + below(2);
             partsFee += used.sale * double(quantity);
-            if (!line.integer(j)
+            if (!line->integer(j)
                      .integer(p)
                      .text(used.name)
                      .text(used.model)
@@ -338,7 +359,7 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
         }
         const double repairFee = 30 + 10 * double(below(28));
         const double serviceFee = 10 * double(below(6));
-        if (!fee.integer(j)
+        if (!fee->integer(j)
                  .real(partsFee)
                  .real(repairFee)
                  .real(serviceFee)
@@ -346,7 +367,7 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
                  .text(pick(kRemarks))
                  .step(error))
             return false;
-        if (completed && !ledger.text(incomeVoucher(finished.date(), j))
+        if (completed && !ledger->text(incomeVoucher(finished.date(), j))
                               .text(sqlDate(finished.date()))
                               .integer(0)
                               .text(who.name)
@@ -358,7 +379,7 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
                               .step(error))
             return false;
         // An expense now and then: restocking, rent, tools.
-        if (j % 40 == 0 && !ledger.text(dateLiteral(received.date()) + QStringLiteral(" Z") + QString::number(j))
+        if (j % 40 == 0 && !ledger->text(dateLiteral(received.date()) + QStringLiteral(" Z") + QString::number(j))
                                 .text(sqlDate(received.date()))
                                 .integer(1)
                                 .text(kSuppliers[j % kSuppliers.size()])
@@ -370,8 +391,6 @@ bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopSh
                                 .step(error))
             return false;
     }
-    if (!engine.exec("COMMIT; PRAGMA journal_mode = WAL", error))
-        return false;
     *shape = made;
     return true;
 }

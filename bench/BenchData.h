@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShopWriter.h"
+
 #include <QString>
 
 namespace qinghe::bench {
@@ -19,5 +21,7 @@ struct ShopShape {
 // are unfinished: some overdue, some due today (at 00:00 and at other hours), the rest due later.
 // Runs straight on the engine in one transaction.
 bool generateShop(const QString& dbPath, const QString& key, qint64 jobs, ShopShape* shape, QString* error);
+// The same shop's rows, into any store: the same values in the same order for the same `jobs`.
+bool generateRows(ShopWriter& shop, qint64 jobs, ShopShape* shape, QString* error);
 
 } // namespace qinghe::bench

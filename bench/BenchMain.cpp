@@ -1,18 +1,27 @@
 // Times what the shop's staff wait for: the real program in this process (its windows, its own
 // statement builders) against the same statements run straight on the engine. Run by hand:
-//   qinghe-bench [--jobs N] [--dir DIR] [--runs R] [--only REGEX]
-// DIR keeps the generated shop and is reused when it already holds one.
+//   qinghe-bench [--jobs N] [--dir DIR] [--runs R] [--only REGEX] [--server CONNINFO]
+// DIR keeps the generated shop and is reused when it already holds one. With --server the shop is
+// made in that database (empty, or filled by an earlier run) and DIR is a counter's folder on it;
+// the password comes from PGPASSWORD or a libpq password file, never the command line.
 #include "BenchData.h"
+#include "BenchDriver.h"
 #include "BenchMeasure.h"
 #include "BenchPrompts.h"
 #include "EngineConnection.h"
+#include "FileEngine.h"
+#include "ServerEngine.h"
+#include "ServerShop.h"
 
 #include "admin/Installation.h"
+#include "admin/ServerInstallation.h"
 #include "data/InstallationKeys.h"
 #include "data/ShopFolder.h"
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
+#include "masterdata/CustomerStatements.h"
+#include "masterdata/PartStockStatements.h"
 #include "reminders/ReminderCounts.h"
 #include "shell/Program.h"
 #include "ui/DataGrid.h"
@@ -59,6 +68,7 @@ struct Options {
     QString dir;
     int runs = 5;
     std::optional<QRegularExpression> only; // the lines to run; all when unset
+    std::optional<QString> server;          // a libpq connection string: the shop on a server
 };
 
 // One timed run of the program: the click returned with the first screen (first), the list read to
@@ -68,14 +78,6 @@ struct Timing {
     double doneMs = -1;
     qint64 rows = -1;
 };
-
-[[noreturn]] void giveUp(const QString& why)
-{
-    std::fprintf(stderr, "qinghe-bench: %s\n", why.toUtf8().constData());
-    std::exit(1);
-}
-
-double elapsedMs(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // Runs the event loop until the grid has read its list to the end.
 void waitForList(DataGrid* grid, const QElapsedTimer& timer)
@@ -186,18 +188,33 @@ EngineStatement countOf(const ListStatement& list)
     return {list.select(QStringLiteral("count(*)")).toUtf8(), list.values()};
 }
 
+// The five counts of the main window's reminders, as of today.
+QList<EngineStatement> reminderCountStatements()
+{
+    const QDate today = QDate::currentDate();
+    QList<EngineStatement> counts;
+    for (Reminder r :
+         {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due, Reminder::ForCollection})
+        counts << countOf(reminderList(r, today));
+    return counts;
+}
+
 EngineStatement statementOf(const ListStatement& list) { return {list.sql().toUtf8(), list.values()}; }
 
 class Bench {
 public:
-    Bench(const Options& options, const QString& dir) : options_(options), dir_(dir)
+    Bench(const Options& options, const QString& dir, EngineSide& engine)
+        : options_(options), dir_(dir), engine_(engine)
     {
-        dbPath_ = ShopFolder(dir_).databaseFile();
-        dataFiles_ = {dbPath_, dbPath_ + QStringLiteral("-wal"), dbPath_ + QStringLiteral("-shm")};
-        key_ = InstallationKeys::load(dir_)->database;
+        if (engine_.isFile()) {
+            dbPath_ = ShopFolder(dir_).databaseFile();
+            dataFiles_ = {dbPath_, dbPath_ + QStringLiteral("-wal"), dbPath_ + QStringLiteral("-shm")};
+            key_ = InstallationKeys::load(dir_)->database;
+        }
     }
 
-    void run();
+    // Runs every wanted line; false when a line failed its check.
+    bool run();
 
 private:
     bool wanted(const QString& name) const { return !options_.only || options_.only->match(name).hasMatch(); }
@@ -207,15 +224,13 @@ private:
     void line(const QString& name, const std::function<Timing()>& app,
               const std::function<QList<EngineStatement>()>& engine, const QList<EngineStatement>& limit = {},
               bool list = true);
-    double engineMedian(const QList<EngineStatement>& statements, bool writes);
-    void reopenColdProgram();
-    void attachTrace();
 
     void signIn();
     void reminderCounts();
     void reminderLists();
     void board();
     void boardSearches(QDialog* window);
+    void recordSearches();
     void windows();
     void admin();
 
@@ -227,42 +242,9 @@ private:
     double readRate_ = 0; // bytes per ms, cold
     std::unique_ptr<Program> program_;
     BenchPrompts* prompts_ = nullptr;
-    StatementTrace trace_;
+    EngineSide& engine_;
+    bool failed_ = false;
 };
-
-void Bench::attachTrace() { trace_.attach(program_->database().file().handle()); }
-
-void Bench::reopenColdProgram()
-{
-    program_->database().close();
-    evictFromPageCache(dataFiles_);
-    if (!program_->shop().openDatabase())
-        giveUp(QStringLiteral("the program's database does not open again"));
-    attachTrace();
-}
-
-double Bench::engineMedian(const QList<EngineStatement>& statements, bool writes)
-{
-    EngineConnection engine;
-    QString error;
-    if (!engine.open(dbPath_, key_, kProgramCacheKiB, &error))
-        giveUp(QStringLiteral("the engine cannot open the shop: ") + error);
-    QList<double> times;
-    for (int r = 0; r <= options_.runs; ++r) {
-        if (writes)
-            engine.exec("BEGIN");
-        QElapsedTimer timer;
-        timer.start();
-        engine.runAll(statements);
-        if (r > 0) // the first run warms the cache, as the program's long-lived connection has it
-            times << elapsedMs(timer);
-        if (writes)
-            engine.exec("ROLLBACK");
-    }
-    engine.close();
-    malloc_trim(0); // the engine's cache is no part of the program's memory
-    return median(times);
-}
 
 void Bench::line(const QString& name, const std::function<Timing()>& app,
                  const std::function<QList<EngineStatement>()>& engine, const QList<EngineStatement>& limit, bool list)
@@ -272,16 +254,16 @@ void Bench::line(const QString& name, const std::function<Timing()>& app,
     LineResult result;
     result.name = name;
     resetPeakMemory();
-    reopenColdProgram();
+    engine_.reopenCold(*program_);
     result.coldMs = app().doneMs;
     QList<double> done, first;
     QList<EngineStatement> traced;
     for (int r = 0; r <= options_.runs; ++r) {
         if (r == 1)
-            trace_.start();
+            engine_.startTrace();
         const Timing t = app();
         if (r == 1)
-            traced = trace_.take();
+            traced = engine_.takeTrace();
         if (r == 0)
             continue;
         done << t.doneMs;
@@ -298,25 +280,36 @@ void Bench::line(const QString& name, const std::function<Timing()>& app,
         // No builder gives this work's statements: the engine replays what the program ran in one run.
         statements = replayable(traced, &writes);
     }
-    result.engineMs = engineMedian(statements, writes);
+    const EngineTiming timing = engine_.median(statements, writes, options_.runs);
+    result.engineMs = timing.ms;
+    if (list)
+        result.engineFirstMs = timing.firstMs;
     if (!limit.isEmpty())
-        result.limitMs = engineMedian(limit, false);
+        result.limitMs = engine_.median(limit, false, options_.runs).ms;
     printLine(result);
 }
 
-void Bench::run()
+bool Bench::run()
 {
-    readRate_ = measureReadRate(dbPath_);
-    std::printf("# shop: %s, %.0f MB, cold read %.0f MB/s, %d warm runs per line\n", qPrintable(dir_),
-                double(fileBytes(dataFiles_)) / 1e6, readRate_ / 1e3, options_.runs);
+    if (engine_.isFile()) {
+        readRate_ = measureReadRate(dbPath_);
+        std::printf("# shop: %s, %.0f MB, cold read %.0f MB/s, %d warm runs per line\n", qPrintable(dir_),
+                    double(fileBytes(dataFiles_)) / 1e6, readRate_ / 1e3, options_.runs);
+    }
     signIn();
     reminderCounts();
     reminderLists();
     board();
+    recordSearches();
     windows();
     deleteTopLevelWindows();
     program_.reset();
-    admin();
+    if (engine_.isFile())
+        admin();
+    else if (wanted(QStringLiteral("admin_")))
+        std::printf("# not run on a server shop: admin_backup, admin_restore, admin_check (they time the shop's "
+                    "files)\n");
+    return !failed_;
 }
 
 void Bench::signIn()
@@ -345,7 +338,7 @@ void Bench::signIn()
         password->setText(kBenchPassword);
         password->setFocus();
         if (cold)
-            evictFromPageCache(dataFiles_);
+            engine_.evictCache();
         Timing timing;
         QElapsedTimer timer;
         timer.start();
@@ -379,25 +372,8 @@ void Bench::signIn()
         result.peakMiB = peakMemoryMiB();
         result.appMs = median(done);
         result.firstMs = median(first);
-        // The engine opens the file under its key and counts the five reminders.
-        QList<double> engine;
-        const QDate today = QDate::currentDate();
-        QList<EngineStatement> counts;
-        for (Reminder r :
-             {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due, Reminder::ForCollection})
-            counts << countOf(reminderList(r, today));
-        for (int r = 0; r <= options_.runs; ++r) {
-            QElapsedTimer timer;
-            timer.start();
-            EngineConnection connection;
-            QString error;
-            if (!connection.open(dbPath_, key_, kProgramCacheKiB, &error))
-                giveUp(error);
-            connection.runAll(counts);
-            if (r > 0)
-                engine << elapsedMs(timer);
-        }
-        result.engineMs = median(engine);
+        // The engine connects (the file: opens it under its key) and counts the five reminders.
+        result.engineMs = engine_.signInMedian(reminderCountStatements(), options_.runs);
         printLine(result);
         std::printf("#   sign_in: app_ms = Enter to the main window (with the %d ms preload wait), first_ms = Enter to "
                     "the preload window, cold_ms = first_ms cold\n",
@@ -414,18 +390,14 @@ void Bench::signIn()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (!visibleTopLevel(QStringLiteral("MainWindow")))
         giveUp(QStringLiteral("no main window after sign-in"));
-    attachTrace();
+    engine_.attach(*program_);
 }
 
 QWidget* mainWindow() { return visibleTopLevel(QStringLiteral("MainWindow")); }
 
 void Bench::reminderCounts()
 {
-    const QDate today = QDate::currentDate();
-    QList<EngineStatement> counts;
-    for (Reminder r :
-         {Reminder::LowStock, Reminder::Waiting, Reminder::Overdue, Reminder::Due, Reminder::ForCollection})
-        counts << countOf(reminderList(r, today));
+    const QList<EngineStatement> counts = reminderCountStatements();
     auto* refresh = find<QAbstractButton>(mainWindow(), QStringLiteral("超级按钮1"));
     line(
         QStringLiteral("reminder_counts"), [&] { return timeClick(refresh, nullptr); }, [&] { return counts; }, {},
@@ -516,12 +488,20 @@ void Bench::boardSearches(QDialog* window)
         {QStringLiteral("维修品牌"), QStringLiteral("海")},   {QStringLiteral("维修机器"), QStringLiteral("空调")},
         {QStringLiteral("维修型号"), QStringLiteral("-")},    {QStringLiteral("报修故障"), QStringLiteral("不")},
         {QStringLiteral("维修人员"), QStringLiteral("师傅")}, {QStringLiteral("厂家单号"), QStringLiteral("CJ")}};
+    // What a counter types to find one customer's jobs: a full name, the first digits of a mobile
+    // number, a serial number's digits read off the machine.
+    const QMap<QString, QString> typedByStaff{{QStringLiteral("客户名称"), QStringLiteral("王秀英")},
+                                              {QStringLiteral("手机"), QStringLiteral("13812")},
+                                              {QStringLiteral("序列号"), QStringLiteral("2020123")}};
     const QStringList fields = jobSearchFields();
     for (int f = 0; f < fields.size(); ++f) {
-        for (const bool few : {false, true}) {
-            const QString typed = few ? QStringLiteral("12345") : broad.value(fields[f], QStringLiteral("1"));
-            const QString name =
-                QStringLiteral("search_%1_%2").arg(fields[f], few ? QStringLiteral("number") : QStringLiteral("broad"));
+        QList<std::pair<QString, QString>> variants{
+            {QStringLiteral("broad"), broad.value(fields[f], QStringLiteral("1"))},
+            {QStringLiteral("number"), QStringLiteral("12345")}};
+        if (typedByStaff.contains(fields[f]))
+            variants.append({QStringLiteral("typed"), typedByStaff.value(fields[f])});
+        for (const auto& [variant, typed] : variants) {
+            const QString name = QStringLiteral("search_%1_%2").arg(fields[f], variant);
             // The statement the board's search runs, with the value as its search bar makes it.
             const QString value = fields[f] == QStringLiteral("业务编号") ? jobNumberSearchValue(typed) : typed;
             const std::optional<ListStatement> search = RepairStatements::searchJobs(fields[f], containsPattern(value));
@@ -534,7 +514,7 @@ void Bench::boardSearches(QDialog* window)
             const EngineStatement scan{
                 QStringLiteral("select count(*) from 维修业务 where [%1] like ?").arg(fields[f]).toUtf8(),
                 {containsPattern(value)}};
-            trace_.clearTexts();
+            engine_.clearTexts();
             line(
                 name,
                 [&] {
@@ -543,10 +523,82 @@ void Bench::boardSearches(QDialog* window)
                     return timeClick(start, grid);
                 },
                 [&] { return QList<EngineStatement>{statement}; }, {scan});
-            if (wanted(name) && !trace_.ran(sql) && !trace_.ran(streamed))
+            if (wanted(name) && !engine_.ran(sql) && !engine_.ran(streamed))
                 std::printf("#   note: the board no longer runs \"%s\"; engine_ms is of the old statement\n",
                             sql.constData());
+            if (wanted(name) && !engine_.checkSearch(name, {streamed, search->values()}, *program_))
+                failed_ = true;
         }
+    }
+}
+
+// The customers' and the parts' windows: each search field with a value many rows hold and one that
+// few hold, against the statement their builders give.
+void Bench::recordSearches()
+{
+    struct Search {
+        const char* name;
+        int field;
+        const char* typed;
+        ListStatement statement;
+    };
+    using CustomerField = CustomerStatements::SearchField;
+    using PartField = PartStockStatements::SearchField;
+    const auto customers = [](CustomerField field, const char* typed) {
+        return CustomerStatements::search(field, containsPattern(QString::fromUtf8(typed)));
+    };
+    const auto parts = [](PartField field, const char* typed) {
+        return PartStockStatements::search(field, QString::fromUtf8(typed));
+    };
+    const struct Window {
+        const char *button, *window, *grid, *field, *text, *start;
+        std::vector<Search> searches;
+    } windows[] = {
+        {"按钮_客户管理",
+         "CustomerWindow",
+         "客户表格",
+         "组_客户查找",
+         "编_客户查找",
+         "按_客户查找",
+         {{"search_customer_姓名_broad", 1, "王", customers(CustomerField::Name, "王")},
+          {"search_customer_姓名_name", 1, "王秀英", customers(CustomerField::Name, "王秀英")},
+          {"search_customer_手机_number", 2, "12345", customers(CustomerField::Mobile, "12345")},
+          {"search_customer_电话_broad", 3, "0571", customers(CustomerField::Phone, "0571")}}},
+        {"按钮_配件管理",
+         "PartStockWindow",
+         "配件表格",
+         "组_配件查找",
+         "编_配件查找",
+         "按_配件查找",
+         {{"search_part_名称_broad", 1, "电", parts(PartField::Name, "电")},
+          {"search_part_型号_number", 2, "1234", parts(PartField::Model, "1234")}}},
+    };
+    for (const Window& w : windows) {
+        bool any = false;
+        for (const Search& search : w.searches)
+            any = any || wanted(QString::fromUtf8(search.name));
+        if (!any)
+            continue;
+        auto* open = find<QAbstractButton>(mainWindow(), QString::fromUtf8(w.button));
+        timeModal(
+            QString::fromUtf8(w.window), QString::fromUtf8(w.grid), [&] { open->click(); },
+            [&](QDialog* window) {
+                DataGrid* grid = find<DataGrid>(window, QString::fromUtf8(w.grid));
+                auto* field = find<QComboBox>(window, QString::fromUtf8(w.field));
+                auto* text = find<QLineEdit>(window, QString::fromUtf8(w.text));
+                auto* start = find<QAbstractButton>(window, QString::fromUtf8(w.start));
+                for (const Search& search : w.searches) {
+                    const EngineStatement statement = statementOf(search.statement);
+                    line(
+                        QString::fromUtf8(search.name),
+                        [&] {
+                            field->setCurrentIndex(search.field);
+                            text->setText(QString::fromUtf8(search.typed));
+                            return timeClick(start, grid);
+                        },
+                        [&] { return QList<EngineStatement>{statement}; }, {countOf(search.statement)});
+                }
+            });
     }
 }
 
@@ -680,6 +732,7 @@ Options parseOptions(const QStringList& args)
         options.runs = std::max(1, runs->toInt());
     if (const auto only = value("--only"))
         options.only = QRegularExpression(*only);
+    options.server = value("--server");
     return options;
 }
 
@@ -694,6 +747,16 @@ int main(int argc, char* argv[])
     const Options options = parseOptions(app.arguments());
     QTemporaryDir temporary;
     const QString dir = options.dir.isEmpty() ? temporary.path() : QDir(options.dir).absolutePath();
+    if (options.server) {
+        QString error;
+        const std::optional<ServerAddress> server = serverAddressFromCommandLine(*options.server, &error);
+        if (!server || !prepareServerShop(dir, *server, options.jobs, &error))
+            giveUp(QStringLiteral("cannot make the server's shop: ") + error);
+        std::printf("# shop: %s on %s, %d warm runs per line\n", qPrintable(dir), qPrintable(server->describe()),
+                    options.runs);
+        ServerEngine engine(*server);
+        return Bench(options, dir, engine).run() ? 0 : 1;
+    }
     const QString dbPath = ShopFolder(dir).databaseFile();
 
     if (!QFile::exists(dbPath)) {
@@ -710,6 +773,6 @@ int main(int argc, char* argv[])
                     shape.jobs, shape.unfinished, shape.overdue, shape.dueToday, shape.customers,
                     timer.elapsed() / 1000.0);
     }
-    Bench(options, dir).run();
-    return 0;
+    FileEngine engine(dbPath, InstallationKeys::load(dir)->database);
+    return Bench(options, dir, engine).run() ? 0 : 1;
 }

@@ -78,6 +78,19 @@ double median(QList<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+double warmMedian(int runs, const std::function<void()>& work)
+{
+    QList<double> times;
+    for (int r = 0; r <= runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        if (r > 0)
+            times << double(timer.nsecsElapsed()) / 1e6;
+    }
+    return median(times);
+}
+
 void StatementTrace::attach(sqlite3* db)
 {
     if (db)
@@ -135,6 +148,7 @@ void printLine(const LineResult& line)
     field("cold_ms", line.coldMs, 1);
     field("first_ms", line.firstMs, 1);
     field("limit_ms", line.limitMs, 1);
+    field("engine_first_ms", line.engineFirstMs, 1);
     if (line.rows >= 0)
         text += QStringLiteral(" rows=%1").arg(line.rows);
     field("bound", line.bound, 2);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace qinghe::bench {
@@ -21,6 +23,8 @@ double measureReadRate(const QString& path);
 qint64 fileBytes(const QStringList& paths);
 
 double median(QList<double> values);
+// Runs `work` once to warm what it touches, then `runs` times more: the median of those (ms).
+double warmMedian(int runs, const std::function<void()>& work);
 
 // Records the statements a connection starts, with their values written in (the engine replays
 // them to do exactly the program's work).
@@ -51,6 +55,7 @@ struct LineResult {
     double coldMs = -1;
     double firstMs = -1;
     double limitMs = -1;
+    double engineFirstMs = -1; // the engine's first screen, where it reports one
     qint64 rows = -1;
     double bound = -1; // the ratio the line is to stay within
 };

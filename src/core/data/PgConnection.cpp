@@ -33,7 +33,21 @@ QString bindRefusal(const PgParameters& bound)
 // shop's business, and must not go to the terminal.
 void ignoreNotice(void*, const char*) {}
 
+PgConnection::StatementTrace& statementTrace()
+{
+    static PgConnection::StatementTrace trace;
+    return trace;
+}
+
+void traceStatement(const QString& sql, const QVariantList& values)
+{
+    if (const PgConnection::StatementTrace& trace = statementTrace())
+        trace(sql, values);
+}
+
 } // namespace
+
+void PgConnection::setStatementTrace(StatementTrace trace) { statementTrace() = std::move(trace); }
 
 bool PgConnection::isLost(const pg_conn* conn) { return !conn || PQstatus(conn) == CONNECTION_BAD; }
 
@@ -74,6 +88,15 @@ PGconn* PgConnection::connect()
 bool PgConnection::prepareSession(PGconn* conn)
 {
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    // A list's cursor is read to its last key: the grid shows the first slice at once and reads the
+    // rest behind it. Planned for a cursor's first tenth (the server's default), a "contains" search
+    // that the planner guesses to match ten times the jobs it does walks the job list's order with the
+    // search as a filter instead of asking the trigram index (half a second before the first screen
+    // of a million-job shop), and a reminder list walks every job instead of the unfinished jobs'
+    // index. Planned for the whole read, a search that matches a fifth of the jobs sorts them all
+    // before the first screen. Half the rows keeps the first screen of both kinds quick.
+    if (!ok(command(conn, QStringLiteral("SET cursor_tuple_fraction = 0.5")).get()))
+        return false;
     if (access_ == Access::ReadOnly &&
         !ok(command(conn, QStringLiteral("SET default_transaction_read_only = on")).get()))
         return false;
@@ -273,6 +296,7 @@ PgConnection::Result PgConnection::run(const char* step, const QString& sql, con
 {
     if (!usable())
         return Result();
+    traceStatement(sql, values);
     // In a transaction a statement that fails must not end it: each runs under a savepoint.
     const bool guarded = inTransaction_;
     const bool known = prepared_.contains(sql);
@@ -359,6 +383,7 @@ std::unique_ptr<RowStream> PgConnection::stream(const QString& sql, const QVaria
         return nullptr;
     // Only the keys travel, read in the list's order from a cursor.
     const QString keys = PgDialect::keysOnly(sql);
+    traceStatement(keys, values);
     PGconn* conn = usable() ? streamConnection() : nullptr;
     if (!conn) {
         reportFailure(failure_);

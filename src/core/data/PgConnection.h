@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <functional>
+
 #include <postgres_ext.h>
 
 #include <memory>
@@ -39,6 +41,10 @@ public:
     // Statements in the server's own dialect, without values (";" separated), in one transaction.
     bool executeScript(const QString& statements);
     const ServerAddress& address() const { return address_; }
+    // Hears every statement the program sends on any server connection, as written, before it runs
+    // (the benchmark replays them on a connection of its own); an empty function stops it.
+    using StatementTrace = std::function<void(const QString& sql, const QVariantList& values)>;
+    static void setStatementTrace(StatementTrace trace);
 
     Engine engine() const override { return Engine::Server; }
     bool isOpen() const override { return conn_ != nullptr; }

@@ -4,6 +4,7 @@
 #include "admin/Rekey.h"
 #include "admin/SecretFile.h"
 #include "admin/ServerInstallation.h"
+#include "admin/ServerMigrationCommand.h"
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
@@ -450,6 +451,18 @@ QList<Command> commands(const DocumentWriter& writeDocument)
          {},
          QStringLiteral("为服务器上的店铺再建一个柜台的文件夹"),
          serverJoin},
+        {QStringLiteral("migrate"),
+         {dir, QStringLiteral("URL")},
+         {},
+         QStringLiteral("把文件店铺迁移到服务器的空数据库(密码用 PGPASSWORD 或密码文件)"),
+         [](const Invocation& call) {
+             InstallationLock lock;
+             if (!takeInstallation(call.argument(0), &lock))
+                 return 1;
+             TerminalProgress progress("正在迁移");
+             return runMigrate(call.argument(0), call.argument(1), out(), err(), progress.sink(),
+                               [&progress] { progress.close(); });
+         }},
         {QStringLiteral("check"), {dir}, {}, QStringLiteral("检查三个数据文件"), check},
         {QStringLiteral("backup"),
          {dir, QStringLiteral("ARCHIVE")},

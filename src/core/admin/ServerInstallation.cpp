@@ -84,6 +84,19 @@ std::optional<ServerAddress> serverAddressFromCommandLine(const QString& url, QS
     return server;
 }
 
+bool databaseIsEmpty(PgConnection& pg, const ServerAddress& server, QString* error)
+{
+    const RecordCursor tables =
+        pg.query(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = current_schema()"));
+    if (tables.failed())
+        return refuse(error, pg.errorText());
+    if (tables.value(0).toLongLong() > 0)
+        return refuse(
+            error,
+            QStringLiteral("数据库 %1 中已经有数据表，没有做任何改动；请使用一个新建的空数据库").arg(server.database));
+    return true;
+}
+
 bool createServerShop(const QString& folder, const ServerAddress& server, const InstallationOptions& options,
                       QString* error)
 {
@@ -93,13 +106,8 @@ bool createServerShop(const QString& folder, const ServerAddress& server, const 
         PgConnection pg;
         if (!pg.open(server))
             return refuse(error, pg.errorText());
-        const RecordCursor tables =
-            pg.query(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = current_schema()"));
-        if (tables.failed())
-            return refuse(error, pg.errorText());
-        if (tables.value(0).toLongLong() > 0)
-            return refuse(error, QStringLiteral("数据库 %1 中已经有数据表，没有做任何改动；请使用一个新建的空数据库")
-                                     .arg(server.database));
+        if (!databaseIsEmpty(pg, server, error))
+            return false;
     }
     if (!ShopDatabase::create(server, error) ||
         !RecordStore::create(server, StoreRegistry::serverTable(UserStore::kAlias), UserStore::fields(), error) ||

@@ -367,8 +367,9 @@ int passwd(const Invocation& call)
     QString password;
     if (!readSecret(call.value(QStringLiteral("password-file")), &password, SecretKind::Password))
         return 1;
+    // A server shop has no installation to hold: the account's row is written in one statement.
     InstallationLock lock;
-    if (!takeInstallation(dir, &lock))
+    if (!ShopFolder(dir).isServerShop() && !takeInstallation(dir, &lock))
         return 1;
     QString error;
     if (setUserPassword(dir, user, password, &error) != SetPasswordOutcome::Set) {
@@ -388,7 +389,7 @@ int document(const Invocation& call, const DocumentWriter& write)
     }
     // A document only reads; a swap cut off by a crash is still settled first, unless the program
     // holds the shop (it settled it when it started).
-    {
+    if (!ShopFolder(dir).isServerShop()) {
         InstallationLock lock;
         if (lock.acquire(dir) == InstallationLock::Outcome::Acquired &&
             SwapJournal::recover(dir, nullptr) != SwapJournal::Recovery::Failed)

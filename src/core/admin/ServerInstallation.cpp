@@ -160,10 +160,11 @@ bool checkServerShop(const QString& folder, QString* report, QStringList* warnin
     StoreRegistry stores;
     if (!stores.openStore(*server, UserStore::kAlias) || !stores.openStore(*server, PermissionStore::kAlias))
         return refuse(report, QStringLiteral("服务器上的店铺 %1 缺少账户或权限表").arg(server->describe()));
-    if (db.schemaStepsPending() > 0)
-        *warnings << QStringLiteral("数据库的结构版本 %1 还有 %2 步升级未做，程序下次打开时会完成")
-                         .arg(db.schemaVersion())
-                         .arg(db.schemaStepsPending());
+    // The server made every key from the start, unless the shop came from a version before them.
+    QStringList problems;
+    checkUniqueKeys(db, QStringLiteral("服务器上的数据库 %1").arg(server->database), &problems, warnings);
+    if (!problems.isEmpty())
+        return refuse(report, problems.join(u'\n'));
     *report = QStringLiteral("服务器上的店铺完好: %1，结构版本 %2，%3 个账户，%4 个权限方案")
                   .arg(server->describe())
                   .arg(db.schemaVersion())

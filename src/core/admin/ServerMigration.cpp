@@ -23,7 +23,9 @@ namespace qinghe {
 
 namespace {
 
-constexpr int kCopyPageRows = 1000; // rows a statement inserts: well under the server's 65535 values
+// Values one insert binds: libpq takes a statement's description of its placeholders only below
+// 30000 bytes, four bytes a placeholder.
+constexpr int kCopyValues = 7000;
 constexpr int kFileCacheKiB = 16384;
 const QString kFileStoreTable = QStringLiteral("records");
 const QString kFileNotesTable = QStringLiteral("notes");
@@ -159,16 +161,16 @@ bool copyShop(PgConnection& pg, SqlCipherConnection& db, SqlCipherConnection& us
     qint64 done = 0;
     for (Copy& copy : all) {
         QString why;
-        const bool copied =
-            readInKeyOrder(*copy.file, copy.fileTable, copy.layout, kCopyPageRows, [&](RecordCursor& rows) {
-                if (!insertPage(pg, copy, rows, &why))
-                    return false;
-                rows.moveLast();
-                copy.lastKey = rows.value(0).toLongLong();
-                done += rows.rowCount();
-                meter.reach(done);
-                return true;
-            });
+        const int pageRows = std::max(1, kCopyValues / int(copy.layout.columns.size()));
+        const bool copied = readInKeyOrder(*copy.file, copy.fileTable, copy.layout, pageRows, [&](RecordCursor& rows) {
+            if (!insertPage(pg, copy, rows, &why))
+                return false;
+            rows.moveLast();
+            copy.lastKey = rows.value(0).toLongLong();
+            done += rows.rowCount();
+            meter.reach(done);
+            return true;
+        });
         if (!copied)
             return refuse(
                 error, !why.isEmpty()

@@ -50,12 +50,10 @@ class ServerAdminTest : public QObject {
     {
         *database = databases_.fresh();
         const QString dir = dir_.filePath(folder);
-        const ToolRun run = runAdmin({QStringLiteral("server-init"), dir, serverUrl(*database),
-                                      QStringLiteral("--demo"), QStringLiteral("--admin-password-file"),
-                                      secretFile(folder + QStringLiteral(".pw"), kAdminPassword)});
-        if (run.code != 0)
-            qWarning().noquote() << run.output;
-        return run.code == 0 ? dir : QString();
+        return makeServerShop(QStringLiteral(QINGHE_ADMIN_TOOL), dir, *database,
+                              secretFile(folder + QStringLiteral(".pw"), kAdminPassword), true)
+                   ? dir
+                   : QString();
     }
 
 private Q_SLOTS:

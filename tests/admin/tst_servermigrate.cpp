@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(runAdmin({QStringLiteral("migrate"), shop.dir(), serverUrl(database)}).code, 0);
         run = runAdmin({QStringLiteral("migrate"), shop.dir(), serverUrl(databases_.fresh())});
         QCOMPARE(run.code, 1);
-        QVERIFY2(run.output.contains(QStringLiteral("服务器上的店铺")), qPrintable(run.output));
+        QVERIFY2(run.output.contains(QStringLiteral("数据库服务器上")), qPrintable(run.output));
     }
 };
 

@@ -228,15 +228,14 @@ private Q_SLOTS:
             runTool({QStringLiteral("server-join"), dir_.filePath(QStringLiteral("counter2")), urlOf(database)});
         QCOMPARE(join.code, 0);
         QCOMPARE(runTool({QStringLiteral("check"), dir_.filePath(QStringLiteral("counter2"))}).code, 0);
-        // The commands on a shop's files say that the shop is on the server, and change nothing there.
-        for (const QStringList& command :
-             {QStringList{QStringLiteral("backup"), dir, dir_.filePath(QStringLiteral("x.bfd"))},
-              QStringList{QStringLiteral("compact"), dir}, QStringList{QStringLiteral("rekey"), dir}}) {
+        // The commands on a shop's own files and keys say that the shop is on the server, and change
+        // nothing there.
+        for (const QStringList& command : {QStringList{QStringLiteral("rekey"), dir},
+                                           QStringList{QStringLiteral("migrate"), dir, urlOf(database)}}) {
             const ToolRun refused = runTool(command);
             QCOMPARE(refused.code, 1);
-            QVERIFY2(refused.output.contains(QStringLiteral("服务器上的店铺")), qPrintable(refused.output));
+            QVERIFY2(refused.output.contains(QStringLiteral("数据库服务器上")), qPrintable(refused.output));
         }
-        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("x.bfd"))));
         QVERIFY(!QFileInfo::exists(folder.dataFolder()));
 
         // A database that holds any table is not a new shop's.
@@ -290,13 +289,6 @@ private Q_SLOTS:
 
         auto* prompts = new ScriptedPrompts;
         program.setPrompts(std::unique_ptr<Prompts>(prompts));
-        // The shop's files are on the server: the menu's backup and restore say so and do nothing.
-        for (const char* item : {"数据备份", "数据恢复"}) {
-            main->findChild<QAction*>(QString::fromUtf8(item))->trigger();
-            QCOMPARE(prompts->texts(),
-                     QStringList{QStringLiteral("该店铺的数据在数据库服务器上，备份、恢复和压缩请在服务器上进行。")});
-            prompts->clear();
-        }
         QVERIFY(!QFileInfo::exists(ShopFolder(dir).dataFolder()));
         ShopDatabase& shop = db(program);
         QVERIFY(

@@ -39,6 +39,35 @@ ServerAddress serverDatabase(const QString& name)
     return address;
 }
 
+bool makeServerShop(const QString& tool, const QString& dir, const QString& database, const QString& passwordFile,
+                    bool demo)
+{
+    QStringList arguments{QStringLiteral("server-init"), dir, serverUrl(database),
+                          QStringLiteral("--admin-password-file"), passwordFile};
+    if (demo)
+        arguments << QStringLiteral("--demo");
+    const ToolRun run = runTool(tool, arguments);
+    if (run.code != 0)
+        qWarning().noquote() << run.output;
+    return run.code == 0;
+}
+
+std::map<QString, TableTally> tablesOf(const QString& database)
+{
+    std::map<QString, TableTally> tallies;
+    PgConnection pg;
+    if (!pg.open(serverDatabase(database)))
+        return tallies;
+    RecordCursor tables = pg.query(QStringLiteral("select tablename::text from pg_catalog.pg_tables where schemaname = "
+                                                  "current_schema()"));
+    for (const QString& table : tables.columnTexts(QStringLiteral("tablename"))) {
+        const std::optional<TableLayout> layout = serverTableLayout(pg, table);
+        const std::optional<TableTally> tally = layout ? tallyTable(pg, table, *layout) : std::nullopt;
+        tallies[table] = tally.value_or(TableTally{table, -1, "unreadable"});
+    }
+    return tallies;
+}
+
 QWidget* signIn(Program& program, const QString& adminPassword)
 {
     program.preloadWaitMs = 20;

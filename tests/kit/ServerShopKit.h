@@ -2,11 +2,13 @@
 
 #include "data/PgConnection.h"
 #include "data/ServerAddress.h"
+#include "data/TableDigest.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 
 namespace qinghe {
@@ -31,6 +33,14 @@ ToolRun runTool(const QString& program, const QStringList& arguments);
 QString serverUrl(const QString& name);
 // The test server's address of the database `name`.
 ServerAddress serverDatabase(const QString& name);
+
+// qinghe-admin server-init of a shop in `dir` on the test server's database, admin's first password
+// read from `passwordFile`; false, with the tool's words logged, when it failed.
+bool makeServerShop(const QString& tool, const QString& dir, const QString& database, const QString& passwordFile,
+                    bool demo);
+
+// The count and digest of every table of the database, by name.
+std::map<QString, TableTally> tablesOf(const QString& database);
 
 // Starts the program and signs in as admin through its login window; the main window, or null
 // when it does not come.

@@ -8,12 +8,15 @@
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
+#include "archive/ServerBackup.h"
 #include "data/Compaction.h"
 #include "data/InstallationLock.h"
 #include "data/Leftovers.h"
 #include "data/PasswordHash.h"
 #include "data/PasswordRule.h"
 #include "data/Progress.h"
+#include "data/ServerCompaction.h"
+#include "data/ServerSettings.h"
 #include "data/ShopFolder.h"
 #include "data/SwapJournal.h"
 
@@ -145,7 +148,7 @@ bool takeInstallation(const QString& dir, InstallationLock* lock, Leftovers left
     // The commands on the shop's files: a server shop keeps no data files, so they are refused plainly
     // instead of reporting files it never had.
     if (ShopFolder(dir).isServerShop()) {
-        err() << "该店铺的数据在数据库服务器上，这个命令还不能用于服务器上的店铺: " << dir << "\n";
+        err() << "该店铺的数据已在数据库服务器上，没有本机的数据文件和安装密钥，这个命令不适用于它: " << dir << "\n";
         return false;
     }
     if (lock->acquire(dir) == InstallationLock::Outcome::HeldElsewhere) {
@@ -266,10 +269,32 @@ int check(const Invocation& call)
     return sound ? 0 : 1;
 }
 
+// The server a server shop's folder names; nothing, and why on stderr, when server.ini cannot be used.
+std::optional<ServerAddress> shopServer(const QString& dir, const char* failed)
+{
+    QString error;
+    std::optional<ServerAddress> server = ServerSettings::load(ShopFolder(dir).serverSettingsFile(), &error);
+    if (!server)
+        err() << QString::fromUtf8(failed) << error << "\n";
+    return server;
+}
+
 int backup(const Invocation& call)
 {
     const QString& dir = call.argument(0);
     const QString& archive = call.argument(1);
+    // The server's snapshot: counters may go on working, so there is nothing to hold.
+    if (ShopFolder(dir).isServerShop()) {
+        const std::optional<ServerAddress> server = shopServer(dir, "备份失败: ");
+        QString error;
+        if (!server || !backupServerShop(dir, *server, archive, &error)) {
+            if (server)
+                err() << "备份失败: " << error << "\n";
+            return 1;
+        }
+        out() << "备份成功: " << archive << "\n";
+        return 0;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock))
         return 1;
@@ -297,6 +322,17 @@ int restore(const Invocation& call)
             return 1;
         }
     }
+    if (ShopFolder(dir).isServerShop()) {
+        const std::optional<ServerAddress> server = shopServer(dir, "恢复失败，数据未改动: ");
+        ServerRestoreFailure failure;
+        if (!server || !restoreServerShop(*server, archive, &failure)) {
+            if (server)
+                err() << "恢复失败，数据未改动: " << failure.reason << "\n";
+            return 1;
+        }
+        out() << "恢复成功: 服务器上的店铺 " << server->describe() << "\n";
+        return 0;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock))
         return 1;
@@ -318,6 +354,17 @@ int restore(const Invocation& call)
 int compact(const Invocation& call)
 {
     const QString& dir = call.argument(0);
+    if (ShopFolder(dir).isServerShop()) {
+        const std::optional<ServerAddress> server = shopServer(dir, "压缩失败，数据库未改动: ");
+        QString error;
+        if (!server || !compactServerShop(*server, &error)) {
+            if (server)
+                err() << "压缩失败，数据库未改动: " << error << "\n";
+            return 1;
+        }
+        out() << "压缩成功: 服务器上的店铺 " << server->describe() << "\n";
+        return 0;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock))
         return 1;

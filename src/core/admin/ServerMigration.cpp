@@ -121,7 +121,13 @@ bool copyShop(PgConnection& pg, SqlCipherConnection& db, SqlCipherConnection& us
 {
     const QString usersTable = StoreRegistry::serverTable(UserStore::kAlias);
     const QString schemesTable = StoreRegistry::serverTable(PermissionStore::kAlias);
-    QString layout = ShopDatabase::serverLayout() + QStringLiteral(";\n") +
+    // The trigram indexes are made once the rows are in: building one whole is many times faster than
+    // keeping it up to date row by row.
+    QStringList deferred;
+    QStringList statements;
+    for (const QString& statement : ShopDatabase::serverLayout().split(QStringLiteral(";\n")))
+        (statement.contains(QStringLiteral(" USING gin ")) ? deferred : statements) << statement;
+    QString layout = statements.join(QStringLiteral(";\n")) + QStringLiteral(";\n") +
                      RecordStore::serverTableStatement(usersTable, UserStore::fields()) + QStringLiteral(";\n") +
                      RecordStore::serverTableStatement(schemesTable, PermissionStore::fields());
     std::vector<Copy> copies;
@@ -183,6 +189,8 @@ bool copyShop(PgConnection& pg, SqlCipherConnection& db, SqlCipherConnection& us
                                   .arg(next)))
             return refuse(error, QStringLiteral("无法设置数据表 %1 的编号: %2").arg(copy.serverTable, pg.errorText()));
     }
+    if (!pg.executeScript(deferred.join(QStringLiteral(";\n"))))
+        return refuse(error, QStringLiteral("无法在服务器上建立索引: %1").arg(pg.errorText()));
     for (const Copy& copy : all) {
         const std::optional<TableTally> onFile = tallyTable(*copy.file, copy.fileTable, copy.layout);
         const std::optional<TableTally> onServer = tallyTable(pg, copy.serverTable, copy.layout);

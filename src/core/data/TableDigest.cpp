@@ -1,10 +1,10 @@
 #include "data/TableDigest.h"
 
 #include "data/PgConnection.h"
-#include "data/TextForms.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QLocale>
+#include <QTime>
 
 #include <limits>
 
@@ -23,6 +23,38 @@ ColumnForm formOfServerType(const QString& type)
     if (type.startsWith(QStringLiteral("timestamp")) || type == u"date")
         return ColumnForm::DateTime;
     return ColumnForm::Text;
+}
+
+// Digits at text[from, from + count) as a number; -1 when any is not a digit.
+int digits(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (i >= text.size() || !text[i].isDigit() || text[i].unicode() > '9')
+            return -1;
+        value = value * 10 + (text[i].unicode() - '0');
+    }
+    return value;
+}
+
+// A stored date-time as the program reads it (parseSqlDateTime): "yyyy-MM-dd HH:mm:ss", else the date
+// of its first ten characters at midnight; empty when it reads as no date. Parsed by hand: a
+// QDateTime in local time looks up the time zone on every call, which a million rows feel.
+QByteArray canonicalDateTime(const QString& text)
+{
+    const auto dateAt = [&text] {
+        if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+            return QDate();
+        return QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    };
+    const QDate date = dateAt();
+    if (!date.isValid())
+        return {};
+    if (text.size() == 19 && text[10] == u' ' && text[13] == u':' && text[16] == u':') {
+        if (QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)).isValid())
+            return text.toUtf8();
+    }
+    return text.left(10).toUtf8() + " 00:00:00";
 }
 
 } // namespace
@@ -53,8 +85,8 @@ QByteArray TableDigest::canonical(const QVariant& value, ColumnForm form)
         break;
     }
     case ColumnForm::DateTime:
-        if (const QDateTime when = parseSqlDateTime(value.toString()); when.isValid())
-            return 'W' + sqlDateTime(when).toUtf8();
+        if (const QByteArray when = canonicalDateTime(value.toString()); !when.isEmpty())
+            return 'W' + when;
         break;
     case ColumnForm::Text:
         break;

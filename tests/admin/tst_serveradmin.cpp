@@ -50,22 +50,15 @@ class ServerAdminTest : public QObject {
     {
         *database = databases_.fresh();
         const QString dir = dir_.filePath(folder);
-        return makeServerShop(QStringLiteral(QINGHE_ADMIN_TOOL), dir, *database,
-                              secretFile(folder + QStringLiteral(".pw"), kAdminPassword), true)
-                   ? dir
-                   : QString();
+        return makeServerShop(QStringLiteral(QINGHE_ADMIN_TOOL), dir, *database, kAdminPassword, true) ? dir
+                                                                                                       : QString();
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        if (!testServer()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("CI runs the server engine's tests: QINGHE_TEST_SERVER is unset");
-            QSKIP(
-                "no PostgreSQL test server (QINGHE_TEST_SERVER is unset): the server shop's commands were not tested");
-        }
+        QINGHE_SKIP_WITHOUT_SERVER(Engine::Server);
         QVERIFY(databases_.open());
     }
 

@@ -61,13 +61,9 @@ class ServerBackupTest : public QObject {
     QString demoShop(const QString& folder, QString* database)
     {
         *database = databases_.fresh();
-        const QString password = dir_.filePath(QStringLiteral("admin-password"));
-        QFile file(password);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(kAdminPassword.toUtf8() + '\n');
-        file.close();
         const QString dir = dir_.filePath(folder);
-        return makeServerShop(QStringLiteral(QINGHE_ADMIN_TOOL), dir, *database, password, true) ? dir : QString();
+        return makeServerShop(QStringLiteral(QINGHE_ADMIN_TOOL), dir, *database, kAdminPassword, true) ? dir
+                                                                                                       : QString();
     }
 
     // A counter's folder on `database` with nothing in it but server.ini.
@@ -85,11 +81,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        if (!testServer()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("CI runs the server engine's tests: QINGHE_TEST_SERVER is unset");
-            QSKIP("no PostgreSQL test server (QINGHE_TEST_SERVER is unset): server backups were not tested");
-        }
+        QINGHE_SKIP_WITHOUT_SERVER(Engine::Server);
         QVERIFY(databases_.open());
     }
 

@@ -80,11 +80,7 @@ class ServerMigrateTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!testServer()) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("CI runs the server engine's tests: QINGHE_TEST_SERVER is unset");
-            QSKIP("no PostgreSQL test server (QINGHE_TEST_SERVER is unset): migrate was not tested");
-        }
+        QINGHE_SKIP_WITHOUT_SERVER(Engine::Server);
         QVERIFY(databases_.open());
     }
 

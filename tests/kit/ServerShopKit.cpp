@@ -5,6 +5,7 @@
 #include "shell/Program.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -39,9 +40,14 @@ ServerAddress serverDatabase(const QString& name)
     return address;
 }
 
-bool makeServerShop(const QString& tool, const QString& dir, const QString& database, const QString& passwordFile,
+bool makeServerShop(const QString& tool, const QString& dir, const QString& database, const QString& adminPassword,
                     bool demo)
 {
+    const QString passwordFile = dir + QStringLiteral(".admin-password");
+    QFile file(passwordFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(adminPassword.toUtf8() + '\n') < 0)
+        return false;
+    file.close();
     QStringList arguments{QStringLiteral("server-init"), dir, serverUrl(database),
                           QStringLiteral("--admin-password-file"), passwordFile};
     if (demo)

@@ -35,8 +35,8 @@ QString serverUrl(const QString& name);
 ServerAddress serverDatabase(const QString& name);
 
 // qinghe-admin server-init of a shop in `dir` on the test server's database, admin's first password
-// read from `passwordFile`; false, with the tool's words logged, when it failed.
-bool makeServerShop(const QString& tool, const QString& dir, const QString& database, const QString& passwordFile,
+// given in a file beside `dir`; false, with the tool's words logged, when it failed.
+bool makeServerShop(const QString& tool, const QString& dir, const QString& database, const QString& adminPassword,
                     bool demo);
 
 // The count and digest of every table of the database, by name.

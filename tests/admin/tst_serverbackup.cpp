@@ -189,6 +189,49 @@ private Q_SLOTS:
         QVERIFY(tablesOf(database) == before);
     }
 
+    // A shop's role that owns its database but not the extension its administrator made: the backup
+    // and the restore need nothing more, and the extension stays the administrator's.
+    void extensionOfTheAdministratorStays()
+    {
+        const QString role = QStringLiteral("qinghe_test_%1_owner").arg(QCoreApplication::applicationPid());
+        const QString database = databases_.fresh();
+        PgConnection& admin = databases_.admin();
+        QVERIFY(admin.write(QStringLiteral("create role %1 login").arg(role)));
+        QVERIFY(admin.write(QStringLiteral("alter database %1 owner to %2").arg(database, role)));
+        {
+            PgConnection pg;
+            QVERIFY(pg.open(serverDatabase(database)));
+            QVERIFY(pg.executeScript(QStringLiteral("CREATE EXTENSION pg_trgm")));
+        }
+        const QString dir = dir_.filePath(QStringLiteral("owner"));
+        const ToolRun init = runAdmin({QStringLiteral("server-init"), dir,
+                                       QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                           .arg(testServer()->host, testServer()->port, role, database),
+                                       QStringLiteral("--demo")});
+        QVERIFY2(init.code == 0, qPrintable(init.output));
+        const std::map<QString, TableTally> before = tablesOf(database);
+        const QString archive = dir_.filePath(QStringLiteral("owner.bfd"));
+        ToolRun run = runAdmin({QStringLiteral("backup"), dir, archive});
+        QVERIFY2(run.code == 0, qPrintable(run.output));
+        {
+            PgConnection pg;
+            QVERIFY(pg.open(serverDatabase(database)));
+            QVERIFY(pg.write(QStringLiteral("delete from 维修业务")));
+        }
+        run = runAdmin({QStringLiteral("restore"), dir, archive});
+        QVERIFY2(run.code == 0, qPrintable(run.output));
+        QVERIFY(tablesOf(database) == before);
+        PgConnection pg;
+        QVERIFY(pg.open(serverDatabase(database)));
+        QCOMPARE(pg.query(QStringLiteral("select r.rolname::text from pg_extension e join pg_roles r on r.oid = "
+                                         "e.extowner where e.extname = 'pg_trgm'"))
+                     .readFirstColumn(),
+                 testServer()->user);
+        pg.close();
+        admin.write(QStringLiteral("drop database if exists %1 with (force)").arg(database));
+        admin.write(QStringLiteral("drop role if exists %1").arg(role));
+    }
+
     // pg_dump gets the password through its environment, never its command line.
     void passwordNeverOnTheCommandLine()
     {

@@ -7,6 +7,7 @@
 #include "jobs/RepairWindow.h"
 #include "kit/ModalDriver.h"
 #include "kit/ScriptedPrompts.h"
+#include "kit/ServerShopKit.h"
 #include "kit/TestDatabase.h"
 #include "kit/Widgets.h"
 #include "shell/MainWindow.h"
@@ -32,9 +33,6 @@ using namespace qinghe::testkit;
 
 namespace {
 
-// Stands for the role's password wherever a test looks for it: the test cluster trusts its
-// socket, so the server never asks for it, and the shop must still keep it to server.ini alone.
-const QString kRolePassword = QStringLiteral("pw-Marker-7731");
 const QString kAdminPassword = QStringLiteral("Admin-pass-9");
 
 // The file's mode bits, 0600 for a file that is its owner's alone.
@@ -60,38 +58,16 @@ struct LogCapture {
     ~LogCapture() { qInstallMessageHandler(previous); }
 };
 
-struct ToolRun {
-    int code = -1;
-    QString output; // stdout and stderr
-};
+ToolRun runTool(const QStringList& arguments) { return testkit::runTool(QStringLiteral(QINGHE_ADMIN_TOOL), arguments); }
 
-ToolRun runTool(const QStringList& arguments)
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGPASSWORD"), kRolePassword);
-    tool.setProcessEnvironment(environment);
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(QStringLiteral(QINGHE_ADMIN_TOOL), arguments);
-    if (!tool.waitForFinished(120000))
-        return {};
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, QString::fromUtf8(tool.readAll())};
-}
-
-// The libpq connection string of the test server's database `name`, without any password.
-QString urlOf(const QString& name)
-{
-    const ServerAddress server = *testServer();
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(server.host, server.port, server.user, name);
-}
+QString urlOf(const QString& name) { return serverUrl(name); }
 
 } // namespace
 
 class ServerShopTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PgConnection> admin_;
-    QStringList databases_;
+    ServerDatabases databases_;
     QTemporaryDir dir_;
     std::vector<std::unique_ptr<Program>> programs_;
 
@@ -110,17 +86,7 @@ class ServerShopTest : public QObject {
         return false;
     }
 
-    // A new empty database on the test server.
-    QString freshDatabase()
-    {
-        const QString name =
-            QStringLiteral("qinghe_test_%1_shop%2").arg(QCoreApplication::applicationPid()).arg(databases_.size() + 1);
-        admin_->write(QStringLiteral("drop database if exists %1 with (force)").arg(name));
-        if (!admin_->write(QStringLiteral("create database %1").arg(name)))
-            qWarning() << admin_->errorText();
-        databases_ << name;
-        return name;
-    }
+    QString freshDatabase() { return databases_.fresh(); }
 
     QString passwordFile()
     {
@@ -152,14 +118,7 @@ private Q_SLOTS:
         QVERIFY(dir_.isValid());
         if (!testServer())
             return;
-        admin_ = std::make_unique<PgConnection>();
-        QVERIFY2(admin_->open(*testServer()), qPrintable(admin_->errorText()));
-    }
-
-    void cleanupTestCase()
-    {
-        for (const QString& name : databases_)
-            admin_->write(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+        QVERIFY(databases_.open());
     }
 
     void init()
@@ -269,15 +228,14 @@ private Q_SLOTS:
             runTool({QStringLiteral("server-join"), dir_.filePath(QStringLiteral("counter2")), urlOf(database)});
         QCOMPARE(join.code, 0);
         QCOMPARE(runTool({QStringLiteral("check"), dir_.filePath(QStringLiteral("counter2"))}).code, 0);
-        // The commands on a shop's files say that the shop is on the server, and change nothing there.
-        for (const QStringList& command :
-             {QStringList{QStringLiteral("backup"), dir, dir_.filePath(QStringLiteral("x.bfd"))},
-              QStringList{QStringLiteral("compact"), dir}, QStringList{QStringLiteral("rekey"), dir}}) {
+        // The commands on a shop's own files and keys say that the shop is on the server, and change
+        // nothing there.
+        for (const QStringList& command : {QStringList{QStringLiteral("rekey"), dir},
+                                           QStringList{QStringLiteral("migrate"), dir, urlOf(database)}}) {
             const ToolRun refused = runTool(command);
             QCOMPARE(refused.code, 1);
-            QVERIFY2(refused.output.contains(QStringLiteral("服务器上的店铺")), qPrintable(refused.output));
+            QVERIFY2(refused.output.contains(QStringLiteral("数据库服务器上")), qPrintable(refused.output));
         }
-        QVERIFY(!QFileInfo::exists(dir_.filePath(QStringLiteral("x.bfd"))));
         QVERIFY(!QFileInfo::exists(folder.dataFolder()));
 
         // A database that holds any table is not a new shop's.
@@ -331,13 +289,6 @@ private Q_SLOTS:
 
         auto* prompts = new ScriptedPrompts;
         program.setPrompts(std::unique_ptr<Prompts>(prompts));
-        // The shop's files are on the server: the menu's backup and restore say so and do nothing.
-        for (const char* item : {"数据备份", "数据恢复"}) {
-            main->findChild<QAction*>(QString::fromUtf8(item))->trigger();
-            QCOMPARE(prompts->texts(),
-                     QStringList{QStringLiteral("该店铺的数据在数据库服务器上，备份、恢复和压缩请在服务器上进行。")});
-            prompts->clear();
-        }
         QVERIFY(!QFileInfo::exists(ShopFolder(dir).dataFolder()));
         ShopDatabase& shop = db(program);
         QVERIFY(

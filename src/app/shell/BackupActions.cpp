@@ -2,6 +2,7 @@
 
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
+#include "archive/ServerBackup.h"
 #include "data/IniFile.h"
 #include "data/ShopSession.h"
 #include "shell/Program.h"
@@ -36,11 +37,36 @@ bool withDataClosed(Program& program, const std::function<void()>& work)
     return false;
 }
 
-// The archive and its line in the log, on the worker thread: paths in, success out.
-bool archive(const QString& shop, const QString& archivePath, const ProgressSink& sink)
+// The server a server shop works on, as its last opening read it; nothing for a file shop.
+std::optional<ServerAddress> shopServer(Program& program)
+{
+    return program.folder().isServerShop() ? program.shop().server() : std::nullopt;
+}
+
+// The archive and its line in the log, on the worker thread: paths in, success out. A server shop's
+// archive is the server's own dump of its database.
+bool archive(const QString& shop, const std::optional<ServerAddress>& server, const QString& archivePath,
+             const ProgressSink& sink)
 {
     QString error; // the windows say a failure in their own words
-    return archiveAndLog(shop, archivePath, &error, sink);
+    return server ? backupServerShop(shop, *server, archivePath, &error)
+                  : archiveAndLog(shop, archivePath, &error, sink);
+}
+
+std::optional<RestoreFailure> restore(const QString& shop, const std::optional<ServerAddress>& server,
+                                      const QString& archivePath, const ProgressSink& sink)
+{
+    RestoreFailure why;
+    if (server) {
+        ServerRestoreFailure failure;
+        if (restoreServerShop(*server, archivePath, &failure))
+            return std::nullopt;
+        why.reason = failure.reason;
+        return why;
+    }
+    if (restoreInstallation(shop, archivePath, nullptr, &why, sink))
+        return std::nullopt;
+    return why;
 }
 
 } // namespace
@@ -60,10 +86,9 @@ bool menuBackup(Program& program, QWidget* parent)
     // A second click while a backup, restore or compaction runs starts nothing.
     if (WorkProgress::underWay())
         return true;
-    if (program.refusesFileWork(parent))
-        return true;
     ensureBackupFolder(program);
     const QString shop = program.folder().root();
+    const std::optional<ServerAddress> server = shopServer(program);
     return withDataClosed(program, [&] {
         const QString chosen =
             program.prompts().saveFile(parent, QStringLiteral("数据备份"), dialogFolder(program), kFilter);
@@ -76,7 +101,8 @@ bool menuBackup(Program& program, QWidget* parent)
         bool archived = false;
         {
             WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-            archived = progress.run([shop, chosen](const ProgressSink& sink) { return archive(shop, chosen, sink); });
+            archived = progress.run(
+                [shop, server, chosen](const ProgressSink& sink) { return archive(shop, server, chosen, sink); });
         }
         if (archived) {
             IniFile settings = backupSettings(program);
@@ -93,13 +119,12 @@ bool menuRestore(Program& program, QWidget* parent)
 {
     if (WorkProgress::underWay())
         return true;
-    if (program.refusesFileWork(parent))
-        return true;
     if (!program.prompts().ask(parent, QStringLiteral("确定要恢复数据吗？这样做原数据将被覆盖！"),
                                QStringLiteral("信息："), Prompts::Icon::None))
         return true;
     bool restored = false;
     const QString shop = program.folder().root();
+    const std::optional<ServerAddress> server = shopServer(program);
     const bool reopened = withDataClosed(program, [&] {
         const QString chosen =
             program.prompts().openFile(parent, QStringLiteral("数据恢复"), dialogFolder(program), kRestoreFilter);
@@ -108,12 +133,8 @@ bool menuRestore(Program& program, QWidget* parent)
         std::optional<RestoreFailure> failure;
         {
             WorkProgress progress(parent, QStringLiteral("数据恢复"), QStringLiteral("正在恢复数据…"));
-            failure = progress.run([shop, chosen](const ProgressSink& sink) -> std::optional<RestoreFailure> {
-                RestoreFailure why;
-                if (restoreInstallation(shop, chosen, nullptr, &why, sink))
-                    return std::nullopt;
-                return why;
-            });
+            failure = progress.run(
+                [shop, server, chosen](const ProgressSink& sink) { return restore(shop, server, chosen, sink); });
         }
         restored = !failure;
         // The shop's data is as it was; the second line says why.
@@ -132,13 +153,13 @@ bool exitBackup(Program& program, const QString& archivePath, QWidget* parent)
 {
     if (WorkProgress::underWay())
         return false;
-    if (program.refusesFileWork(parent))
-        return false;
     ensureBackupFolder(program);
+    const std::optional<ServerAddress> server = shopServer(program);
     program.shop().close();
     const QString shop = program.folder().root();
     WorkProgress progress(parent, QStringLiteral("数据备份"), QStringLiteral("正在备份数据…"));
-    return progress.run([shop, archivePath](const ProgressSink& sink) { return archive(shop, archivePath, sink); });
+    return progress.run(
+        [shop, server, archivePath](const ProgressSink& sink) { return archive(shop, server, archivePath, sink); });
 }
 
 } // namespace qinghe

@@ -4,15 +4,19 @@
 #include "admin/Rekey.h"
 #include "admin/SecretFile.h"
 #include "admin/ServerInstallation.h"
+#include "admin/ServerMigrationCommand.h"
 #include "admin/UserPassword.h"
 #include "archive/InstallationBackup.h"
 #include "archive/InstallationRestore.h"
+#include "archive/ServerBackup.h"
 #include "data/Compaction.h"
 #include "data/InstallationLock.h"
 #include "data/Leftovers.h"
 #include "data/PasswordHash.h"
 #include "data/PasswordRule.h"
 #include "data/Progress.h"
+#include "data/ServerCompaction.h"
+#include "data/ServerSettings.h"
 #include "data/ShopFolder.h"
 #include "data/SwapJournal.h"
 
@@ -144,7 +148,7 @@ bool takeInstallation(const QString& dir, InstallationLock* lock, Leftovers left
     // The commands on the shop's files: a server shop keeps no data files, so they are refused plainly
     // instead of reporting files it never had.
     if (ShopFolder(dir).isServerShop()) {
-        err() << "该店铺的数据在数据库服务器上，这个命令还不能用于服务器上的店铺: " << dir << "\n";
+        err() << "该店铺的数据已在数据库服务器上，没有本机的数据文件和安装密钥，这个命令不适用于它: " << dir << "\n";
         return false;
     }
     if (lock->acquire(dir) == InstallationLock::Outcome::HeldElsewhere) {
@@ -265,10 +269,32 @@ int check(const Invocation& call)
     return sound ? 0 : 1;
 }
 
+// The server a server shop's folder names; nothing, and why on stderr, when server.ini cannot be used.
+std::optional<ServerAddress> shopServer(const QString& dir, const char* failed)
+{
+    QString error;
+    std::optional<ServerAddress> server = ServerSettings::load(ShopFolder(dir).serverSettingsFile(), &error);
+    if (!server)
+        err() << QString::fromUtf8(failed) << error << "\n";
+    return server;
+}
+
 int backup(const Invocation& call)
 {
     const QString& dir = call.argument(0);
     const QString& archive = call.argument(1);
+    // The server's snapshot: counters may go on working, so there is nothing to hold.
+    if (ShopFolder(dir).isServerShop()) {
+        const std::optional<ServerAddress> server = shopServer(dir, "备份失败: ");
+        QString error;
+        if (!server || !backupServerShop(dir, *server, archive, &error)) {
+            if (server)
+                err() << "备份失败: " << error << "\n";
+            return 1;
+        }
+        out() << "备份成功: " << archive << "\n";
+        return 0;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock))
         return 1;
@@ -296,6 +322,17 @@ int restore(const Invocation& call)
             return 1;
         }
     }
+    if (ShopFolder(dir).isServerShop()) {
+        const std::optional<ServerAddress> server = shopServer(dir, "恢复失败，数据未改动: ");
+        ServerRestoreFailure failure;
+        if (!server || !restoreServerShop(*server, archive, &failure)) {
+            if (server)
+                err() << "恢复失败，数据未改动: " << failure.reason << "\n";
+            return 1;
+        }
+        out() << "恢复成功: 服务器上的店铺 " << server->describe() << "\n";
+        return 0;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock))
         return 1;
@@ -317,6 +354,17 @@ int restore(const Invocation& call)
 int compact(const Invocation& call)
 {
     const QString& dir = call.argument(0);
+    if (ShopFolder(dir).isServerShop()) {
+        const std::optional<ServerAddress> server = shopServer(dir, "压缩失败，数据库未改动: ");
+        QString error;
+        if (!server || !compactServerShop(*server, &error)) {
+            if (server)
+                err() << "压缩失败，数据库未改动: " << error << "\n";
+            return 1;
+        }
+        out() << "压缩成功: 服务器上的店铺 " << server->describe() << "\n";
+        return 0;
+    }
     InstallationLock lock;
     if (!takeInstallation(dir, &lock))
         return 1;
@@ -366,8 +414,9 @@ int passwd(const Invocation& call)
     QString password;
     if (!readSecret(call.value(QStringLiteral("password-file")), &password, SecretKind::Password))
         return 1;
+    // A server shop has no installation to hold: the account's row is written in one statement.
     InstallationLock lock;
-    if (!takeInstallation(dir, &lock))
+    if (!ShopFolder(dir).isServerShop() && !takeInstallation(dir, &lock))
         return 1;
     QString error;
     if (setUserPassword(dir, user, password, &error) != SetPasswordOutcome::Set) {
@@ -387,7 +436,7 @@ int document(const Invocation& call, const DocumentWriter& write)
     }
     // A document only reads; a swap cut off by a crash is still settled first, unless the program
     // holds the shop (it settled it when it started).
-    {
+    if (!ShopFolder(dir).isServerShop()) {
         InstallationLock lock;
         if (lock.acquire(dir) == InstallationLock::Outcome::Acquired &&
             SwapJournal::recover(dir, nullptr) != SwapJournal::Recovery::Failed)
@@ -450,6 +499,18 @@ QList<Command> commands(const DocumentWriter& writeDocument)
          {},
          QStringLiteral("为服务器上的店铺再建一个柜台的文件夹"),
          serverJoin},
+        {QStringLiteral("migrate"),
+         {dir, QStringLiteral("URL")},
+         {},
+         QStringLiteral("把文件店铺迁移到服务器的空数据库(密码用 PGPASSWORD 或密码文件)"),
+         [](const Invocation& call) {
+             InstallationLock lock;
+             if (!takeInstallation(call.argument(0), &lock))
+                 return 1;
+             TerminalProgress progress("正在迁移");
+             return runMigrate(call.argument(0), call.argument(1), out(), err(), progress.sink(),
+                               [&progress] { progress.close(); });
+         }},
         {QStringLiteral("check"), {dir}, {}, QStringLiteral("检查三个数据文件"), check},
         {QStringLiteral("backup"),
          {dir, QStringLiteral("ARCHIVE")},

@@ -249,6 +249,22 @@ QStringList openToOthers(const QString& programDir)
 
 } // namespace
 
+void checkUniqueKeys(ShopDatabase& db, const QString& database, QStringList* problems, QStringList* warnings)
+{
+    const DuplicateKeys duplicates = findDuplicateKeys(db);
+    if (duplicates.failed)
+        *problems << QStringLiteral("%1: 无法读出业务、客户、员工、配件和单据的编号").arg(database);
+    else if (!duplicates.found.isEmpty())
+        *warnings << QStringLiteral("%1 中有重复的编号，程序会照常打开它，但要等这些重复都改正后才会加上"
+                                    "编号的唯一约束：\n  ")
+                             .arg(database) +
+                         duplicates.found.join(QStringLiteral("\n  "));
+    else if (db.schemaStepsPending() > 0)
+        *warnings << QStringLiteral("%1 的表结构是旧版本，程序下次打开它时会升级（还差 %2 步）")
+                         .arg(database)
+                         .arg(db.schemaStepsPending());
+}
+
 bool checkInstallation(const QString& programDir, QString* report, QStringList* warnings)
 {
     QString keysError;
@@ -281,20 +297,8 @@ bool checkInstallation(const QString& programDir, QString* report, QStringList* 
         problems << notOpening(database, db.failure(), db.errorText());
     else if (!db.integrityCheck(&answer))
         problems << QStringLiteral("%1: %2 (%3)").arg(database, failureMessage(DataFailure::Damaged), answer);
-    else if (warnings && db.schemaStepsPending() > 0) {
-        const DuplicateKeys duplicates = findDuplicateKeys(db);
-        if (duplicates.failed)
-            problems << QStringLiteral("%1: 无法读出业务、客户、员工、配件和单据的编号").arg(database);
-        else if (!duplicates.found.isEmpty())
-            *warnings << QStringLiteral("%1 中有重复的编号，程序会照常打开它，但要等这些重复都改正后才会加上"
-                                        "编号的唯一约束：\n  ")
-                                 .arg(database) +
-                             duplicates.found.join(QStringLiteral("\n  "));
-        else
-            *warnings << QStringLiteral("%1 的表结构是旧版本，程序下次打开它时会升级（还差 %2 步）")
-                             .arg(database)
-                             .arg(db.schemaStepsPending());
-    }
+    else if (warnings && db.schemaStepsPending() > 0)
+        checkUniqueKeys(db, database, &problems, warnings);
     db.close();
 
     const struct {

@@ -6,6 +6,7 @@
 namespace qinghe {
 
 class RecordStore;
+class ShopDatabase;
 class ShopFolder;
 
 // Creating a new installation (the paths are ShopFolder's): the database with every table, the accounts
@@ -36,5 +37,9 @@ bool introduceDemoShop(const ShopFolder& shop, QStringList* created, QString* er
 // Opens the three files with the installation's keys and checks their integrity. *warnings gets what
 // is sound but unsafe: the old shared keys, files or folders of the shop that others may read.
 bool checkInstallation(const QString& programDir, QString* report, QStringList* warnings = nullptr);
+// The numbers the shop's unique keys cover, each held once: a number held twice (a key that waits
+// for it) is a warning, a table that cannot be read a problem, and a pending schema step is said.
+// `database` names the database in what is said.
+void checkUniqueKeys(ShopDatabase& db, const QString& database, QStringList* problems, QStringList* warnings);
 
 } // namespace qinghe

@@ -84,6 +84,19 @@ std::optional<ServerAddress> serverAddressFromCommandLine(const QString& url, QS
     return server;
 }
 
+bool databaseIsEmpty(PgConnection& pg, const ServerAddress& server, QString* error)
+{
+    const RecordCursor tables =
+        pg.query(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = current_schema()"));
+    if (tables.failed())
+        return refuse(error, pg.errorText());
+    if (tables.value(0).toLongLong() > 0)
+        return refuse(
+            error,
+            QStringLiteral("数据库 %1 中已经有数据表，没有做任何改动；请使用一个新建的空数据库").arg(server.database));
+    return true;
+}
+
 bool createServerShop(const QString& folder, const ServerAddress& server, const InstallationOptions& options,
                       QString* error)
 {
@@ -93,13 +106,8 @@ bool createServerShop(const QString& folder, const ServerAddress& server, const 
         PgConnection pg;
         if (!pg.open(server))
             return refuse(error, pg.errorText());
-        const RecordCursor tables =
-            pg.query(QStringLiteral("select count(*) from pg_catalog.pg_tables where schemaname = current_schema()"));
-        if (tables.failed())
-            return refuse(error, pg.errorText());
-        if (tables.value(0).toLongLong() > 0)
-            return refuse(error, QStringLiteral("数据库 %1 中已经有数据表，没有做任何改动；请使用一个新建的空数据库")
-                                     .arg(server.database));
+        if (!databaseIsEmpty(pg, server, error))
+            return false;
     }
     if (!ShopDatabase::create(server, error) ||
         !RecordStore::create(server, StoreRegistry::serverTable(UserStore::kAlias), UserStore::fields(), error) ||
@@ -152,10 +160,11 @@ bool checkServerShop(const QString& folder, QString* report, QStringList* warnin
     StoreRegistry stores;
     if (!stores.openStore(*server, UserStore::kAlias) || !stores.openStore(*server, PermissionStore::kAlias))
         return refuse(report, QStringLiteral("服务器上的店铺 %1 缺少账户或权限表").arg(server->describe()));
-    if (db.schemaStepsPending() > 0)
-        *warnings << QStringLiteral("数据库的结构版本 %1 还有 %2 步升级未做，程序下次打开时会完成")
-                         .arg(db.schemaVersion())
-                         .arg(db.schemaStepsPending());
+    // The server made every key from the start, unless the shop came from a version before them.
+    QStringList problems;
+    checkUniqueKeys(db, QStringLiteral("服务器上的数据库 %1").arg(server->database), &problems, warnings);
+    if (!problems.isEmpty())
+        return refuse(report, problems.join(u'\n'));
     *report = QStringLiteral("服务器上的店铺完好: %1，结构版本 %2，%3 个账户，%4 个权限方案")
                   .arg(server->describe())
                   .arg(db.schemaVersion())

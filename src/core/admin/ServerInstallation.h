@@ -10,6 +10,8 @@
 
 namespace qinghe {
 
+class PgConnection;
+
 // A shop on a PostgreSQL server: its data in one database there, each counter a folder holding
 // server.ini (which names the server, and holds the password when it came from PGPASSWORD), soft.ini
 // and the print templates.
@@ -18,6 +20,9 @@ namespace qinghe {
 // libpq password file of PGPASSFILE or the user's own). A URL that carries a password is refused:
 // it would be seen in the process list.
 std::optional<ServerAddress> serverAddressFromCommandLine(const QString& url, QString* error);
+
+// True when the database holds no table at all; otherwise false, and *error says so.
+bool databaseIsEmpty(PgConnection& pg, const ServerAddress& server, QString* error);
 
 // Lays out the tables and the two stores in an empty database (one holding any table is refused),
 // fills the built-in records (and with options.demo the demo shop), and makes `folder` a counter's

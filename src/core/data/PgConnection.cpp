@@ -507,8 +507,23 @@ int PgConnection::schemaVersion()
 
 bool PgConnection::executeScript(const QString& statements)
 {
-    if (inTransaction_ || !usable())
+    if (!usable())
         return false;
+    // Inside the caller's transaction the statements join it, under a savepoint of their own.
+    if (inTransaction_) {
+        const Result done = command(conn_, QStringLiteral("SAVEPOINT qinghe_script;\n") + statements +
+                                               QStringLiteral(";\nRELEASE SAVEPOINT qinghe_script"));
+        if (!ok(done.get())) {
+            fail("script", statements, done.get(), conn_);
+            if (!isLost(conn_))
+                command(conn_, QStringLiteral("ROLLBACK TO SAVEPOINT qinghe_script; RELEASE SAVEPOINT qinghe_script"));
+            return false;
+        }
+        command(conn_, QStringLiteral("DEALLOCATE ALL"));
+        prepared_.clear();
+        succeeded();
+        return true;
+    }
     if (!ok(command(conn_, QStringLiteral("BEGIN")).get())) {
         fail("script", QStringLiteral("BEGIN"), nullptr, conn_);
         return false;

@@ -38,7 +38,8 @@ public:
     // Connects; failure() and errorText() say why not (a server out of reach is ConnectionLost).
     // ReadOnly makes every transaction of the session read-only.
     bool open(const ServerAddress& address, Access access = Access::ReadWrite);
-    // Statements in the server's own dialect, without values (";" separated), in one transaction.
+    // Statements in the server's own dialect, without values (";" separated), in one transaction:
+    // their own, or the one open, which a failure leaves usable.
     bool executeScript(const QString& statements);
     const ServerAddress& address() const { return address_; }
     // Hears every statement the program sends on any server connection, as written, before it runs

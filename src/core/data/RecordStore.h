@@ -47,6 +47,9 @@ public:
     // Creates the empty table of a store on a server (a new server shop only); fails if it exists.
     static bool create(const ServerAddress& server, const QString& table, const std::vector<Field>& fields,
                        QString* error = nullptr);
+    // The statement that makes that table, and the one that makes the table of its notes.
+    static QString serverTableStatement(const QString& table, const std::vector<Field>& fields);
+    static QString serverNotesStatement(const QString& table);
 
     const std::vector<Field>& fields() const { return fields_; }
     int fieldPosition(const QString& name) const; // 1-based, 0 when unknown

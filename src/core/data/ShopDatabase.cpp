@@ -141,11 +141,15 @@ bool ShopDatabase::create(const ServerAddress& server, QString* error)
         return failed({});
     if (trigrams.value(0).toLongLong() == 0 && !pg.executeScript(PgSchema::extensionStatement()))
         return failed(PgSchema::extensionMissingMessage(server.database) + u'\n' + pg.errorText());
+    return pg.executeScript(serverLayout()) || failed({});
+}
+
+QString ShopDatabase::serverLayout()
+{
     QString sql = PgSchema::baseStatements();
     for (const SchemaStep& step : schemaSteps())
         sql += QStringLiteral(";\n") + step.text(Engine::Server);
-    sql += QStringLiteral(";\nUPDATE %1 SET version = %2").arg(PgSchema::versionTable).arg(kSchemaVersion);
-    return pg.executeScript(sql) || failed({});
+    return sql + QStringLiteral(";\nUPDATE %1 SET version = %2").arg(PgSchema::versionTable).arg(kSchemaVersion);
 }
 
 void ShopDatabase::reportFailure(DataFailure failure)

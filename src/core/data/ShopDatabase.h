@@ -64,6 +64,8 @@ public:
     // tables already); the pg_trgm extension is made when the role may, otherwise the error says
     // what the server's administrator must run.
     static bool create(const ServerAddress& server, QString* error);
+    // Every statement of that layout at the current schema version, without the extension.
+    static QString serverLayout();
 
     // A failing statement gives a cursor without rows that is failed(); the failure handler hears it.
     RecordCursor query(const QString& sql, const QVariantList& values = {});

@@ -3,6 +3,7 @@
 #include "data/InstallationKeys.h"
 #include "data/ShopDatabase.h"
 #include "data/ShopFolder.h"
+#include "data/ShopSession.h"
 #include "data/SoftSettings.h"
 #include "data/TextForms.h"
 #include "documents/JobDocuments.h"
@@ -38,14 +39,22 @@ int runDocumentCommand(const QStringList& arguments)
     if (!job || *job < 0)
         return refuse(QStringLiteral("业务编号必须是数字: %1").arg(args[3]));
 
-    const QString database = ShopFolder(QDir(dir).absolutePath()).databaseFile();
-    ShopDatabase db;
-    QString keysError;
-    const std::optional<InstallationKeys> keys = InstallationKeys::load(dir, &keysError);
-    if (!keys)
-        return refuse(keysError);
-    if (!db.open(database, keys->database))
-        return refuse(QStringLiteral("无法打开数据库 %1: %2").arg(QDir::toNativeSeparators(database), db.errorText()));
+    // A server shop's database is the one its server.ini names; any other shop's is its file.
+    ShopSession session(QDir(dir).absolutePath());
+    ShopDatabase& db = session.database();
+    if (session.isServerShop()) {
+        if (!session.openDatabase())
+            return refuse(session.openFailureMessage(QStringLiteral("无法打开服务器上的数据库: ") + db.errorText()));
+    } else {
+        const QString database = session.folder().databaseFile();
+        QString keysError;
+        const std::optional<InstallationKeys> keys = InstallationKeys::load(dir, &keysError);
+        if (!keys)
+            return refuse(keysError);
+        if (!db.open(database, keys->database))
+            return refuse(
+                QStringLiteral("无法打开数据库 %1: %2").arg(QDir::toNativeSeparators(database), db.errorText()));
+    }
     const SoftSettings settings(dir);
     const ShopInfo shop{settings.shopName(), settings.phone(), settings.address()};
     QString error;

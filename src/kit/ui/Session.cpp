@@ -46,14 +46,6 @@ bool Session::refusesRight(int flag, QWidget* parent)
     return true;
 }
 
-bool Session::refusesFileWork(QWidget* parent)
-{
-    if (!folder().isServerShop())
-        return false;
-    prompts_->inform(parent, QStringLiteral("该店铺的数据在数据库服务器上，备份、恢复和压缩请在服务器上进行。"));
-    return true;
-}
-
 void Session::openLedger(QWidget* parent, const ListRequest& request)
 {
     if (ledgerOpener_)

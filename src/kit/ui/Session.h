@@ -56,10 +56,6 @@ public:
     // window that opens another window of a right of its own, not as a picker.
     bool refusesRight(int flag, QWidget* parent);
 
-    // Whether the shop's data is on a server, so that a backup, restore or compaction of the shop's files
-    // is not for it; when it is, the user is told so.
-    bool refusesFileWork(QWidget* parent);
-
     // Opens the ledger on a list: the employees' window shows an employee's entries there. The shell
     // gives it, so that the word lists, the ledger and the job board need not know each other in a ring.
     void openLedger(QWidget* parent, const ListRequest& request);

@@ -1,6 +1,7 @@
 #include "maintenance/InitializeWindow.h"
 
 #include "data/Compaction.h"
+#include "data/ServerCompaction.h"
 #include "maintenance/ClearingGroups.h"
 #include "ui/Controls.h"
 #include "ui/Prompts.h"
@@ -101,10 +102,18 @@ void InitializeWindow::initialize()
     }
 }
 
+void InitializeWindow::reportCompaction(bool compacted)
+{
+    if (compacted)
+        session_.prompts().inform(this, QStringLiteral("压缩成功！"));
+    else
+        session_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："), Prompts::Icon::Error);
+}
+
 void InitializeWindow::compact()
 {
     // A second click while the compaction (or a backup) runs starts nothing.
-    if (WorkProgress::underWay() || session_.refusesFileWork(this))
+    if (WorkProgress::underWay())
         return;
     const DisabledDuring paused({}, {findChild<QPushButton*>(QStringLiteral("压缩")),
                                      findChild<QPushButton*>(QStringLiteral("初始化")),
@@ -113,6 +122,17 @@ void InitializeWindow::compact()
                                 QStringLiteral("备份"), Prompts::Icon::None))
         return;
     ShopSession& session = session_.shop();
+    // On a server the database stays open: the server compacts its tables while counters work.
+    if (session.isServerShop()) {
+        bool compacted = false;
+        if (const std::optional<ServerAddress> server = session.server()) {
+            const WaitCursor wait;
+            WorkProgress progress(this, QStringLiteral("压缩数据库"), QStringLiteral("正在压缩数据库…"));
+            compacted = progress.run([address = *server](const ProgressSink&) { return compactServerShop(address); });
+        }
+        reportCompaction(compacted);
+        return;
+    }
     const bool reopened = session.whileClosed(ShopSession::Closing::DatabaseOnly, [&] {
         bool compacted = false;
         // The keys are read here; the worker opens connections of its own on the closed file.
@@ -124,11 +144,7 @@ void InitializeWindow::compact()
                     return compactDatabase(database, key, nullptr, CompactionStep::None, sink);
                 });
         }
-        if (compacted)
-            session_.prompts().inform(this, QStringLiteral("压缩成功！"));
-        else
-            session_.prompts().inform(this, QStringLiteral("压缩失败！"), QStringLiteral("信息："),
-                                      Prompts::Icon::Error);
+        reportCompaction(compacted);
     });
     if (reopened)
         return;

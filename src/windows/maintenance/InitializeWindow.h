@@ -21,6 +21,7 @@ private:
     void setAllChecked(bool checked);
     void initialize();
     void compact();
+    void reportCompaction(bool compacted);
     QCheckBox* box(const QString& objectName) const;
 
     Session& session_;

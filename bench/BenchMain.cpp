@@ -6,6 +6,7 @@
 #include "BenchMeasure.h"
 #include "BenchPrompts.h"
 #include "EngineConnection.h"
+#include "HistoryBench.h"
 
 #include "admin/Installation.h"
 #include "data/InstallationKeys.h"
@@ -315,6 +316,7 @@ void Bench::run()
     board();
     windows();
     deleteTopLevelWindows();
+    runHistoryBench(*program_, {dbPath_, key_, options_.runs, [this](const QString& name) { return wanted(name); }});
     program_.reset();
     admin();
 }

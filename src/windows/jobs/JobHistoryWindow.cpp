@@ -44,12 +44,12 @@ JobHistoryWindow::JobHistoryWindow(Session& session, qint64 job, QWidget* parent
 {
     setObjectName(QStringLiteral("JobHistoryWindow"));
     setWindowTitle(QStringLiteral("业务记录[%1]").arg(jobCode(QString::number(job))));
-    resize(720, 380);
+    resize(760, 380);
 
     model_ = new GridModel(this);
     grid_ = named(new DataGrid(this, model_), QStringLiteral("业务记录表格"));
     grid_->setColumns({QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("事件"), QStringLiteral("内容")},
-                      {130, 70, 40, 440});
+                      {150, 70, 40, 440});
     auto* close = namedButton(QStringLiteral("按钮_关闭"), QStringLiteral("关闭(Esc)"), this);
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -32,15 +32,15 @@ bool fillHistory(ShopDatabase& db)
     timer.start();
     TransactionGuard transaction(db);
     const char* const fills[] = {
-        "insert into 业务记录 (业务编号,时间,用户,事件,内容) select 业务编号,接修日期,'admin','登记',"
+        "insert into 业务记录 (业务编号,编号,时间,用户,事件,内容) select 业务编号,1,接修日期,'admin','登记',"
         "'客户名称：' || coalesce(客户名称,'') || '；维修机器：' || coalesce(维修机器,'') from 维修业务",
-        "insert into 业务记录 (业务编号,时间,用户,事件,内容) select 业务编号,接修日期,维修人员,'状态',"
+        "insert into 业务记录 (业务编号,编号,时间,用户,事件,内容) select 业务编号,2,接修日期,维修人员,'状态',"
         "'等待处理 → 正在处理' from 维修业务",
-        "insert into 业务记录 (业务编号,时间,用户,事件,内容) select 业务编号,接修日期,维修人员,'费用',"
+        "insert into 业务记录 (业务编号,编号,时间,用户,事件,内容) select 业务编号,3,接修日期,维修人员,'费用',"
         "'维修费：50；合计：50' from 维修业务",
-        "insert into 业务记录 (业务编号,时间,用户,事件,内容) select 业务编号,接修日期,维修人员,'配件',"
+        "insert into 业务记录 (业务编号,编号,时间,用户,事件,内容) select 业务编号,4,接修日期,维修人员,'配件',"
         "'增加 PJ-1 压缩机 YS-1，价格 30' from 维修业务",
-        "insert into 业务记录 (业务编号,时间,用户,事件,内容) select 业务编号,完成时间,维修人员,'结算',"
+        "insert into 业务记录 (业务编号,编号,时间,用户,事件,内容) select 业务编号,5,完成时间,维修人员,'结算',"
         "'入账 50' from 维修业务 where 维修状态=4",
         "insert into 保修 (业务编号,保修截止) select 业务编号, date(max(完成时间), '+90 days') || ' 00:00:00' "
         "from 维修业务 where 维修状态=4 and 完成时间 is not null group by 业务编号",
@@ -159,9 +159,10 @@ void runHistoryBench(Session& session, const HistoryBenchSetup& setup)
     }
 
     if (setup.wanted(QStringLiteral("settlement_core"))) {
-        // Unfinished jobs, the oldest first, half settled each way, taken in turns.
+        // Unfinished jobs, the oldest first, half settled each way, in turns of before, after, after,
+        // before, so that neither way always follows the other.
         RecordCursor open = db.query(
-            QStringLiteral("select 业务编号 from 维修业务 where 维修状态<>4 order by 流水号 limit ?"), {runs * 2});
+            QStringLiteral("select 业务编号 from 维修业务 where 维修状态<>4 order by 流水号 limit ?"), {runs * 8});
         QList<double> before, after;
         for (int turn = 0; !open.isEOF(); ++turn, open.moveNext()) {
             const SettlementRequest request{open.readInteger(QStringLiteral("业务编号")),
@@ -172,9 +173,10 @@ void runHistoryBench(Session& session, const HistoryBenchSetup& setup)
                                             90};
             QElapsedTimer timer;
             timer.start();
-            const bool settled = turn % 2 == 0 ? settleWithoutHistory(db, request)
-                                               : settleJob(db, request) == SettlementOutcome::Settled;
-            (turn % 2 == 0 ? before : after) << msSince(timer);
+            const bool asBefore = turn % 4 == 0 || turn % 4 == 3;
+            const bool settled =
+                asBefore ? settleWithoutHistory(db, request) : settleJob(db, request) == SettlementOutcome::Settled;
+            (asBefore ? before : after) << msSince(timer);
             if (!settled)
                 std::fprintf(stderr, "qinghe-bench: job %lld did not settle\n", request.job);
         }

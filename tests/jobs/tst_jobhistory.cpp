@@ -167,8 +167,8 @@ private Q_SLOTS:
         // The job, its fees, its parts, its warranty; then the line.
         QTest::newRow("cancel") << 4 << "cancel"
                                 << "select count(*) from 维修业务" << qint64(1);
-        // Complete, book, take the part, mark it, replace the warranty's end; then the line.
-        QTest::newRow("settle") << 6 << "settle"
+        // Complete, book, take the part, mark it, keep the warranty's end; then the line.
+        QTest::newRow("settle") << 5 << "settle"
                                 << "select count(*) from 日常收支" << qint64(0);
     }
     void aChangeWithoutItsLineIsNotMade()
@@ -213,6 +213,8 @@ private Q_SLOTS:
 
     void theWarrantyAnswersAtIntakeAndOnTheBoard()
     {
+        // An end date left under the number (its job emptied by hand) gives way to the new one.
+        QVERIFY(db_.write(QStringLiteral("insert into 保修 (业务编号,保修截止) values (1,?)"), {QDate(2000, 1, 1)}));
         settledJob(1, QStringLiteral("13800001111"), 0);
         settledJob(2, QStringLiteral("13800001111"), 91);
         // Still in the shop: no warranty yet; and one without warranty days.

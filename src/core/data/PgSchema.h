@@ -15,9 +15,6 @@ public:
 
     // Every statement of version 1, ";" separated; needs the pg_trgm extension (extensionStatement()).
     static QString baseStatements();
-    // The file's statements (";" separated, no ";" inside one) with every CREATE TABLE in the server's
-    // form; every other statement as it stands.
-    static QString serverForm(const QString& fileStatements);
     static QString extensionStatement() { return QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"); }
     // What a shop's administrator must run when the shop's role may not create the extension.
     static QString extensionMissingMessage(const QString& database);

@@ -48,8 +48,9 @@ bool JobHistory::record(qint64 job, const QString& user, JobEvent event, const Q
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime when(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     return db_
-        .write(QStringLiteral("insert into 业务记录 (业务编号,时间,用户,事件,内容,快照) values (?,?,?,?,?,?)"),
-               {job, when, user, eventWord(event), text, snapshot.isEmpty() ? QVariant() : QVariant(snapshot)},
+        .write(QStringLiteral("insert into 业务记录 (业务编号,编号,时间,用户,事件,内容,快照) "
+                              "select ?,coalesce(max(编号),0)+1,?,?,?,?,? from 业务记录 where 业务编号=?"),
+               {job, when, user, eventWord(event), text, snapshot.isEmpty() ? QVariant() : QVariant(snapshot), job},
                Rows::ExactlyOne)
         .ok();
 }

@@ -8,8 +8,14 @@ namespace qinghe {
 
 bool JobWarranty::keepEnd(qint64 job, const QDate& end)
 {
+    // A job is settled once, and cancelling it takes its end date along; an end left under the number
+    // all the same (the jobs emptied by hand) gives way to the new one.
+    const QString insert = QStringLiteral("insert into 保修 (业务编号,保修截止) values (?,?)");
+    const WriteResult kept = db_.write(insert, {job, end}, Rows::ExactlyOne);
+    if (!kept.refused())
+        return kept.ok();
     return db_.write(QStringLiteral("delete from 保修 where 业务编号=?"), {job}, Rows::Any) &&
-           db_.write(QStringLiteral("insert into 保修 (业务编号,保修截止) values (?,?)"), {job, end}, Rows::ExactlyOne);
+           db_.write(insert, {job, end}, Rows::ExactlyOne);
 }
 
 std::optional<QDate> JobWarranty::endDate(qint64 job)

@@ -44,7 +44,7 @@ public:
     explicit JobWarranty(ShopDatabase& db) : db_(db) {}
 
     static QDate endOf(const QDate& completed, int days) { return completed.addDays(days); }
-    // The job's end date, inside the settlement's transaction; any older date of the number goes.
+    // The job's end date, inside the settlement's transaction; any older date of the number gives way.
     bool keepEnd(qint64 job, const QDate& end);
     std::optional<QDate> endDate(qint64 job);
 

@@ -122,17 +122,21 @@ bool RepairStatements::updateFees(qint64 job, const FeeValues& fees)
            (changes.empty() || record(job, JobEvent::Fees, JobHistory::describe(changes))) && scope.commit();
 }
 
-bool RepairStatements::updateCause(qint64 job, const QString& cause)
+bool RepairStatements::updateJobText(qint64 job, const QString& column, const QString& value)
 {
     WriteScope scope(db_);
     if (!scope.started())
         return false;
-    const QString before = storedText(db_, job, QStringLiteral("故障原因"));
-    return db_.write(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job},
+    const QString before = storedText(db_, job, column);
+    return db_.write(QStringLiteral("update 维修业务 set [%1]=? where 业务编号=?").arg(column), {value, job},
                      Rows::ExactlyOne) &&
-           (before == cause ||
-            record(job, JobEvent::Changed, JobHistory::describe({{QStringLiteral("故障原因"), before, cause}}))) &&
+           (before == value || record(job, JobEvent::Changed, JobHistory::describe({{column, before, value}}))) &&
            scope.commit();
+}
+
+bool RepairStatements::updateCause(qint64 job, const QString& cause)
+{
+    return updateJobText(job, QStringLiteral("故障原因"), cause);
 }
 
 WriteResult RepairStatements::updateStatus(qint64 job, int status)
@@ -162,15 +166,7 @@ bool RepairStatements::isCompleted(qint64 job)
 
 bool RepairStatements::updateWarranty(qint64 job, const QString& warranty)
 {
-    WriteScope scope(db_);
-    if (!scope.started())
-        return false;
-    const QString before = storedText(db_, job, QStringLiteral("保修类型"));
-    return db_.write(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job},
-                     Rows::ExactlyOne) &&
-           (before == warranty ||
-            record(job, JobEvent::Changed, JobHistory::describe({{QStringLiteral("保修类型"), before, warranty}}))) &&
-           scope.commit();
+    return updateJobText(job, QStringLiteral("保修类型"), warranty);
 }
 
 bool RepairStatements::exceedsStock(qint64 part, double quantity)

@@ -120,6 +120,8 @@ private:
     // The job's last state: its row, fee row and part lines, as JSON; empty when it cannot be read.
     QString snapshot(qint64 job, QString* summary);
     bool record(qint64 job, JobEvent event, const QString& text);
+    // One text column of the job (a name of this class's own), with its line when it changed.
+    bool updateJobText(qint64 job, const QString& column, const QString& value);
 
     ShopDatabase& db_;
     QString user_;

@@ -79,13 +79,62 @@ bool settleWithoutHistory(ShopDatabase& db, const SettlementRequest& request)
     return transaction.commit();
 }
 
+// The fees and cause as the job holds them, for the save that comes first in a settlement.
+struct StoredSave {
+    FeeValues fees;
+    QString cause;
+    bool hasFees = false;
+};
+
+StoredSave storedSave(ShopDatabase& db, qint64 job)
+{
+    RepairStatements statements(db);
+    const RecordCursor fee = statements.fees(job);
+    StoredSave save;
+    save.hasFees = !fee.isEOF();
+    save.fees = {fee.readDouble(QStringLiteral("配件费用")), fee.readDouble(QStringLiteral("维修费")),
+                 fee.readDouble(QStringLiteral("服务费")), fee.readDouble(QStringLiteral("合计")),
+                 fee.readString(QStringLiteral("费用说明"))};
+    save.cause = statements.job(job).readText(QStringLiteral("故障原因"));
+    return save;
+}
+
+// The workbench's save as it was before: count the fee row, write it, write the cause.
+bool saveWithoutHistory(ShopDatabase& db, qint64 job)
+{
+    const StoredSave save = storedSave(db, job);
+    RepairStatements statements(db);
+    const FeeValues& f = save.fees;
+    const bool fees =
+        statements.feeRowCount(job) > 0
+            ? db.write(
+                    QStringLiteral("update 费用 set 配件费用=?,维修费=?,服务费=?,合计=?,费用说明=? where 业务编号=?"),
+                    {f.partsFee, f.repairFee, f.serviceFee, f.total, f.remark, job}, Rows::AtLeastOne)
+                  .ok()
+            : db.write(QStringLiteral(
+                           "insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) values (?,?,?,?,?,?)"),
+                       {job, f.partsFee, f.repairFee, f.serviceFee, f.total, f.remark}, Rows::ExactlyOne)
+                  .ok();
+    return fees && db.write(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {save.cause, job},
+                            Rows::ExactlyOne);
+}
+
+bool saveWithHistory(ShopDatabase& db, qint64 job)
+{
+    const StoredSave save = storedSave(db, job);
+    RepairStatements statements(db, QStringLiteral("admin"));
+    const bool fees =
+        statements.feeRowCount(job) > 0 ? statements.updateFees(job, save.fees) : statements.insertFees(job, save.fees);
+    return fees && statements.updateCause(job, save.cause);
+}
+
 } // namespace
 
 void runHistoryBench(Session& session, const HistoryBenchSetup& setup)
 {
     ShopDatabase& db = session.database();
     const bool any = setup.wanted(QStringLiteral("intake_phone_lookup")) ||
-                     setup.wanted(QStringLiteral("timeline_open")) || setup.wanted(QStringLiteral("settlement_core"));
+                     setup.wanted(QStringLiteral("timeline_open")) || setup.wanted(QStringLiteral("settlement_"));
     if (!any)
         return;
     if (!fillHistory(db)) {
@@ -158,9 +207,12 @@ void runHistoryBench(Session& session, const HistoryBenchSetup& setup)
         printLine(result);
     }
 
-    if (setup.wanted(QStringLiteral("settlement_core"))) {
-        // Unfinished jobs, the oldest first, half settled each way, in turns of before, after, after,
-        // before, so that neither way always follows the other.
+    // Unfinished jobs, the oldest first, half settled each way, in turns of before, after, after,
+    // before, so that neither way always follows the other.
+    const auto compare = [&](const QString& name, const std::function<bool(const SettlementRequest&)>& asBefore,
+                             const std::function<bool(const SettlementRequest&)>& withHistory) {
+        if (!setup.wanted(name))
+            return;
         RecordCursor open = db.query(
             QStringLiteral("select 业务编号 from 维修业务 where 维修状态<>4 order by 流水号 limit ?"), {runs * 8});
         QList<double> before, after;
@@ -171,27 +223,38 @@ void runHistoryBench(Session& session, const HistoryBenchSetup& setup)
                                             QDateTime::currentDateTime(),
                                             QStringLiteral("admin"),
                                             90};
+            const bool first = turn % 4 == 0 || turn % 4 == 3;
             QElapsedTimer timer;
             timer.start();
-            const bool asBefore = turn % 4 == 0 || turn % 4 == 3;
-            const bool settled =
-                asBefore ? settleWithoutHistory(db, request) : settleJob(db, request) == SettlementOutcome::Settled;
-            (asBefore ? before : after) << msSince(timer);
+            const bool settled = first ? asBefore(request) : withHistory(request);
+            (first ? before : after) << msSince(timer);
             if (!settled)
                 std::fprintf(stderr, "qinghe-bench: job %lld did not settle\n", request.job);
         }
-        LineResult without{QStringLiteral("settlement_core_before")};
+        LineResult without{name + QStringLiteral("_before")};
         without.appMs = median(before);
         printLine(without);
-        LineResult with{QStringLiteral("settlement_core_history")};
+        LineResult with{name + QStringLiteral("_history")};
         with.appMs = median(after);
         with.engineMs = without.appMs; // ratio = with the history over without it
         with.bound = 1.2;
         printLine(with);
-        std::printf("#   settlement_core_*: settleJob on the shop's connection, alternating jobs settled as before "
-                    "(complete, book, deduct) and with the warranty's end and the history line; bound = the ratio "
-                    "to stay within\n");
-    }
+    };
+    compare(
+        QStringLiteral("settlement_core"), [&](const SettlementRequest& r) { return settleWithoutHistory(db, r); },
+        [&](const SettlementRequest& r) { return settleJob(db, r) == SettlementOutcome::Settled; });
+    // The whole of a settlement's data work, as the workbench does it: the fees and the cause saved
+    // (unchanged, as after a detail saved before), then the settlement.
+    compare(
+        QStringLiteral("settlement_saved"),
+        [&](const SettlementRequest& r) { return saveWithoutHistory(db, r.job) && settleWithoutHistory(db, r); },
+        [&](const SettlementRequest& r) {
+            return saveWithHistory(db, r.job) && settleJob(db, r) == SettlementOutcome::Settled;
+        });
+    if (setup.wanted(QStringLiteral("settlement_")))
+        std::printf("#   settlement_core_*: settleJob against a settlement as before the history (complete, book, "
+                    "deduct), jobs taken in turns; settlement_saved_*: the same after the workbench's save of the fees "
+                    "and the cause; bound = the ratio to stay within\n");
     std::printf("#   intake_phone_lookup: the earlier jobs of a typed phone (JobWarranty); timeline_open: a job's "
                 "history window built and shown; engine_ms = the statement alone; limit_ms = the target\n");
     std::fflush(stdout);

@@ -43,9 +43,10 @@ QString JobHistory::eventWord(JobEvent event)
     return {};
 }
 
-bool JobHistory::record(qint64 job, const QString& user, JobEvent event, const QString& text, const QString& snapshot)
+bool JobHistory::record(qint64 job, const QString& user, JobEvent event, const QString& text, const QString& snapshot,
+                        const QDateTime& at)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = at.isValid() ? at : QDateTime::currentDateTime();
     const QDateTime when(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     return db_
         .write(QStringLiteral("insert into 业务记录 (业务编号,编号,时间,用户,事件,内容,快照) "

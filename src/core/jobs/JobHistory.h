@@ -46,10 +46,10 @@ class JobHistory {
 public:
     explicit JobHistory(ShopDatabase& db) : db_(db) {}
 
-    // Writes one line, stamped with the current time; false when it was not stored (the caller
-    // then rolls its change back).
+    // Writes one line, stamped with `when` (to the second; the current time when invalid); false
+    // when it was not stored (the caller then rolls its change back).
     bool record(qint64 job, const QString& user, JobEvent event, const QString& text,
-                const QString& snapshot = QString());
+                const QString& snapshot = QString(), const QDateTime& when = QDateTime());
     // The job's lines oldest first (newestFirst: the other way round); nullopt when they cannot be read.
     std::optional<std::vector<JobHistoryLine>> lines(qint64 job, bool newestFirst = false);
 

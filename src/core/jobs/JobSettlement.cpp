@@ -55,7 +55,7 @@ SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
             return SettlementOutcome::Failed;
         said += QStringLiteral("；保修至 ") + end.toString(Qt::ISODate);
     }
-    if (!JobHistory(db).record(request.job, request.user, JobEvent::Settled, said))
+    if (!JobHistory(db).record(request.job, request.user, JobEvent::Settled, said, QString(), request.when))
         return SettlementOutcome::Failed;
     return transaction.commit() ? SettlementOutcome::Settled : SettlementOutcome::Failed;
 }

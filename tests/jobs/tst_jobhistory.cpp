@@ -149,6 +149,32 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("select count(*) from 保修")), 0);
     }
 
+    // A save that stores what is stored already says nothing; one that changes a field says which.
+    void onlyChangesAreWritten()
+    {
+        addPart();
+        QVERIFY(IntakeStatements(db_).insertJob(newJob(1, QStringLiteral("张三"), {})));
+        RepairStatements repair(db_, QStringLiteral("李师傅"));
+        const FeeValues fees{0, 50, 20, 70, QStringLiteral("换皮带")};
+        QVERIFY(repair.insertFees(1, fees));
+        QVERIFY(repair.insertPart(1, 3, QStringLiteral("电机"), QStringLiteral("M1"), 30.0, 18.0));
+        QVERIFY(repair.updatePartLine(1, 3, 1, 30.5, 30.5));
+        const int lines = int(linesOf(db_, 1).size());
+        QVERIFY(repair.updateFees(1, fees));
+        QVERIFY(repair.updatePartLine(1, 3, 1, 30.5, 30.5));
+        QVERIFY(repair.updateCause(1, QString()));
+        QVERIFY(repair.updateWarranty(1, QStringLiteral("待查")));
+        QCOMPARE(int(linesOf(db_, 1).size()), lines);
+
+        QVERIFY(repair.updateFees(1, {0, 60.5, 20, 80.5, QStringLiteral("换皮带")}));
+        QVERIFY(repair.updateCause(1, QStringLiteral("皮带断")));
+        QVERIFY(repair.updateWarranty(1, QStringLiteral("保外")));
+        QVERIFY(repair.deletePart(1, 3));
+        QCOMPARE(linesOf(db_, 1).mid(lines),
+                 (QStringList{"李师傅|费用|维修费：50 → 60.5；合计：70 → 80.5", "李师傅|修改|故障原因：皮带断",
+                              "李师傅|修改|保修类型：待查 → 保外", "李师傅|配件|删除 PJ-3 电机 M1，数量 1"}));
+    }
+
     // The history line is the change's last write: when it cannot be stored, the change is not made.
     void aChangeWithoutItsLineIsNotMade_data()
     {

@@ -10,6 +10,7 @@
 #include "BenchPrompts.h"
 #include "EngineConnection.h"
 #include "FileEngine.h"
+#include "HistoryBench.h"
 #include "ServerEngine.h"
 #include "ServerShop.h"
 
@@ -303,6 +304,9 @@ bool Bench::run()
     recordSearches();
     windows();
     deleteTopLevelWindows();
+    if (engine_.isFile())
+        runHistoryBench(*program_,
+                        {dbPath_, key_, options_.runs, [this](const QString& name) { return wanted(name); }});
     program_.reset();
     if (engine_.isFile())
         admin();

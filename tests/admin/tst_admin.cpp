@@ -188,7 +188,7 @@ private Q_SLOTS:
                       "select count(*) from sqlite_master where type='table' and name not like 'sqlite%';\n");
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished());
-        QVERIFY(process.readAllStandardOutput().contains("17"));
+        QVERIFY(process.readAllStandardOutput().contains("19"));
     }
 
     void initRefusesAnExistingInstallation()
@@ -410,13 +410,13 @@ private Q_SLOTS:
         QVERIFY2(said.contains(usage), qPrintable(said));
         if (usage.startsWith(QStringLiteral("用法:\n"))) {
             // Every command and every option, from the same table the parser reads.
-            for (const char* line : {"qinghe-admin check DIR", "qinghe-admin backup DIR ARCHIVE",
-                                     "qinghe-admin restore DIR ARCHIVE [--keys-file OTHER/keys.ini]",
-                                     "qinghe-admin compact DIR", "压缩 DIR/data/db.cdb",
-                                     "qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]",
-                                     "qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf",
-                                     "qinghe-admin passwd DIR USER --password-file FILE", "选项:",
-                                     "  --admin-password-file FILE   ", "  -h, --help   "})
+            for (const char* line :
+                 {"qinghe-admin check DIR", "qinghe-admin backup DIR ARCHIVE",
+                  "qinghe-admin restore DIR ARCHIVE [--keys-file OTHER/keys.ini]", "qinghe-admin compact DIR",
+                  "压缩 DIR/data/db.cdb", "qinghe-admin rekey DIR [--database-key-file F1 --store-key-file F2]",
+                  "qinghe-admin document DIR qj|yh|pg JOB_NUMBER OUT.pdf",
+                  "qinghe-admin passwd DIR USER --password-file FILE", "选项:", "  --admin-password-file FILE   ",
+                  "  -h, --help   "})
                 QVERIFY2(said.contains(QString::fromUtf8(line)), line);
         }
     }

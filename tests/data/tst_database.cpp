@@ -66,7 +66,8 @@ private Q_SLOTS:
 
     void cleanup() { db_.close(); }
 
-    void everyTableExists() { QCOMPARE(testkit::TestDatabase::tableCount(db_), QStringLiteral("17")); }
+    // The 17 of the shop's first schema, a job's history and the repair warranty.
+    void everyTableExists() { QCOMPARE(testkit::TestDatabase::tableCount(db_), QStringLiteral("19")); }
 
     // A shop made before the unfinished jobs' appointment index gets it when it is next opened.
     void earlierSchemaIsSteppedUpOnOpening()
@@ -78,7 +79,7 @@ private Q_SLOTS:
         db_.close();
         QVERIFY(shop_.reopen(db_));
         QVERIFY(testkit::TestDatabase::hasIndex(db_, index));
-        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
+        QCOMPARE(db_.schemaVersion(), currentSchemaVersion());
     }
 
     void basicListsRefuseDuplicates()
@@ -172,7 +173,7 @@ private Q_SLOTS:
         const bool file = shop_.engine() == Engine::File;
         const QByteArray before = file ? testkit::fileBytes(shop_.filePath()) : QByteArray();
         QVERIFY(shop_.reopen(db_, ShopDatabase::Access::ReadOnly));
-        QCOMPARE(db_.schemaStepsPending(), kSchemaVersion - 1);
+        QCOMPARE(db_.schemaStepsPending(), currentSchemaVersion() - 1);
         QVERIFY(db_.integrityCheck());
         QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
         QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values ('x')")));

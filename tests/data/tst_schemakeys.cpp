@@ -6,6 +6,7 @@
 #include "data/InstallationKeys.h"
 #include "data/Schema.h"
 #include "data/SchemaKeys.h"
+#include "data/SchemaSteps.h"
 #include "data/ShopDatabase.h"
 
 #include <QtTest>
@@ -104,7 +105,7 @@ private Q_SLOTS:
         db_.close();
 
         QVERIFY(reopen());
-        QCOMPARE(db_.schemaStepsPending(), 1);
+        QCOMPARE(db_.schemaStepsPending(), int(schemaSteps().size()) - 1); // from the unique keys on
         QVERIFY(
             db_.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (9, '丙')"), {}, Rows::ExactlyOne));
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 维修业务 where 业务编号=1001")).readFirstColumn(),
@@ -129,7 +130,7 @@ private Q_SLOTS:
         db_.close();
         QVERIFY(reopen());
         QCOMPARE(db_.schemaStepsPending(), 0);
-        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
+        QCOMPARE(db_.schemaVersion(), currentSchemaVersion());
         QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号) values (1001)")).refused());
     }
 };

@@ -329,8 +329,8 @@ void RepairDetailTest::savingFeesAndCause()
     QCOMPARE(shop.count(QStringLiteral("费用"), QStringLiteral("业务编号=1")), 1);
     QCOMPARE(shop.scalar(QStringLiteral("select 合计 from 费用 where 业务编号=1")).toDouble(), 160.0);
 
-    // A failing cause update keeps the saved fees.
-    shop.db().failExecuteAfter(1);
+    // A failing cause update keeps the saved fees (written with their history line).
+    shop.db().failExecuteAfter(2);
     QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("90")));
     QVERIFY(click(shop.button("超级按钮5")));
     QCOMPARE(shop.prompts->texts(), QStringList{"出错了"});

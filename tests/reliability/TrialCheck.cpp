@@ -46,14 +46,17 @@ std::optional<ShopState> readShopState(const QString& dir, const QString& kind, 
         return result;
     };
 
-    // Completed ⇔ one settlement income ⇔ every part line deducted, and never a line deducted twice
-    // (a line is marked once; its part's stock is checked against the lines below).
+    // Completed ⇔ one settlement income ⇔ every part line deducted ⇔ one settlement line in the job's
+    // history ⇔ one warranty end, and never a line deducted twice (a line is marked once; its part's
+    // stock is checked against the lines below).
     const auto jobs = rows(
         QStringLiteral(
             "select j.业务编号, ifnull(j.维修状态,-1)=4, "
             "(select count(*) from 日常收支 e where e.收入类型='维修业务' and e.收入编号=cast(j.业务编号 as text)), "
             "(select count(*) from 检修配件 p where p.业务编号=j.业务编号), "
-            "(select count(*) from 检修配件 p where p.业务编号=j.业务编号 and p.扣除=1) "
+            "(select count(*) from 检修配件 p where p.业务编号=j.业务编号 and p.扣除=1), "
+            "(select count(*) from 业务记录 h where h.业务编号=j.业务编号 and h.事件='结算'), "
+            "(select count(*) from 保修 w where w.业务编号=j.业务编号) "
             "from 维修业务 j where j.业务编号>=%1")
             .arg(kFirstPreparedJob));
     if (!jobs)
@@ -61,11 +64,14 @@ std::optional<ShopState> readShopState(const QString& dir, const QString& kind, 
     ShopState state;
     for (const QStringList& job : *jobs) {
         const bool completed = job[1] == QLatin1String("1");
-        const bool consistent = completed ? job[2] == QLatin1String("1") && job[3] == job[4]
-                                          : job[2] == QLatin1String("0") && job[4] == QLatin1String("0");
+        const QString once = completed ? QStringLiteral("1") : QStringLiteral("0");
+        const bool consistent =
+            job[5] == once && job[6] == once &&
+            (completed ? job[2] == once && job[3] == job[4] : job[2] == once && job[4] == QLatin1String("0"));
         if (!consistent) {
-            *error = QStringLiteral("job %1: completed %2, %3 income rows, %4 of %5 part lines deducted")
-                         .arg(job[0], job[1], job[2], job[4], job[3]);
+            *error = QStringLiteral("job %1: completed %2, %3 income rows, %4 of %5 part lines deducted, "
+                                    "%6 settlement lines in its history, %7 warranty ends")
+                         .arg(job[0], job[1], job[2], job[4], job[3], job[5], job[6]);
             return std::nullopt;
         }
         if (kind == QLatin1String("settle") && job[0].toLongLong() < kFirstPreparedJob + kStreamLength)

@@ -79,8 +79,8 @@ void settleStream(ShopDatabase& db, std::mt19937_64& random)
     std::shuffle(jobs.begin(), jobs.end(), random);
     for (const qint64 job : jobs) {
         const QString write = QStringLiteral("settle %1").arg(job);
-        const SettlementRequest request{job, double(random() % 200), double(random() % 50),
-                                        QDateTime::currentDateTime()};
+        const SettlementRequest request{
+            job, double(random() % 200), double(random() % 50), QDateTime::currentDateTime(), someText(random), 90};
         perform(write, [&] { return settleJob(db, request) == SettlementOutcome::Settled; });
     }
 }

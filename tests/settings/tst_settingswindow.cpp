@@ -193,9 +193,10 @@ private Q_SLOTS:
         QCOMPARE(prompts_->last().title, QStringLiteral("信息："));
         // A new file: GB18030, the seven keys in order, each value as typed (in quotes where a read
         // would otherwise trim it).
-        QCOMPARE(fileBytes(softIni()), toGb18030("[信息]\r\n软件名称=\"  青禾 \"\r\n使用者=青禾维修\r\n电话=0571-1234\r\n"
-                                                 "地址=东街 8号\r\n登录图片=/图/登录.png\r\n窗口图片=/旧/窗口.png\r\n"
-                                                 "背景图片=/图/背景.gif\r\n"));
+        QCOMPARE(fileBytes(softIni()),
+                 toGb18030("[信息]\r\n软件名称=\"  青禾 \"\r\n使用者=青禾维修\r\n电话=0571-1234\r\n"
+                           "地址=东街 8号\r\n登录图片=/图/登录.png\r\n窗口图片=/旧/窗口.png\r\n"
+                           "背景图片=/图/背景.gif\r\n"));
         QVERIFY(program_->showPurchasePrice); // the other page's switch is not this page's business
         QCOMPARE(SoftSettings(inst_->dir()).softwareName(), QStringLiteral("  青禾 "));
     }
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(!program_->showPurchasePrice);
 
         QString after = before;
-        after.replace("电话=0571-1234", "电话=0571-8888 转 2").replace("显示进货价=真", "显示进货价=假");
+        after.replace("电话=0571-1234", "电话=0571-8888 转 2").replace("显示进货价=真", "显示进货价=假\n保修天数=90");
         QCOMPARE(fileBytes(softIni()), after.toUtf8());
         QCOMPARE(SoftSettings(inst_->dir()).slogan(), QStringLiteral("用心修好每一台"));
     }

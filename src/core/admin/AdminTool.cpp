@@ -19,6 +19,7 @@
 #include "data/ServerSettings.h"
 #include "data/ShopFolder.h"
 #include "data/SwapJournal.h"
+#include "jobs/JobHistoryCommand.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -540,6 +541,11 @@ QList<Command> commands(const DocumentWriter& writeDocument)
          QStringLiteral("把取机凭证/维修单/派工单写成 PDF"),
          [writeDocument](const Invocation& call) { return document(call, writeDocument); },
          true},
+        {QStringLiteral("history"),
+         {dir, QStringLiteral("JOB_NUMBER")},
+         {},
+         QStringLiteral("列出一个业务的记录(谁在何时做了什么)"),
+         [](const Invocation& call) { return runJobHistoryCommand(call.argument(0), call.argument(1), out(), err()); }},
         {QStringLiteral("passwd"),
          {dir, QStringLiteral("USER")},
          {{option("password-file", "FILE", "新密码在这个文件的第一行"), Need::Required}},

@@ -247,13 +247,13 @@ bool migrateToServer(const QString& folder, const ServerAddress& server, Migrati
         !openFile(users, shop.accountsFile(), keys->store, error) ||
         !openFile(schemes, shop.schemesFile(), keys->store, error))
         return false;
-    if (const int version = db.schemaVersion(); version != kSchemaVersion)
+    if (const int version = db.schemaVersion(); version != currentSchemaVersion())
         return refuse(
-            error, version > kSchemaVersion
+            error, version > currentSchemaVersion()
                        ? QStringLiteral("店铺的数据来自更新版本的程序(结构版本 %1)，请用那个版本迁移").arg(version)
                        : QStringLiteral("店铺的数据还有 %1 步结构升级未做：请先用本程序打开一次店铺（有重复的编号时，"
                                         "qinghe-admin check 会列出它们），再迁移")
-                             .arg(kSchemaVersion - version));
+                             .arg(currentSchemaVersion() - version));
 
     PgConnection pg;
     if (!pg.open(server))

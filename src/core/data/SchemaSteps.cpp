@@ -1,5 +1,7 @@
 #include "data/SchemaSteps.h"
 
+#include "data/HistorySchema.h"
+#include "data/Schema.h"
 #include "data/SchemaKeys.h"
 
 namespace qinghe {
@@ -13,8 +15,11 @@ const std::vector<SchemaStep>& schemaSteps()
              "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4"),
          {}},
         {uniqueKeysStep(), {}, true},
+        jobHistoryStep(),
     };
     return steps;
 }
+
+int currentSchemaVersion() { return int(schemaSteps().size()) + 1; }
 
 } // namespace qinghe

@@ -37,6 +37,13 @@ QString SoftSettings::showPurchasePriceText() const
     return file_.read(settingsSection(), QStringLiteral("显示进货价"), QStringLiteral("真"));
 }
 
+int SoftSettings::warrantyDays() const
+{
+    bool ok = false;
+    const int days = file_.read(settingsSection(), warrantyDaysKey()).trimmed().toInt(&ok);
+    return ok && days >= 0 ? days : kDefaultWarrantyDays;
+}
+
 bool SoftSettings::setValue(const QString& section, const QString& key, const QString& value)
 {
     return file_.write(section, key, value);

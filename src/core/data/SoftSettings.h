@@ -20,6 +20,11 @@ public:
     QString slogan() const;                // 信息/公司宣言, default "竭诚为您服务"
     QString showPurchasePriceText() const; // 设置/显示进货价, default "真"
     bool showPurchasePrice() const { return showPurchasePriceText() == QStringLiteral("真"); }
+    // 设置/保修天数: the shop's warranty on a repair, in days from collection; 0 for none. Default 90,
+    // also for a value that is not a whole number from 0 up.
+    int warrantyDays() const;
+    static constexpr int kDefaultWarrantyDays = 90;
+    static QString warrantyDaysKey() { return QStringLiteral("保修天数"); }
 
     // For the settings window; false when the file could not be written (see file().errorText()).
     bool setValue(const QString& section, const QString& key, const QString& value);

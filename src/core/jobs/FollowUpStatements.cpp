@@ -1,6 +1,8 @@
 #include "jobs/FollowUpStatements.h"
 
 #include "data/ShopDatabase.h"
+#include "jobs/JobHistory.h"
+#include "jobs/WriteScope.h"
 
 namespace qinghe {
 
@@ -16,10 +18,19 @@ std::optional<FollowUpRecord> FollowUpStatements::load(qint64 job)
 
 bool FollowUpStatements::save(qint64 job, const FollowUpRecord& record)
 {
-    return db_
-        .write(QStringLiteral("update 维修业务 set 回访形式=?,回访人=?,回访结果=?,备注=? where 业务编号=?"),
-               {record.channel, record.person, record.result, record.remark, job}, Rows::ExactlyOne)
-        .ok();
+    WriteScope scope(db_);
+    if (!scope.started())
+        return false;
+    const FollowUpRecord before = load(job).value_or(FollowUpRecord{});
+    std::vector<FieldChange> changes;
+    JobHistory::compare(changes, QStringLiteral("回访形式"), before.channel, record.channel);
+    JobHistory::compare(changes, QStringLiteral("回访人"), before.person, record.person);
+    JobHistory::compare(changes, QStringLiteral("回访结果"), before.result, record.result);
+    JobHistory::compare(changes, QStringLiteral("备注"), before.remark, record.remark);
+    return db_.write(QStringLiteral("update 维修业务 set 回访形式=?,回访人=?,回访结果=?,备注=? where 业务编号=?"),
+                     {record.channel, record.person, record.result, record.remark, job}, Rows::ExactlyOne) &&
+           (changes.empty() || JobHistory(db_).record(job, user_, JobEvent::FollowUp, JobHistory::describe(changes))) &&
+           scope.commit();
 }
 
 } // namespace qinghe

@@ -16,10 +16,11 @@ struct FollowUpRecord {
     QString remark;  // 备注
 };
 
-// The follow-up window's statements; values are bound.
+// The follow-up window's statements; values are bound. A save writes the job's history line, as
+// `user`, in the same transaction.
 class FollowUpStatements {
 public:
-    explicit FollowUpStatements(ShopDatabase& db) : db_(db) {}
+    explicit FollowUpStatements(ShopDatabase& db, QString user = QString()) : db_(db), user_(std::move(user)) {}
 
     // Nothing when the job is gone.
     std::optional<FollowUpRecord> load(qint64 job);
@@ -28,6 +29,7 @@ public:
 
 private:
     ShopDatabase& db_;
+    QString user_;
 };
 
 } // namespace qinghe

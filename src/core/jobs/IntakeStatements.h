@@ -10,10 +10,11 @@ namespace qinghe {
 
 class ShopDatabase;
 
-// Every statement of the intake window, on the shop database.
+// Every statement of the intake window, on the shop database. Registering and changing a job write
+// its history line, as `user`, in the same transaction.
 class IntakeStatements {
 public:
-    explicit IntakeStatements(ShopDatabase& db) : db_(db) {}
+    explicit IntakeStatements(ShopDatabase& db, QString user = QString()) : db_(db), user_(std::move(user)) {}
 
     // The number the next job gets: the newest job's number plus one ("1" for the first job).
     QString nextJobNumber();
@@ -22,10 +23,12 @@ public:
     // program since the number was shown).
     bool insertJob(const JobRecord& job);
     // Rewrites a job's intake data; its status and number stay. False unless a job was changed.
+    // The history line names each field that changed, with its old and new text.
     bool updateJob(const JobRecord& job);
 
 private:
     ShopDatabase& db_;
+    QString user_;
 };
 
 } // namespace qinghe

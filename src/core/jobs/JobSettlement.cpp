@@ -1,13 +1,15 @@
 #include "jobs/JobSettlement.h"
 
+#include "data/TextForms.h"
 #include "jobs/JobRules.h"
+#include "jobs/JobWarranty.h"
 #include "jobs/RepairStatements.h"
 
 namespace qinghe {
 
 SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
 {
-    RepairStatements statements(db);
+    RepairStatements statements(db, request.user);
     TransactionGuard transaction(db);
     if (!transaction.started())
         return SettlementOutcome::Failed;
@@ -45,6 +47,16 @@ SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
         if (!statements.takeFromStock(line.part, line.quantity) || !statements.markDeducted(line.line))
             return SettlementOutcome::Failed;
     }
+
+    QString said = QStringLiteral("入账 ") + numberText(income.amount);
+    if (request.warrantyDays > 0) {
+        const QDate end = JobWarranty::endOf(request.when.date(), request.warrantyDays);
+        if (!JobWarranty(db).keepEnd(request.job, end))
+            return SettlementOutcome::Failed;
+        said += QStringLiteral("；保修至 ") + end.toString(Qt::ISODate);
+    }
+    if (!JobHistory(db).record(request.job, request.user, JobEvent::Settled, said, QString(), request.when))
+        return SettlementOutcome::Failed;
     return transaction.commit() ? SettlementOutcome::Settled : SettlementOutcome::Failed;
 }
 

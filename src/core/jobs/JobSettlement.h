@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QString>
 
 namespace qinghe {
 
@@ -13,6 +14,8 @@ struct SettlementRequest {
     double repairFee = 0;
     double serviceFee = 0;
     QDateTime when;
+    QString user;          // who settles, for the job's history
+    int warrantyDays = 90; // the shop's warranty on a repair from the day of collection; 0: none
 };
 
 enum class SettlementOutcome {
@@ -22,8 +25,8 @@ enum class SettlementOutcome {
 };
 
 // Settles a job in one transaction: completes it (only if it is not completed yet), books its
-// earnings as income, and takes every part line not yet deducted out of the stock and marks it.
-// Either all of it is stored or none of it.
+// earnings as income, takes every part line not yet deducted out of the stock and marks it, keeps
+// the end of the repair's warranty and writes the history line. Either all of it is stored or none of it.
 SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request);
 
 } // namespace qinghe

@@ -1,9 +1,56 @@
 #include "jobs/RepairStatements.h"
 
 #include "data/SchemaNames.h"
+#include "data/TextForms.h"
 #include "jobs/JobRules.h"
+#include "jobs/WriteScope.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace qinghe {
+
+namespace {
+
+// A stored row as JSON: every column in the shop's text forms.
+QJsonObject rowObject(const RecordCursor& row)
+{
+    QJsonObject object;
+    for (int c = 0; c < row.columnCount(); ++c)
+        object.insert(row.columnNames().at(c), row.readText(c));
+    return object;
+}
+
+// The fee figures in the history's words: old stored texts against the new numbers.
+std::vector<FieldChange> feeChanges(const RecordCursor& before, const FeeValues& after)
+{
+    std::vector<FieldChange> changes;
+    const auto stored = [&before](const char16_t* column) {
+        return before.isEOF() ? QString() : before.readText(QString::fromUtf16(column));
+    };
+    JobHistory::compare(changes, QStringLiteral("配件费用"), stored(u"配件费用"), numberText(after.partsFee));
+    JobHistory::compare(changes, QStringLiteral("维修费"), stored(u"维修费"), numberText(after.repairFee));
+    JobHistory::compare(changes, QStringLiteral("服务费"), stored(u"服务费"), numberText(after.serviceFee));
+    JobHistory::compare(changes, QStringLiteral("合计"), stored(u"合计"), numberText(after.total));
+    JobHistory::compare(changes, QStringLiteral("费用说明"), stored(u"费用说明"), after.remark);
+    return changes;
+}
+
+// One text column of a job as stored; empty when the job is gone.
+QString storedText(ShopDatabase& db, qint64 job, const QString& column)
+{
+    const RecordCursor row =
+        db.query(QStringLiteral("select [%1] from 维修业务 where 业务编号=? limit 1").arg(column), {job});
+    return row.isEOF() ? QString() : row.readText(0);
+}
+
+} // namespace
+
+bool RepairStatements::record(qint64 job, JobEvent event, const QString& text)
+{
+    return JobHistory(db_).record(job, user_, event, text);
+}
 
 PageLoad RepairStatements::boardPage(const Condition& statuses)
 {
@@ -52,34 +99,64 @@ bool RepairStatements::insertFees(qint64 job, const FeeValues& fees)
 {
     // A second copy of the program may have saved the first row since it was counted, or deleted the
     // job: a second row would double the job's fees, a row without its job would never be settled.
-    return db_
-        .write(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
-                              "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
-                              "and not exists (select 1 from 费用 where 业务编号=?)"),
-               {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job},
-               Rows::ExactlyOne)
-        .ok();
+    WriteScope scope(db_);
+    return scope.started() &&
+           db_.write(QStringLiteral("insert into 费用 (业务编号,配件费用,维修费,服务费,合计,费用说明) "
+                                    "select ?,?,?,?,?,? where exists (select 1 from 维修业务 where 业务编号=?) "
+                                    "and not exists (select 1 from 费用 where 业务编号=?)"),
+                     {job, fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job, job},
+                     Rows::ExactlyOne) &&
+           record(job, JobEvent::Fees, JobHistory::describe(feeChanges(RecordCursor(), fees))) && scope.commit();
 }
 
 bool RepairStatements::updateFees(qint64 job, const FeeValues& fees)
 {
-    return db_
-        .write(QStringLiteral("update 费用 set 配件费用=?,维修费=?,服务费=?,合计=?,费用说明=? where 业务编号=?"),
-               {fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job}, Rows::AtLeastOne)
-        .ok();
+    WriteScope scope(db_);
+    if (!scope.started())
+        return false;
+    // A save that changes nothing (as before each settlement) leaves no line.
+    const std::vector<FieldChange> changes = feeChanges(this->fees(job), fees);
+    return db_.write(QStringLiteral("update 费用 set 配件费用=?,维修费=?,服务费=?,合计=?,费用说明=? where 业务编号=?"),
+                     {fees.partsFee, fees.repairFee, fees.serviceFee, fees.total, fees.remark, job},
+                     Rows::AtLeastOne) &&
+           (changes.empty() || record(job, JobEvent::Fees, JobHistory::describe(changes))) && scope.commit();
+}
+
+bool RepairStatements::updateJobText(qint64 job, const QString& column, const QString& value)
+{
+    WriteScope scope(db_);
+    if (!scope.started())
+        return false;
+    const QString before = storedText(db_, job, column);
+    return db_.write(QStringLiteral("update 维修业务 set [%1]=? where 业务编号=?").arg(column), {value, job},
+                     Rows::ExactlyOne) &&
+           (before == value || record(job, JobEvent::Changed, JobHistory::describe({{column, before, value}}))) &&
+           scope.commit();
 }
 
 bool RepairStatements::updateCause(qint64 job, const QString& cause)
 {
-    return db_.write(QStringLiteral("update 维修业务 set 故障原因=? where 业务编号=?"), {cause, job}, Rows::ExactlyOne)
-        .ok();
+    return updateJobText(job, QStringLiteral("故障原因"), cause);
 }
 
 WriteResult RepairStatements::updateStatus(qint64 job, int status)
 {
+    WriteScope scope(db_);
+    if (!scope.started())
+        return WriteResult::failedWith(db_.failure());
+    const RecordCursor before =
+        db_.query(QStringLiteral("select 维修状态 from 维修业务 where 业务编号=? limit 1"), {job});
     // A job completed meanwhile keeps its status: only a settlement ever sets or leaves 4.
-    return db_.write(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and coalesce(维修状态,-1)<>4"),
-                     {status, job}, Rows::ExactlyOne);
+    const WriteResult changed =
+        db_.write(QStringLiteral("update 维修业务 set 维修状态=? where 业务编号=? and coalesce(维修状态,-1)<>4"),
+                  {status, job}, Rows::ExactlyOne);
+    if (!changed)
+        return changed;
+    const QString from = before.isEOF() ? QString() : jobStatusLabel(before.value(0));
+    const QString to = jobStatusLabel(status);
+    if (from != to && !record(job, JobEvent::Status, QStringLiteral("%1 → %2").arg(from, to)))
+        return WriteResult::failedWith(db_.failure());
+    return scope.commit() ? changed : WriteResult::failedWith(db_.failure());
 }
 
 bool RepairStatements::isCompleted(qint64 job)
@@ -89,9 +166,7 @@ bool RepairStatements::isCompleted(qint64 job)
 
 bool RepairStatements::updateWarranty(qint64 job, const QString& warranty)
 {
-    return db_
-        .write(QStringLiteral("update 维修业务 set 保修类型=? where 业务编号=?"), {warranty, job}, Rows::ExactlyOne)
-        .ok();
+    return updateJobText(job, QStringLiteral("保修类型"), warranty);
 }
 
 bool RepairStatements::exceedsStock(qint64 part, double quantity)
@@ -104,12 +179,22 @@ bool RepairStatements::exceedsStock(qint64 part, double quantity)
 
 bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total)
 {
+    WriteScope scope(db_);
+    if (!scope.started())
+        return false;
+    const std::optional<PartLineFigures> before = partLineFigures(job, part);
+    std::vector<FieldChange> changes;
+    if (before) {
+        JobHistory::compare(changes, QStringLiteral("数量"), before->quantity, numberText(double(quantity)));
+        JobHistory::compare(changes, QStringLiteral("价格"), before->price, numberText(price));
+    }
     // A line that settlement has taken out of the stock keeps the figures it was settled with.
-    return db_
-        .write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
-                              "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
-               {quantity, price, total, job, part}, Rows::AtLeastOne)
-        .ok();
+    return db_.write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
+                                    "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
+                     {quantity, price, total, job, part}, Rows::AtLeastOne) &&
+           (changes.empty() ||
+            record(job, JobEvent::Part, partCode(QString::number(part)) + u' ' + JobHistory::describe(changes))) &&
+           scope.commit();
 }
 
 std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qint64 part)
@@ -127,24 +212,48 @@ std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qin
 WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
                                          const QVariant& salePrice, const QVariant& purchasePrice)
 {
+    WriteScope scope(db_);
+    if (!scope.started())
+        return WriteResult::failedWith(db_.failure());
     // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
     // lists were loaded would otherwise leave a line that no settlement can take from the stock.
-    return db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
-                                    "select ?,?,?,?,0,?,0,? "
-                                    "where exists (select 1 from 维修业务 where 业务编号=?) "
-                                    "and exists (select 1 from 配件管理 where 配件编号=?) "
-                                    "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
-                     {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
+    const WriteResult inserted =
+        db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
+                                 "select ?,?,?,?,0,?,0,? "
+                                 "where exists (select 1 from 维修业务 where 业务编号=?) "
+                                 "and exists (select 1 from 配件管理 where 配件编号=?) "
+                                 "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
+                  {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
+    if (!inserted)
+        return inserted;
+    const QString text = QStringLiteral("增加 %1 %2 %3，价格 %4")
+                             .arg(partCode(QString::number(part)), name, model, numberText(salePrice.toDouble()));
+    return record(job, JobEvent::Part, text.simplified()) && scope.commit() ? inserted
+                                                                            : WriteResult::failedWith(db_.failure());
 }
 
 bool RepairStatements::deletePart(qint64 job, qint64 part)
 {
-    return db_
-        .deleteWhere(schema::PartLines::table,
-                     Condition::equals(QStringLiteral("业务编号"), job) &&
-                         Condition::equals(QStringLiteral("配件编号"), part),
-                     Rows::Any)
-        .ok();
+    WriteScope scope(db_);
+    if (!scope.started())
+        return false;
+    const RecordCursor line = db_.query(
+        QStringLiteral("select 名称,型号,数量 from 检修配件 where 业务编号=? and 配件编号=? order by rowid limit 1"),
+        {job, part});
+    const WriteResult deleted = db_.deleteWhere(schema::PartLines::table,
+                                                Condition::equals(QStringLiteral("业务编号"), job) &&
+                                                    Condition::equals(QStringLiteral("配件编号"), part),
+                                                Rows::Any);
+    if (!deleted)
+        return false;
+    if (deleted.rows() > 0 && !line.isEOF()) {
+        const QString text =
+            QStringLiteral("删除 %1 %2 %3，数量 %4")
+                .arg(partCode(QString::number(part)), line.readText(0), line.readText(1), line.readText(2));
+        if (!record(job, JobEvent::Part, text.simplified()))
+            return false;
+    }
+    return scope.commit();
 }
 
 std::optional<JobParties> RepairStatements::jobParties(qint64 job)
@@ -203,6 +312,56 @@ bool RepairStatements::markDeducted(qint64 line)
         .write(QStringLiteral("update 检修配件 set 扣除=1 where rowid=? and coalesce(扣除,0)<>1"), {line},
                Rows::ExactlyOne)
         .ok();
+}
+
+QString RepairStatements::snapshot(qint64 job, QString* summary)
+{
+    const RecordCursor row = this->job(job);
+    if (row.isEOF())
+        return {};
+    QJsonObject state{{QStringLiteral("维修业务"), rowObject(row)}};
+    const RecordCursor fee = fees(job);
+    if (!fee.isEOF())
+        state.insert(QStringLiteral("费用"), rowObject(fee));
+    QJsonArray lines;
+    QStringList partTexts;
+    for (RecordCursor line = parts(job); !line.isEOF(); line.moveNext()) {
+        lines.append(rowObject(line));
+        partTexts << QStringLiteral("%1×%2").arg(partCode(line.readText(QStringLiteral("配件编号"))),
+                                                 line.readText(QStringLiteral("数量")));
+    }
+    state.insert(QStringLiteral("检修配件"), lines);
+
+    QStringList said{QStringLiteral("最后状态：") + jobStatusLabel(row.value(QStringLiteral("维修状态")))};
+    for (const QString& column : {QStringLiteral("客户名称"), QStringLiteral("联系电话"), QStringLiteral("手机"),
+                                  QStringLiteral("维修品牌"), QStringLiteral("维修机器"), QStringLiteral("维修型号"),
+                                  QStringLiteral("报修故障"), QStringLiteral("维修人员")}) {
+        const QString text = row.readText(column);
+        if (!text.isEmpty())
+            said << column + u'：' + text;
+    }
+    if (!fee.isEOF())
+        said << QStringLiteral("费用合计：") + fee.readText(QStringLiteral("合计"));
+    if (!partTexts.isEmpty())
+        said << QStringLiteral("配件：") + partTexts.join(u'、');
+    *summary = said.join(QStringLiteral("；"));
+    return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+bool RepairStatements::cancelJob(qint64 job)
+{
+    // The job goes with its fees and parts or not at all: left-over rows would reappear under a
+    // job that is later given the same number. Its warranty goes too; its history stays.
+    TransactionGuard transaction(db_);
+    if (!transaction.started())
+        return false;
+    QString summary;
+    const QString state = snapshot(job, &summary);
+    // A job cancelled meanwhile at another counter has its line already.
+    return deleteJob(job) && deleteFees(job) && deleteParts(job) &&
+           db_.write(QStringLiteral("delete from 保修 where 业务编号=?"), {job}, Rows::Any) &&
+           (state.isEmpty() || JobHistory(db_).record(job, user_, JobEvent::Cancelled, summary, state)) &&
+           transaction.commit();
 }
 
 bool RepairStatements::deleteJob(qint64 job)

@@ -2,6 +2,7 @@
 
 #include "data/ListStatement.h"
 #include "data/ShopDatabase.h"
+#include "jobs/JobHistory.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,10 +59,12 @@ struct PartLineFigures {
 };
 
 // Every statement of the repair workbench. Values are bound; the texts hold only names, fixed terms
-// and the condition the board builds from its own filter boxes.
+// and the condition the board builds from its own filter boxes. Each write of a job's data writes
+// its history line, as `user`, in the same transaction (the caller's when one is open): a change
+// whose line cannot be stored is not made.
 class RepairStatements {
 public:
-    explicit RepairStatements(ShopDatabase& db) : db_(db) {}
+    explicit RepairStatements(ShopDatabase& db, QString user = QString()) : db_(db), user_(std::move(user)) {}
 
     // The board: the jobs of the checked statuses (statusFilterCondition), by job number.
     PageLoad boardPage(const Condition& statuses);
@@ -106,13 +109,22 @@ public:
     bool takeFromStock(qint64 part, qint64 quantity);
     bool markDeducted(qint64 line);
 
-    // Cancellation.
+    // Cancellation: the job goes with its fees, parts and warranty, or not at all; its history stays,
+    // with a line that keeps the job's last state.
+    bool cancelJob(qint64 job);
     bool deleteJob(qint64 job);
     bool deleteFees(qint64 job);
     bool deleteParts(qint64 job);
 
 private:
+    // The job's last state: its row, fee row and part lines, as JSON; empty when it cannot be read.
+    QString snapshot(qint64 job, QString* summary);
+    bool record(qint64 job, JobEvent event, const QString& text);
+    // One text column of the job (a name of this class's own), with its line when it changed.
+    bool updateJobText(qint64 job, const QString& column, const QString& value);
+
     ShopDatabase& db_;
+    QString user_;
 };
 
 } // namespace qinghe

@@ -10,7 +10,8 @@ const std::vector<ClearingGroup>& clearingGroups()
     static const std::vector<ClearingGroup> groups{
         {QStringLiteral("业务管理"),
          QStringLiteral("业务管理"),
-         {schema::Jobs::table, schema::Fees::table, schema::PartLines::table}},
+         {schema::Jobs::table, schema::Fees::table, schema::PartLines::table, QStringLiteral("业务记录"),
+          QStringLiteral("保修")}},
         {QStringLiteral("客户管理"), QStringLiteral("客户管理"), {schema::Customers::table}},
         {QStringLiteral("员工管理"), QStringLiteral("员工管理"), {schema::Employees::table}},
         {QStringLiteral("配件管理"), QStringLiteral("配件管理"), {schema::Parts::table}},

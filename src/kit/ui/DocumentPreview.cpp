@@ -9,7 +9,7 @@
 
 namespace qinghe {
 
-void previewDocument(const ReportTemplate& document, QWidget* parent)
+bool previewDocument(const ReportTemplate& document, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document.title());
@@ -23,7 +23,8 @@ void previewDocument(const ReportTemplate& document, QWidget* parent)
                      [&document](QPrinter* target) { paintTemplate(document, target, PageSetup::FromDevice); });
     dialog.resize(900, 760);
     fitAvailableScreen(&dialog);
-    dialog.exec();
+    // The preview accepts once it has printed; closing it rejects.
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace qinghe

@@ -99,7 +99,7 @@ void FollowUpWindow::save()
     }
     const FollowUpRecord record{channel_->currentText(), person_->currentText(), result_->currentText(),
                                 remark_->toPlainText()};
-    if (!FollowUpStatements(session_.database()).save(job_, record)) {
+    if (!FollowUpStatements(session_.database(), session_.loginContext.userName).save(job_, record)) {
         session_.prompts().inform(this, QStringLiteral("出错了~！"));
         return;
     }

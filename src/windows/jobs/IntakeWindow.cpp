@@ -4,6 +4,7 @@
 
 #include "data/NameLists.h"
 #include "data/TextForms.h"
+#include "jobs/EarlierJobsList.h"
 #include "jobs/IntakeForm.h"
 #include "jobs/IntakeStatements.h"
 #include "masterdata/BasicInfoWindow.h"
@@ -185,7 +186,10 @@ void IntakeWindow::buildControls()
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
 
+    // A returning customer's or appliance's earlier jobs, once phone, mobile or serial number match.
+    earlierJobs_ = new EarlierJobsList(session_.database(), this);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(earlierJobs_);
     buttons->addStretch(1);
     buttons->addWidget(submit_);
     buttons->addWidget(close_);
@@ -199,8 +203,28 @@ void IntakeWindow::buildControls()
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
     connect(customerPick_, &QPushButton::clicked, this, &IntakeWindow::pickCustomer);
     connect(faultPick_, &QPushButton::clicked, this, &IntakeWindow::pickFault);
+    for (QLineEdit* typed : {phone_, mobile_, serialNumber_})
+        connect(typed, &QLineEdit::textChanged, this, &IntakeWindow::lookUpEarlierJobs);
+    connect(earlierJobs_, &EarlierJobsList::jobChosen, this, &IntakeWindow::takeEarlierAppliance);
     // Only a choice from the list reloads the models; text set by loading a job does not.
     connect(appliance_, &QComboBox::activated, this, &IntakeWindow::reloadModels);
+}
+
+void IntakeWindow::lookUpEarlierJobs()
+{
+    // The job being changed is not an earlier job of itself.
+    earlierJobs_->lookUp({phone_->text(), mobile_->text(), serialNumber_->text(),
+                          mode_ == Mode::Modify ? shownJobNumber_.value_or(0) : 0});
+}
+
+void IntakeWindow::takeEarlierAppliance(const EarlierJob& job)
+{
+    showComboText(brand_, job.brand);
+    showComboText(appliance_, job.appliance);
+    showComboText(model_, job.model);
+    serialNumber_->setText(job.serialNumber);
+    if (job.purchaseDate.isValid())
+        purchaseDate_->setDate(job.purchaseDate);
 }
 
 void IntakeWindow::fillLists()
@@ -341,7 +365,7 @@ void IntakeWindow::registerJob()
     if (!validate(true))
         return;
     JobRecord job;
-    IntakeStatements statements(session_.database());
+    IntakeStatements statements(session_.database(), session_.loginContext.userName);
     if (!readForm(&job)) {
         session_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
@@ -373,7 +397,7 @@ void IntakeWindow::saveChanges()
     if (!validate(false))
         return;
     JobRecord job;
-    if (!readForm(&job) || !IntakeStatements(session_.database()).updateJob(job)) {
+    if (!readForm(&job) || !IntakeStatements(session_.database(), session_.loginContext.userName).updateJob(job)) {
         session_.prompts().inform(this, QStringLiteral("修改失败！"));
         return;
     }

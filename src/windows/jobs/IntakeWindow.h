@@ -14,6 +14,8 @@ class QPushButton;
 namespace qinghe {
 
 class Session;
+class EarlierJobsList;
+struct EarlierJob;
 struct JobRecord;
 
 // Registers new repair jobs, or changes the intake data of the job the request names.
@@ -37,6 +39,8 @@ private:
 
     void buildControls();
     void fillLists();
+    void lookUpEarlierJobs();
+    void takeEarlierAppliance(const EarlierJob& job);
     void startRegistering();
     void showJobNumber(const QString& number);
     void loadJob(qint64 number);
@@ -54,6 +58,7 @@ private:
 
     Session& session_;
     Mode mode_ = Mode::None;
+    EarlierJobsList* earlierJobs_ = nullptr;
 
     QLineEdit* jobNumber_ = nullptr;
     // The number 编_业务编号 shows; nothing when the next number could not be read.

@@ -1,10 +1,13 @@
 #include "jobs/JobBoard.h"
 
 #include "data/TextForms.h"
+#include "documents/JobDocuments.h"
 #include "jobs/IntakeWindow.h"
 #include "jobs/JobBoardModel.h"
+#include "jobs/JobHistory.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
+#include "jobs/JobWarranty.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DocumentPreview.h"
@@ -60,6 +63,12 @@ JobBoard::JobBoard(Session& session, JobSelection& selection, QWidget* parent)
     for (QCheckBox* box : {waitingBox_, inProgressBox_, dispatchedBox_, collectionBox_, completedBox_})
         connect(box, &QCheckBox::clicked, this, &JobBoard::reloadFromFilters);
     connect(searchBar_, &SearchBar::searchRequested, this, &JobBoard::search);
+    connect(warrantyBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked)
+            listInWarranty();
+        else
+            reloadFromFilters();
+    });
     connect(grid_, &DataGrid::currentRowChanged, this, &JobBoard::followCurrentRow);
     connect(grid_, &DataGrid::rowDoubleClicked, this, &JobBoard::modifyJob);
     connect(voucherButton_, &QPushButton::clicked, this, [this] { printDocument(DocumentKind::PickupVoucher); });
@@ -100,6 +109,10 @@ QWidget* JobBoard::buildSearchBar()
     row->addWidget(searchText_, 1);
     searchButton_ = namedButton(QStringLiteral("按_业务查找"), QStringLiteral("开始"), bar);
     row->addWidget(searchButton_);
+    // The jobs whose repair is still under the shop's warranty; a search with it ticked looks among them.
+    warrantyBox_ = named(new QCheckBox(QStringLiteral("在保"), bar), QStringLiteral("选在保"));
+    warrantyBox_->setToolTip(QStringLiteral("只列出仍在维修保修期内的业务"));
+    row->addWidget(warrantyBox_);
     // Enter in the text box is handled with the window's other Enter keys.
     searchBar_ = new SearchBar(searchField_, searchText_, searchButton_, countLabel_, this);
     searchBar_->setCodeField(int(jobSearchFields().indexOf(QStringLiteral("业务编号"))), QStringLiteral("YW-"));
@@ -135,8 +148,16 @@ void JobBoard::showList(const ListRequest& request)
         reloadFromFilters();
 }
 
+void JobBoard::listInWarranty()
+{
+    streamBoard(JobWarranty::inWarranty(QDate::currentDate()),
+                [this](qint64 found) { searchBar_->showFound(int(found)); });
+}
+
 void JobBoard::reloadFromFilters()
 {
+    // The board lists by its status boxes again.
+    warrantyBox_->setChecked(false);
     const std::optional<qint64> keep = selection_.hasJob() ? std::optional<qint64>(selection_.job()) : std::nullopt;
     PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
     countLabel_->setText(page.countLabel());
@@ -151,10 +172,12 @@ void JobBoard::search()
     const std::optional<QString> value = searchBar_->searchValue(session_.prompts(), this);
     if (!value)
         return;
-    const std::optional<ListStatement> statement =
+    std::optional<ListStatement> statement =
         RepairStatements::searchJobs(searchBar_->fieldText(), containsPattern(*value));
     if (!statement)
         return;
+    if (warrantyBox_->isChecked())
+        statement->condition &= JobWarranty::inWarranty(QDate::currentDate()).condition;
     streamBoard(*statement, [this](qint64 found) { searchBar_->showFound(int(found)); });
 }
 
@@ -226,7 +249,10 @@ void JobBoard::printDocument(DocumentKind kind)
         session_.prompts().inform(this, error);
         return;
     }
-    previewDocument(*document, this);
+    if (previewDocument(*document, this) &&
+        !JobHistory(session_.database())
+             .record(selection_.job(), session_.loginContext.userName, JobEvent::Printed, documentSpec(kind).title))
+        session_.prompts().inform(this, QStringLiteral("打印记录保存失败！"));
 }
 
 } // namespace qinghe

@@ -40,6 +40,8 @@ public:
     // selected while it is still listed.
     void reloadFromFilters();
     void search();
+    // The jobs still under the repair warranty today (the 在保 box).
+    void listInWarranty();
     // A follow-up was saved for the job: its row turns green at once.
     void showFollowedUp(qint64 job);
     // The job was cancelled: its row goes.
@@ -71,6 +73,7 @@ private:
     QComboBox* searchField_ = nullptr;
     QLineEdit* searchText_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QCheckBox* warrantyBox_ = nullptr;
     SearchBar* searchBar_ = nullptr;
     QLabel* countLabel_ = nullptr;
     JobBoardModel* model_ = nullptr;

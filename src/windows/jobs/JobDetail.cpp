@@ -2,6 +2,7 @@
 
 #include "data/TextForms.h"
 #include "jobs/FollowUpWindow.h"
+#include "jobs/JobHistoryWindow.h"
 #include "jobs/JobSelection.h"
 #include "masterdata/BasicInfoWindow.h"
 #include "ui/Controls.h"
@@ -52,7 +53,8 @@ void setComboText(QComboBox* combo, const QString& text)
 } // namespace
 
 JobDetail::JobDetail(Session& session, JobSelection& selection, QWidget* parent)
-    : QWidget(parent), session_(session), selection_(selection), statements_(session.database())
+    : QWidget(parent), session_(session), selection_(selection),
+      statements_(session.database(), session.loginContext.userName)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +119,14 @@ JobDetail::JobDetail(Session& session, JobSelection& selection, QWidget* parent)
     grid->addLayout(causeRow, 5, 1, 1, 3);
     grid->addWidget(caption(QStringLiteral("费用说明")), 6, 0);
     grid->addWidget(feeRemark_, 6, 1, 1, 3);
-    grid->addWidget(saveButton_, 7, 0, 1, 4);
+    // The job's history beside the save: who did what to it, and when.
+    historyButton_ = namedButton(QStringLiteral("按钮_业务记录"), QStringLiteral("业务记录"), this);
+    historyButton_->setMinimumHeight(32);
+    historyButton_->setAutoDefault(false);
+    auto* saveRow = new QHBoxLayout;
+    saveRow->addWidget(saveButton_, 1);
+    saveRow->addWidget(historyButton_);
+    grid->addLayout(saveRow, 7, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -142,6 +151,7 @@ JobDetail::JobDetail(Session& session, JobSelection& selection, QWidget* parent)
         connect(fee, &QLineEdit::textChanged, this, &JobDetail::recomputeTotal);
     connect(causeButton_, &QPushButton::clicked, this, &JobDetail::pickCause);
     connect(saveButton_, &QPushButton::clicked, this, &JobDetail::save);
+    connect(historyButton_, &QPushButton::clicked, this, &JobDetail::showHistory);
     connect(balloon_, &QLabel::linkActivated, this, &JobDetail::balloonLinkActivated);
     connect(balloonTimer_, &QTimer::timeout, balloon_, &QWidget::hide);
 }
@@ -300,6 +310,16 @@ bool JobDetail::save()
     if (!statements_.updateCause(job, cause_->text()))
         session_.prompts().inform(this, QStringLiteral("出错了"));
     return true;
+}
+
+void JobDetail::showHistory()
+{
+    if (!selection_.hasJob()) {
+        session_.prompts().inform(this, QStringLiteral("请选择一条记录"));
+        return;
+    }
+    JobHistoryWindow history(session_, selection_.job(), this);
+    history.exec();
 }
 
 void JobDetail::showBalloon(const RecordCursor& job)

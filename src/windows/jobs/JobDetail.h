@@ -38,6 +38,8 @@ public:
     bool showsCompletedJob() const { return shownStatus_ == JobStatus::Completed; }
     // Saves the selected job's fees and fault cause (保存数据); false when nothing could be saved.
     bool save();
+    // Opens the selected job's history (业务记录).
+    void showHistory();
     // The parts fee of the job's part lines.
     void showPartsFee(double fee);
     void hideBalloon();
@@ -87,6 +89,7 @@ private:
     QLabel* total_ = nullptr;
     QLineEdit* feeRemark_ = nullptr;
     QPushButton* saveButton_ = nullptr;
+    QPushButton* historyButton_ = nullptr;
     QLabel* balloon_ = nullptr;
     QTimer* balloonTimer_ = nullptr;
 };

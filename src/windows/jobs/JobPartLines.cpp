@@ -37,8 +37,8 @@ bool priceValue(const QString& text, QVariant* value)
 } // namespace
 
 JobPartLines::JobPartLines(Session& session, JobSelection& selection, QWidget* parent)
-    : QWidget(parent), session_(session), selection_(selection), statements_(session.database()),
-      model_(new JobPartLinesModel)
+    : QWidget(parent), session_(session), selection_(selection),
+      statements_(session.database(), session.loginContext.userName), model_(new JobPartLinesModel)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "jobs/SettlementPanel.h"
 
+#include "data/SoftSettings.h"
 #include "jobs/JobDetail.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
@@ -14,7 +15,8 @@
 namespace qinghe {
 
 SettlementPanel::SettlementPanel(Session& session, JobSelection& selection, JobDetail& detail, QWidget* parent)
-    : QWidget(parent), session_(session), selection_(selection), detail_(detail), statements_(session.database())
+    : QWidget(parent), session_(session), selection_(selection), detail_(detail),
+      statements_(session.database(), session.loginContext.userName)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -56,8 +58,13 @@ void SettlementPanel::settle()
     if (!detail_.save())
         return;
 
-    const SettlementRequest request{job, amountOf(fees.repairFee), amountOf(fees.serviceFee),
-                                    QDateTime::currentDateTime()};
+    // The warranty days are read at settlement: a change in the settings holds from the next job on.
+    const SettlementRequest request{job,
+                                    amountOf(fees.repairFee),
+                                    amountOf(fees.serviceFee),
+                                    QDateTime::currentDateTime(),
+                                    session_.loginContext.userName,
+                                    SoftSettings(session_.folder().root()).warrantyDays()};
     switch (settleJob(session_.database(), request)) {
     case SettlementOutcome::Settled:
         break;
@@ -80,15 +87,7 @@ void SettlementPanel::cancelJob()
     const qint64 job = selection_.job();
     if (!session_.prompts().ask(this, cancelQuestion(jobCode(QString::number(job)))))
         return;
-    // The job goes with its fees and parts or not at all: left-over rows would reappear under a
-    // job that is later given the same number.
-    bool cancelled = false;
-    {
-        TransactionGuard transaction(session_.database());
-        cancelled = transaction.started() && statements_.deleteJob(job) && statements_.deleteFees(job) &&
-                    statements_.deleteParts(job) && transaction.commit();
-    }
-    if (!cancelled) {
+    if (!statements_.cancelJob(job)) {
         session_.prompts().inform(this, QStringLiteral("出错了"));
         return;
     }

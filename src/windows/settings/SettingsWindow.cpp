@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -76,7 +77,8 @@ SettingsWindow::SettingsWindow(Session& session, QWidget* parent) : QDialog(pare
 QStringList SettingsWindow::pageValues(int page) const
 {
     if (page == 1)
-        return {showPrices_->isChecked() ? QStringLiteral("真") : QStringLiteral("假")};
+        return {showPrices_->isChecked() ? QStringLiteral("真") : QStringLiteral("假"),
+                QString::number(warrantyDays_->value())};
     QStringList values;
     for (const QLineEdit* box :
          {softwareName_, shopName_, phone_, address_, loginPicture_, windowPicture_, backgroundPicture_})
@@ -163,18 +165,28 @@ QWidget* SettingsWindow::buildOtherPage()
     hidePrices_ = radioButton(QStringLiteral("进货价1"), QStringLiteral("不显示"), page);
     QPushButton* save = namedButton(QStringLiteral("按钮5"), QStringLiteral("保存"), page);
     connect(save, &QPushButton::clicked, this, &SettingsWindow::saveOther);
+    // The shop's warranty on a repair, from the day the customer collects the appliance.
+    warrantyDays_ = named(new QSpinBox(page), QStringLiteral("编_保修天数"));
+    warrantyDays_->setRange(0, 3650);
+    warrantyDays_->setSuffix(QStringLiteral(" 天"));
+    warrantyDays_->setSpecialValueText(QStringLiteral("不保修"));
 
     auto* choice = new QHBoxLayout;
     choice->addWidget(new QLabel(QStringLiteral("显示进货价:"), page));
     choice->addWidget(showPrices_);
     choice->addWidget(hidePrices_);
     choice->addStretch(1);
+    auto* warranty = new QHBoxLayout;
+    warranty->addWidget(new QLabel(QStringLiteral("保修天数:"), page));
+    warranty->addWidget(warrantyDays_);
+    warranty->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(save);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(choice);
+    layout->addLayout(warranty);
     layout->addStretch(1);
     layout->addLayout(buttons);
     return page;
@@ -192,6 +204,7 @@ void SettingsWindow::load()
     backgroundPicture_->setText(settings.backgroundPicture());
     // The switch as this sign-in uses it, not as the file may have been edited since.
     (session_.showPurchasePrice ? showPrices_ : hidePrices_)->setChecked(true);
+    warrantyDays_->setValue(settings.warrantyDays());
     markSaved(0);
     markSaved(1);
 }
@@ -260,8 +273,10 @@ bool SettingsWindow::saveOther()
 {
     const bool show = showPrices_->isChecked();
     SoftSettings settings(session_.folder().root());
-    if (!settings.setValue(SoftSettings::settingsSection(), QStringLiteral("显示进货价"),
-                           show ? QStringLiteral("真") : QStringLiteral("假"))) {
+    // Both keys in one rewrite of the file: a failed save changes neither.
+    if (!settings.setValues(SoftSettings::settingsSection(),
+                            {{QStringLiteral("显示进货价"), show ? QStringLiteral("真") : QStringLiteral("假")},
+                             {SoftSettings::warrantyDaysKey(), QString::number(warrantyDays_->value())}})) {
         session_.prompts().inform(this, QStringLiteral("其他信息保存失败！\n") + settings.file().errorText(),
                                   QStringLiteral("信息："), Prompts::Icon::Error);
         return false;

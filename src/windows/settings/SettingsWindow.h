@@ -6,6 +6,7 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QTabWidget;
 
 namespace qinghe {
@@ -57,6 +58,7 @@ private:
     QLineEdit* backgroundPicture_ = nullptr;
     QRadioButton* showPrices_ = nullptr;
     QRadioButton* hidePrices_ = nullptr;
+    QSpinBox* warrantyDays_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     // Each page's values as the file holds them (read or last saved), in the order pageValues() gives.
     QStringList savedValues_[2];

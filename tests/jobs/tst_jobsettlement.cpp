@@ -56,7 +56,7 @@ private Q_SLOTS:
 void JobSettlementTest::settlesFromStoredLines()
 {
     Shop shop;
-    QCOMPARE(settleJob(shop.db, {1, 50, 20, kWhen}), SettlementOutcome::Settled);
+    QCOMPARE(settleJob(shop.db, {1, 50, 20, kWhen, QStringLiteral("admin")}), SettlementOutcome::Settled);
     QCOMPARE(shop.status(), 4);
     QCOMPARE(shop.db.query(QStringLiteral("select 完成时间 from 维修业务")).readDateTime(QStringLiteral("完成时间")),
              QDateTime(kWhen.date(), QTime(9, 5)));
@@ -72,7 +72,7 @@ void JobSettlementTest::settlesFromStoredLines()
     QCOMPARE(shop.scalar(QStringLiteral("select count(*) from 检修配件 where 扣除=1")), 2);
 
     // Run again (a second copy, a double click): refused, nothing more written.
-    QCOMPARE(settleJob(shop.db, {1, 50, 20, kWhen}), SettlementOutcome::AlreadySettled);
+    QCOMPARE(settleJob(shop.db, {1, 50, 20, kWhen, QStringLiteral("admin")}), SettlementOutcome::AlreadySettled);
     QCOMPARE(shop.incomeRows(), 1);
     QCOMPARE(shop.stock(1), 8);
     QVERIFY(!shop.db.inTransaction());
@@ -114,7 +114,7 @@ void JobSettlementTest::refusesWhatCannotBeSettled()
     if (failAfter >= 0)
         shop.db.failExecuteAfter(failAfter);
 
-    QCOMPARE(settleJob(shop.db, {job, 50, 20, kWhen}), outcome);
+    QCOMPARE(settleJob(shop.db, {job, 50, 20, kWhen, QStringLiteral("admin")}), outcome);
     QCOMPARE(shop.status(), statusAfter);
     QCOMPARE(shop.incomeRows(), 0);
     QCOMPARE(shop.scalar(QStringLiteral("select sum(数量) from 配件管理")), stockBefore);

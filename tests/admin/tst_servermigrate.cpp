@@ -103,6 +103,12 @@ private Q_SLOTS:
             QVERIFY(openFileShop(file, shop.dir()));
             jobs = jobsOf(file);
             lastKey = file.query(QStringLiteral("select max(流水号) from 维修业务")).value(0).toLongLong();
+            // More history lines than one page of the copy holds: the table is keyed by job and line,
+            // not by a rowid.
+            QVERIFY(file.write(QStringLiteral(
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500) insert into 业务记录 "
+                "(业务编号, 编号, 时间, 用户, 事件, 内容) select 1 + i % 3, i, '2026-01-02 03:04:05', 'admin', '修改', "
+                "'第' || i || '行' from n")));
         }
         QVERIFY(jobs.size() > 5);
         const std::map<QString, QByteArray> before = filesOf(ShopFolder(shop.dir()).dataFolder());
@@ -111,8 +117,8 @@ private Q_SLOTS:
         const ToolRun run = runAdmin({QStringLiteral("migrate"), shop.dir(), serverUrl(database)});
         QVERIFY2(run.code == 0, qPrintable(run.output));
         QVERIFY2(!run.output.contains(QStringLiteral("不同")), qPrintable(run.output));
-        for (const char* table :
-             {"维修业务", "费用", "检修配件", "客户管理", "配件管理", "日常收支", "qinghe_user", "qinghe_qx"})
+        for (const char* table : {"维修业务", "费用", "检修配件", "客户管理", "配件管理", "日常收支", "业务记录",
+                                  "qinghe_user", "qinghe_qx"})
             QVERIFY2(run.output.contains(QString::fromUtf8(table)), table);
         QVERIFY(!run.output.contains(kRolePassword));
 
@@ -131,6 +137,10 @@ private Q_SLOTS:
         QVERIFY(main);
         QCOMPARE(program.database().engine(), Engine::Server);
         QCOMPARE(jobsOf(program.database()), jobs);
+        const RecordCursor lines = program.database().query(
+            QStringLiteral("select count(*), sum(编号), max(内容) from 业务记录 where 业务编号 = 2"));
+        QCOMPARE(lines.value(0).toLongLong(), 834);
+        QCOMPARE(lines.value(1).toLongLong(), 834LL * (1 + 2500) / 2);
         auto* window = new RepairWindow(program, ListRequest{}, nullptr);
         window->show();
         auto* board = child<DataGrid>(window, QStringLiteral("检修表格"));

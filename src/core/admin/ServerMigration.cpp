@@ -171,8 +171,10 @@ bool copyShop(PgConnection& pg, SqlCipherConnection& db, SqlCipherConnection& us
         const bool copied = readInKeyOrder(*copy.file, copy.fileTable, copy.layout, pageRows, [&](RecordCursor& rows) {
             if (!insertPage(pg, copy, rows, &why))
                 return false;
-            rows.moveLast();
-            copy.lastKey = rows.value(0).toLongLong();
+            if (copy.layout.keyedByRowid()) {
+                rows.moveLast();
+                copy.lastKey = rows.value(0).toLongLong();
+            }
             done += rows.rowCount();
             meter.reach(done);
             return true;
@@ -183,6 +185,8 @@ bool copyShop(PgConnection& pg, SqlCipherConnection& db, SqlCipherConnection& us
                            ? why
                            : QStringLiteral("无法读取店铺的数据表 %1: %2").arg(copy.fileTable, copy.file->errorText()));
         // New rows on the server get keys after the copied ones, as they would have on the file.
+        if (!copy.layout.keyedByRowid())
+            continue;
         const qint64 next = std::max(copy.lastKey, fileKeyHighWater(*copy.file, copy.fileTable)) + 1;
         if (!pg.executeScript(QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, 'rowid'), %2, false)")
                                   .arg(literal(quotedName(copy.serverTable)))

@@ -122,7 +122,26 @@ std::optional<TableLayout> serverTableLayout(PgConnection& connection, const QSt
         {table});
     if (columns.failed() || columns.isEOF())
         return std::nullopt;
-    TableLayout layout{table, {QStringLiteral("rowid")}, {ColumnForm::Integer}};
+    RecordCursor primary = connection.query(
+        QStringLiteral(
+            "SELECT a.attname::text FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+            "CROSS JOIN LATERAL unnest(i.indkey) WITH ORDINALITY AS k(attnum, n) JOIN "
+            "pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+            "WHERE i.indisprimary AND c.relname = ? AND pg_catalog.pg_table_is_visible(c.oid) ORDER BY k.n"),
+        {table});
+    if (primary.failed())
+        return std::nullopt;
+    QStringList key;
+    for (; !primary.isEOF(); primary.moveNext())
+        key << primary.readFirstColumn();
+    // A table keyed by columns of its own keeps its order by them on both engines; its rowid is the
+    // server's alone and is given anew.
+    const bool byRowid = key.isEmpty() || key == QStringList{QStringLiteral("rowid")};
+    TableLayout layout{table, {}, {}, byRowid ? QStringList{} : key};
+    if (byRowid) {
+        layout.columns << QStringLiteral("rowid");
+        layout.forms.push_back(ColumnForm::Integer);
+    }
     bool keyed = false;
     for (; !columns.isEOF(); columns.moveNext()) {
         const QString name = columns.readString(QStringLiteral("column_name"));
@@ -144,14 +163,26 @@ bool readInKeyOrder(Connection& connection, const QString& table, const TableLay
     QStringList columns;
     for (const QString& column : layout.columns)
         columns << quotedName(column);
+    const QStringList key = layout.keyedByRowid() ? QStringList{QStringLiteral("rowid")} : layout.key;
+    QStringList keyColumns;
+    std::vector<int> keyAt;
+    for (const QString& column : key) {
+        keyColumns << quotedName(column);
+        keyAt.push_back(int(layout.columns.indexOf(column)));
+    }
     // Keyset paging: each page starts after the last key of the one before, so no page is read twice
     // and no table is ever read whole.
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT %3")
-                            .arg(columns.join(u','), quotedName(table))
-                            .arg(pageRows);
-    qint64 after = std::numeric_limits<qint64>::min();
+    const QString order = keyColumns.join(u',');
+    const QString first = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT %4")
+                              .arg(columns.join(u','), quotedName(table), order)
+                              .arg(pageRows);
+    const QString next =
+        QStringLiteral("SELECT %1 FROM %2 WHERE (%3) > (%4) ORDER BY %3 LIMIT %5")
+            .arg(columns.join(u','), quotedName(table), order, QStringList(key.size(), QStringLiteral("?")).join(u','))
+            .arg(pageRows);
+    QVariantList after;
     for (;;) {
-        RecordCursor rows = connection.query(sql, {after});
+        RecordCursor rows = after.isEmpty() ? connection.query(first) : connection.query(next, after);
         if (rows.failed())
             return false;
         if (rows.rowCount() == 0)
@@ -161,7 +192,9 @@ bool readInKeyOrder(Connection& connection, const QString& table, const TableLay
         if (rows.rowCount() < pageRows)
             return true;
         rows.moveLast();
-        after = rows.value(0).toLongLong();
+        after.clear();
+        for (const int at : keyAt)
+            after << rows.value(at);
     }
 }
 

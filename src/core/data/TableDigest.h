@@ -18,11 +18,15 @@ class PgConnection;
 // How the program reads a column's values, whichever engine holds them.
 enum class ColumnForm { Integer, Decimal, DateTime, Text };
 
-// The stored columns of one table, its key `rowid` first, and how each one reads.
+// The stored columns of one table and how each one reads. Rows are read in the order of `key`: a
+// table keyed by its own primary key (a job's history lines) names those columns; empty, the
+// table's `rowid`, which is then the first column.
 struct TableLayout {
     QString table;
     QStringList columns;
     std::vector<ColumnForm> forms;
+    QStringList key;
+    bool keyedByRowid() const { return key.isEmpty(); }
 };
 
 // The rows of a table and a digest of them.

@@ -278,22 +278,21 @@ bool migrateToServer(const QString& folder, const ServerAddress& server, Migrati
     users.close();
     schemes.close();
 
-    // The folder is switched before the commit and switched back when the commit fails: once the
-    // data is on the server, the old files can no longer be opened by mistake.
-    if (!ServerSettings::save(shop.serverSettingsFile(), server, error))
+    // The data is committed before the folder is switched: a crash at any point leaves either the file
+    // shop as it was (the server's copy refused by a second migrate as a database with tables) or a
+    // folder that works on the server holding every row, never a folder on an empty database.
+    if (!pg.commit())
+        return refuse(error, QStringLiteral("服务器没有接受迁移的数据: %1").arg(pg.errorText()));
+    if (!ServerSettings::save(shop.serverSettingsFile(), server, error)) {
+        *error = QStringLiteral("数据已复制到服务器，但无法写入 %1（店铺仍使用原来的数据文件）: %2")
+                     .arg(QDir::toNativeSeparators(shop.serverSettingsFile()), *error);
         return false;
-    if (!QDir().rename(shop.dataFolder(), keptData)) {
-        QFile::remove(shop.serverSettingsFile());
-        return refuse(error, QStringLiteral("无法把 %1 改名为 %2")
+    }
+    syncFolder(shop.root());
+    // From here the folder works on the server; the old files are only moved out of the way.
+    if (!QDir().rename(shop.dataFolder(), keptData))
+        return refuse(error, QStringLiteral("店铺已改用服务器上的数据，但无法把 %1 改名为 %2，请手工移走它")
                                  .arg(QDir::toNativeSeparators(shop.dataFolder()), QDir::toNativeSeparators(keptData)));
-    }
-    if (!pg.commit()) {
-        *error = QStringLiteral("服务器没有接受迁移的数据: %1").arg(pg.errorText());
-        QDir().rename(keptData, shop.dataFolder());
-        QFile::remove(shop.serverSettingsFile());
-        syncFolder(shop.root());
-        return false;
-    }
     syncFolder(shop.root());
     return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/SchemaSteps.h"
+
 namespace qinghe {
 
 // The shop database's tables and indexes (src/data/schema.sql, compiled in).
 const char* schemaSql();
 // The schema version kept in PRAGMA user_version: schema.sql makes version 1, and each later
 // version is one step (ShopDatabase applies them on opening and after creating).
-constexpr int kSchemaVersion = 3;
+inline const int kSchemaVersion = int(schemaSteps().size()) + 1;
 
 } // namespace qinghe

@@ -5,6 +5,7 @@
 #include "BenchData.h"
 #include "BenchMeasure.h"
 #include "BenchPrompts.h"
+#include "BenchReports.h"
 #include "EngineConnection.h"
 
 #include "admin/Installation.h"
@@ -217,6 +218,7 @@ private:
     void board();
     void boardSearches(QDialog* window);
     void windows();
+    void reports();
     void admin();
 
     Options options_;
@@ -314,9 +316,28 @@ void Bench::run()
     reminderLists();
     board();
     windows();
+    reports();
     deleteTopLevelWindows();
     program_.reset();
     admin();
+}
+
+void Bench::reports()
+{
+    benchReports(program_->database(), QDate::currentDate(),
+                 [this](const QString& name, const std::function<void()>& work) {
+                     line(
+                         name,
+                         [&work] {
+                             QElapsedTimer timer;
+                             timer.start();
+                             work();
+                             Timing timing;
+                             timing.doneMs = timing.firstMs = elapsedMs(timer);
+                             return timing;
+                         },
+                         {}, {}, false);
+                 });
 }
 
 void Bench::signIn()

@@ -7,7 +7,11 @@ namespace qinghe {
 // The shop database's tables and indexes (src/data/schema.sql, compiled in).
 const char* schemaSql();
 // The schema version kept in PRAGMA user_version: schema.sql makes version 1, and each later
-// version is one step (ShopDatabase applies them on opening and after creating).
-inline const int kSchemaVersion = int(schemaSteps().size()) + 1;
+// version is one step (ShopDatabase applies them on opening and after creating). It is counted from
+// the steps when read, never while the program's statics are still being made.
+struct SchemaVersion {
+    operator int() const { return int(schemaSteps().size()) + 1; }
+};
+inline constexpr SchemaVersion kSchemaVersion{};
 
 } // namespace qinghe

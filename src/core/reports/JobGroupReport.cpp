@@ -31,6 +31,14 @@ QStringList applianceKeys(const QString& serial, const QString& phone, const QSt
     return keys;
 }
 
+// A stored date-time ("YYYY-MM-DD HH:MM:SS") so many days earlier, in the same form: stored forms
+// compare as text in time order, without taking every row's date-time apart.
+QString storedDaysBefore(const QString& stored, int days)
+{
+    const QDate day(stored.left(4).toInt(), stored.mid(5, 2).toInt(), stored.mid(8, 2).toInt());
+    return day.isValid() ? sqlDate(day.addDays(-days)).left(10) + stored.mid(10) : QString();
+}
+
 } // namespace
 
 std::optional<ReportTable> jobGroupReport(ShopDatabase& db, const ReportPeriod& period, JobGrouping grouping)
@@ -48,13 +56,13 @@ std::optional<ReportTable> jobGroupReport(ShopDatabase& db, const ReportPeriod& 
                  range);
     const RecordCursor sold = db.query(QStringLiteral("select p.业务编号, total(p.总汇) from 维修业务 j "
                                                       "join 检修配件 p on p.业务编号 = j.业务编号 "
-                                                      "where j.接修日期 >= ? and j.接修日期 < ? and j.维修状态 = 4 "
+                                                      "where j.接修日期 >= ? and j.接修日期 < ? and +j.维修状态 = 4 "
                                                       "and p.扣除 = 1 group by p.业务编号"),
                                        range);
     // The repairs an appliance of the period may be coming back from.
     const RecordCursor repaired =
         db.query(QStringLiteral("select 业务编号, 完成时间, 序列号, 联系电话, 手机, 维修机器 from 维修业务 "
-                                "where 完成时间 >= ? and 完成时间 < ? and 维修状态 = 4"),
+                                "where 完成时间 >= ? and 完成时间 < ? and +维修状态 = 4"),
                  {sqlDate(period.from.addDays(-kRepeatDays)), period.next()});
     if (jobs.failed() || sold.failed() || repaired.failed())
         return std::nullopt;
@@ -62,17 +70,17 @@ std::optional<ReportTable> jobGroupReport(ShopDatabase& db, const ReportPeriod& 
     QHash<qint64, double> partsSold;
     for (RecordCursor rows = sold; !rows.isEOF(); rows.moveNext())
         partsSold.insert(rows.value(0).toLongLong(), rows.value(1).toDouble());
-    QHash<QString, QList<std::pair<qint64, QDateTime>>> repairs;
+    QHash<QString, QList<std::pair<qint64, QString>>> repairs;
     for (RecordCursor rows = repaired; !rows.isEOF(); rows.moveNext()) {
         const qint64 job = rows.value(0).toLongLong();
-        const QDateTime completed = rows.readDateTime(QStringLiteral("完成时间"));
+        const QString completed = rows.value(1).toString();
         for (const QString& key : applianceKeys(rows.readText(2), rows.readText(3), rows.readText(4), rows.readText(5)))
             repairs[key].append({job, completed});
     }
-    const auto isRepeat = [&repairs](qint64 job, const QDateTime& intake, const QStringList& keys) {
-        if (!intake.isValid())
+    const auto isRepeat = [&repairs](qint64 job, const QString& intake, const QStringList& keys) {
+        const QString earliest = storedDaysBefore(intake, kRepeatDays);
+        if (earliest.isEmpty())
             return false;
-        const QDateTime earliest = intake.addDays(-kRepeatDays);
         for (const QString& key : keys)
             for (const auto& [other, completed] : repairs.value(key))
                 if (other != job && completed <= intake && completed >= earliest)
@@ -87,7 +95,7 @@ std::optional<ReportTable> jobGroupReport(ShopDatabase& db, const ReportPeriod& 
         const double takings =
             settled ? rows.value(9).toDouble() + rows.value(10).toDouble() + partsSold.value(job) : 0.0;
         const bool repeat =
-            isRepeat(job, rows.readDateTime(QStringLiteral("接修日期")),
+            isRepeat(job, rows.value(7).toString(),
                      applianceKeys(rows.readText(3), rows.readText(4), rows.readText(5), rows.readText(6)));
         for (int level = 0; level < 2; ++level) {
             Group& group = groups[level][rows.readText(1 + level).trimmed()];

@@ -17,12 +17,12 @@ std::optional<MoneyFigures> moneyFigures(ShopDatabase& db, const ReportPeriod& p
     // counted are the ones the settlement took out of stock, as it booked them.
     const RecordCursor fees = db.query(QStringLiteral("select total(f.维修费) + total(f.服务费) from 维修业务 j "
                                                       "join 费用 f on f.业务编号 = j.业务编号 "
-                                                      "where j.完成时间 >= ? and j.完成时间 < ? and j.维修状态 = 4"),
+                                                      "where j.完成时间 >= ? and j.完成时间 < ? and +j.维修状态 = 4"),
                                        range);
     const RecordCursor parts =
         db.query(QStringLiteral("select total(p.总汇), total(p.进货价 * p.数量) from 维修业务 j "
                                 "join 检修配件 p on p.业务编号 = j.业务编号 "
-                                "where j.完成时间 >= ? and j.完成时间 < ? and j.维修状态 = 4 and p.扣除 = 1"),
+                                "where j.完成时间 >= ? and j.完成时间 < ? and +j.维修状态 = 4 and p.扣除 = 1"),
                  range);
     // An entry of no kind counts as expense, as the ledger's totals count it.
     const RecordCursor ledger = db.query(

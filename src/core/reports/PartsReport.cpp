@@ -27,7 +27,7 @@ std::optional<ReportTable> partsReport(ShopDatabase& db, const ReportPeriod& per
 {
     const RecordCursor used = db.query(QStringLiteral("select p.配件编号, total(p.数量) from 维修业务 j "
                                                       "join 检修配件 p on p.业务编号 = j.业务编号 "
-                                                      "where j.完成时间 >= ? and j.完成时间 < ? and j.维修状态 = 4 "
+                                                      "where j.完成时间 >= ? and j.完成时间 < ? and +j.维修状态 = 4 "
                                                       "and p.扣除 = 1 group by p.配件编号"),
                                        {period.first(), period.next()});
     const RecordCursor stock = db.query(

@@ -26,7 +26,7 @@ struct Technician {
 std::optional<ReportTable> technicianReport(ShopDatabase& db, const ReportPeriod& period)
 {
     const QVariantList range{period.first(), period.next()};
-    const QString settled = QStringLiteral(" where j.完成时间 >= ? and j.完成时间 < ? and j.维修状态 = 4");
+    const QString settled = QStringLiteral(" where j.完成时间 >= ? and j.完成时间 < ? and +j.维修状态 = 4");
     const RecordCursor jobs =
         db.query(QStringLiteral("select j.维修人员, count(*), total(f.维修费) + total(f.服务费), total(%1), count(%1) "
                                 "from 维修业务 j left join 费用 f on f.业务编号 = j.业务编号")
@@ -38,8 +38,8 @@ std::optional<ReportTable> technicianReport(ShopDatabase& db, const ReportPeriod
                                 "join 检修配件 p on p.业务编号 = j.业务编号") +
                      settled + QStringLiteral(" and p.扣除 = 1 group by j.维修人员"),
                  range);
-    const RecordCursor open =
-        db.query(QStringLiteral("select 维修人员, count(*) from 维修业务 where 维修状态 <> 4 group by 维修人员"));
+    const RecordCursor open = db.query(
+        QStringLiteral("select 维修人员, count(*) from 维修业务 where 维修状态 in (0, 1, 2, 3) group by 维修人员"));
     if (jobs.failed() || parts.failed() || open.failed())
         return std::nullopt;
 

@@ -5,7 +5,6 @@
 #include "reports/ReportSql.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 
@@ -19,24 +18,57 @@ struct Group {
     qint64 repeats = 0;
 };
 
-// The ways a job names its appliance: the serial number alone, or a telephone with the kind of appliance.
-QStringList applianceKeys(const QString& serial, const QString& phone, const QString& mobile, const QString& appliance)
+// The texts by which a job names its appliance, from one row: the serial number, the two telephones
+// and the kind of appliance, each trimmed.
+struct ApplianceNames {
+    QString texts[4];
+    void read(const RecordCursor& row, int serialColumn)
+    {
+        for (int i = 0; i < 4; ++i)
+            texts[i] = row.value(serialColumn + i).toString().trimmed();
+    }
+    QStringView serial() const { return texts[0]; }
+    QStringView phone(int i) const { return texts[1 + i]; }
+    QStringView appliance() const { return texts[3]; }
+};
+
+// The keys of one hash that name the appliance: the serial number alone, or a telephone with the kind
+// of appliance; empty names give none. A hash only finds candidates: a match is its texts compared.
+int applianceKeys(const ApplianceNames& names, size_t (&keys)[3])
 {
-    QStringList keys;
-    if (!serial.trimmed().isEmpty())
-        keys << QStringLiteral("S\x1f") + serial.trimmed();
-    for (const QString& number : {phone, mobile})
-        if (!number.trimmed().isEmpty())
-            keys << QStringLiteral("P\x1f") + number.trimmed() + QStringLiteral("\x1f") + appliance.trimmed();
-    return keys;
+    int count = 0;
+    if (!names.serial().isEmpty())
+        keys[count++] = qHash(names.serial(), size_t(1));
+    for (int i = 0; i < 2; ++i)
+        if (!names.phone(i).isEmpty())
+            keys[count++] = qHashMulti(size_t(2), names.phone(i), names.appliance());
+    return count;
 }
 
-// A stored date-time ("YYYY-MM-DD HH:MM:SS") so many days earlier, in the same form: stored forms
-// compare as text in time order, without taking every row's date-time apart.
-QString storedDaysBefore(const QString& stored, int days)
+bool sameAppliance(const ApplianceNames& a, const ApplianceNames& b)
 {
-    const QDate day(stored.left(4).toInt(), stored.mid(5, 2).toInt(), stored.mid(8, 2).toInt());
-    return day.isValid() ? sqlDate(day.addDays(-days)).left(10) + stored.mid(10) : QString();
+    if (!a.serial().isEmpty() && a.serial() == b.serial())
+        return true;
+    if (a.appliance() != b.appliance())
+        return false;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (!a.phone(i).isEmpty() && a.phone(i) == b.phone(j))
+                return true;
+    return false;
+}
+
+// A stored date-time ("YYYY-MM-DD HH:MM:SS") as seconds on one scale, so that many rows compare
+// without a date-time object each; nothing for a text that is not one.
+std::optional<qint64> storedSeconds(const QString& stored)
+{
+    const QStringView text(stored);
+    const QDate day(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    const qint64 seconds =
+        text.size() >= 19 ? text.mid(11, 2).toInt() * 3600 + text.mid(14, 2).toInt() * 60 + text.mid(17, 2).toInt() : 0;
+    return day.toJulianDay() * 86400 + seconds;
 }
 
 } // namespace
@@ -70,21 +102,44 @@ std::optional<ReportTable> jobGroupReport(ShopDatabase& db, const ReportPeriod& 
     QHash<qint64, double> partsSold;
     for (RecordCursor rows = sold; !rows.isEOF(); rows.moveNext())
         partsSold.insert(rows.value(0).toLongLong(), rows.value(1).toDouble());
-    QHash<QString, QList<std::pair<qint64, QString>>> repairs;
+    // The repairs by the hash of each name of their appliance, with where to read the names again.
+    struct Repair {
+        qint64 job;
+        qint64 completed;
+        int row;
+    };
+    QMultiHash<size_t, Repair> repairs;
+    repairs.reserve(repaired.rowCount() * 2);
+    ApplianceNames names;
+    size_t keys[3];
+    RecordCursor repairRows = repaired;
     for (RecordCursor rows = repaired; !rows.isEOF(); rows.moveNext()) {
-        const qint64 job = rows.value(0).toLongLong();
-        const QString completed = rows.value(1).toString();
-        for (const QString& key : applianceKeys(rows.readText(2), rows.readText(3), rows.readText(4), rows.readText(5)))
-            repairs[key].append({job, completed});
+        const std::optional<qint64> completed = storedSeconds(rows.value(1).toString());
+        if (!completed)
+            continue;
+        names.read(rows, 2);
+        const int count = applianceKeys(names, keys);
+        for (int k = 0; k < count; ++k)
+            repairs.insert(keys[k], {rows.value(0).toLongLong(), *completed, rows.position()});
     }
-    const auto isRepeat = [&repairs](qint64 job, const QString& intake, const QStringList& keys) {
-        const QString earliest = storedDaysBefore(intake, kRepeatDays);
-        if (earliest.isEmpty())
+    // Whether the job whose names are read was repaired within the days before its intake.
+    ApplianceNames earlier;
+    const auto isRepeat = [&](qint64 job, const QString& intakeText) {
+        const std::optional<qint64> intake = storedSeconds(intakeText);
+        const int count = applianceKeys(names, keys);
+        if (!intake || count == 0)
             return false;
-        for (const QString& key : keys)
-            for (const auto& [other, completed] : repairs.value(key))
-                if (other != job && completed <= intake && completed >= earliest)
+        const qint64 earliest = *intake - qint64(kRepeatDays) * 86400;
+        for (int k = 0; k < count; ++k) {
+            for (auto found = repairs.constFind(keys[k]); found != repairs.cend() && found.key() == keys[k]; ++found) {
+                if (found->job == job || found->completed > *intake || found->completed < earliest)
+                    continue;
+                repairRows.moveTo(found->row);
+                earlier.read(repairRows, 2);
+                if (sameAppliance(names, earlier))
                     return true;
+            }
+        }
         return false;
     };
 
@@ -94,11 +149,10 @@ std::optional<ReportTable> jobGroupReport(ShopDatabase& db, const ReportPeriod& 
         const bool settled = rows.value(8).toLongLong() == 4 && rows.value(8).isValid();
         const double takings =
             settled ? rows.value(9).toDouble() + rows.value(10).toDouble() + partsSold.value(job) : 0.0;
-        const bool repeat =
-            isRepeat(job, rows.value(7).toString(),
-                     applianceKeys(rows.readText(3), rows.readText(4), rows.readText(5), rows.readText(6)));
+        names.read(rows, 3);
+        const bool repeat = isRepeat(job, rows.value(7).toString());
         for (int level = 0; level < 2; ++level) {
-            Group& group = groups[level][rows.readText(1 + level).trimmed()];
+            Group& group = groups[level][rows.value(1 + level).toString().trimmed()];
             ++group.jobs;
             group.takings += takings;
             group.repeats += repeat ? 1 : 0;

@@ -64,9 +64,9 @@ private Q_SLOTS:
         auto reports = window(2); // last month: March
         DataGrid* money = child<DataGrid>(reports.get(), QStringLiteral("表_收支"));
         QCOMPARE(money->dataRowCount(), 7);
-        QCOMPARE(money->text(0, 0), QStringLiteral("营业额"));
-        QCOMPARE(money->text(0, 1), QStringLiteral("210.00"));
-        QCOMPARE(money->displayText(6, 1), QStringLiteral("￥23.50"));
+        QCOMPARE(money->text(1, 0), QStringLiteral("营业额"));
+        QCOMPARE(money->text(1, 1), QStringLiteral("210.00"));
+        QCOMPARE(money->displayText(7, 1), QStringLiteral("￥23.50"));
         QCOMPARE(money->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额"));
         const QString notes = child<QLabel>(reports.get(), QStringLiteral("标_说明_收支"))->text();
         QVERIFY2(notes.contains(QStringLiteral("￥180.00")), qPrintable(notes));
@@ -78,14 +78,16 @@ private Q_SLOTS:
             QVERIFY(chart && !chart->title().isEmpty() && !chart->series().isEmpty());
         }
         DataGrid* people = child<DataGrid>(reports.get(), QStringLiteral("表_维修人员"));
-        QCOMPARE(people->row(0).mid(0, 2), (QStringList{"李四", "1"}));
+        QCOMPARE(people->row(1).mid(0, 2), (QStringList{"李四", "1"}));
     }
 
     void ageCountOpensExactlyItsJobs()
     {
         auto reports = window(1);
         DataGrid* age = child<DataGrid>(reports.get(), QStringLiteral("表_未完成业务"));
-        QCOMPARE(age->text(2, 1), QStringLiteral("2")); // 8–30 days, waiting: jobs 15 and 16
+        child<QTabWidget>(reports.get(), QStringLiteral("页_报表"))->setCurrentIndex(4);
+        QVERIFY(showActive(reports.get()));
+        QCOMPARE(age->text(3, 1), QStringLiteral("2")); // 8–30 days, waiting: jobs 15 and 16
         QStringList jobs;
         ModalDriver driver;
         driver.whenModal(QStringLiteral("RepairWindow"), [&](QWidget* board) {

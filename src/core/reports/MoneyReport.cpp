@@ -63,17 +63,19 @@ QString moneyExplanation(const MoneyFigures& figures)
     const qint64 difference = figures.profit() - figures.ledgerNet();
     if (difference == 0)
         return QStringLiteral("利润与收支管理的纯利润相同，都是%1。").arg(yuan(figures.profit()));
-    QString text = QStringLiteral("利润%1比收支管理的纯利润%2%3%4：")
-                       .arg(yuan(figures.profit()), yuan(figures.ledgerNet()),
-                            difference > 0 ? QStringLiteral("多") : QStringLiteral("少"), yuan(std::abs(difference)));
-    text += QStringLiteral("收支管理把进货支出%1记为开支，而每笔结算的收入已减去了配件的进货价，"
-                           "同一批配件的钱被减了两次；进货是买进库存，不是已完成业务的成本。")
-                .arg(yuan(figures.restock));
+    QStringList reasons;
+    if (figures.restock != 0)
+        reasons << QStringLiteral("收支管理把进货支出%1记为开支，而每笔结算的收入已减去了配件的进货价，"
+                                  "同一批配件的钱被减了两次；进货是买进库存，不是已完成业务的成本")
+                       .arg(yuan(figures.restock));
     if (figures.booked != figures.margin())
-        text += QStringLiteral("另外，收支管理中本期的结算收入%1与本期已完成业务的毛利%2不同"
-                               "（结算后取消或改过费用的业务）。")
-                    .arg(yuan(figures.booked), yuan(figures.margin()));
-    return text;
+        reasons << QStringLiteral("收支管理中本期的结算收入%1与本期已完成业务的毛利%2不同"
+                                  "（结算后取消或改过费用的业务）")
+                       .arg(yuan(figures.booked), yuan(figures.margin()));
+    return QStringLiteral("利润%1比收支管理的纯利润%2%3%4：")
+               .arg(yuan(figures.profit()), yuan(figures.ledgerNet()),
+                    difference > 0 ? QStringLiteral("多") : QStringLiteral("少"), yuan(std::abs(difference))) +
+           reasons.join(QStringLiteral("；")) + QStringLiteral("。");
 }
 
 ReportTable moneyTable(const MoneyFigures& figures, const ReportPeriod& period)

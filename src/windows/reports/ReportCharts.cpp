@@ -39,7 +39,9 @@ QChart* barChart(const QString& title, QAbstractBarSeries* series, const QString
     auto* categoryAxis = new QBarCategoryAxis;
     categoryAxis->append(categories);
     auto* valueAxis = new QValueAxis;
-    valueAxis->setTitleText(valueTitle);
+    // A vertical axis has no room for a turned Chinese title: the chart's title says what it counts.
+    if (horizontal)
+        valueAxis->setTitleText(valueTitle);
     valueAxis->setLabelFormat(QStringLiteral("%.0f"));
     double top = 0;
     for (QBarSet* set : series->barSets())
@@ -60,6 +62,9 @@ QChart* barChart(const QString& title, QAbstractBarSeries* series, const QString
             bottom = std::min(bottom, set->at(i));
     valueAxis->setRange(bottom, top > 0 ? top * 1.1 : 1);
     valueAxis->applyNiceNumbers();
+    // Small counts get a tick per whole number, never two ticks that read alike.
+    if (valueAxis->max() - valueAxis->min() <= 10)
+        valueAxis->setTickCount(int(valueAxis->max() - valueAxis->min()) + 1);
     chart->addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     chart->addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(categoryAxis);
@@ -68,13 +73,13 @@ QChart* barChart(const QString& title, QAbstractBarSeries* series, const QString
 }
 
 // The first rows of a table (at most kMostShown, those whose first column is `category` when given).
-std::vector<int> shownRows(const ReportTable& table, int labelColumn, const QString& category = {})
+std::vector<int> shownRows(const ReportTable& table, const QString& category = {})
 {
     std::vector<int> rows;
     for (int row = 0; row < table.rowCount() && int(rows.size()) < kMostShown; ++row) {
         if (!category.isEmpty() && table.text(row, 0) != category)
             continue;
-        if (table.text(row, labelColumn) == QStringLiteral("合计"))
+        if (table.text(row, 0) == QStringLiteral("合计")) // the totals row is no bar of its own
             continue;
         rows.push_back(row);
     }
@@ -88,7 +93,13 @@ QChart* tableBars(const QString& title, const ReportTable& table, const std::vec
     QAbstractBarSeries* series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                             : static_cast<QAbstractBarSeries*>(new QBarSeries);
     QStringList categories;
-    std::vector<int> order = rows;
+    // A horizontal chart lays its first category at the bottom: the first row goes on top.
+    // A row with nothing to show (a part not used in the period) takes no room in the chart.
+    std::vector<int> order;
+    for (int row : rows)
+        if (std::any_of(valueColumns.begin(), valueColumns.end(),
+                        [&](int column) { return table.number(row, column) != 0; }))
+            order.push_back(row);
     if (horizontal)
         std::reverse(order.begin(), order.end());
     for (int row : order)
@@ -131,14 +142,14 @@ QChart* reportChart(ReportKind kind, const ReportTable& table)
     case ReportKind::Money:
         break;
     case ReportKind::Technicians:
-        return tableBars(QStringLiteral("维修人员的营业额与毛利"), table, shownRows(table, 0), 0, {2, 4}, false,
+        return tableBars(QStringLiteral("维修人员的营业额与毛利"), table, shownRows(table), 0, {2, 4}, false,
                          QStringLiteral("元"));
     case ReportKind::Appliances:
-        return tableBars(QStringLiteral("各品牌的业务数与返修数"), table, shownRows(table, 1, QStringLiteral("品牌")),
-                         1, {2, 4}, true, QStringLiteral("业务数"));
+        return tableBars(QStringLiteral("各品牌的业务数与返修数"), table, shownRows(table, QStringLiteral("品牌")), 1,
+                         {2, 4}, true, QStringLiteral("业务数"));
     case ReportKind::Faults:
         return tableBars(QStringLiteral("各报修故障的业务数与返修数"), table,
-                         shownRows(table, 1, QStringLiteral("报修故障")), 1, {2, 4}, true, QStringLiteral("业务数"));
+                         shownRows(table, QStringLiteral("报修故障")), 1, {2, 4}, true, QStringLiteral("业务数"));
     case ReportKind::Age: {
         auto* series = new QStackedBarSeries;
         QStringList bands;
@@ -153,7 +164,7 @@ QChart* reportChart(ReportKind kind, const ReportTable& table)
         return barChart(QStringLiteral("未完成业务的接修天数"), series, bands, false, QStringLiteral("业务数"));
     }
     case ReportKind::Parts:
-        return tableBars(QStringLiteral("本期用量最多的配件"), table, shownRows(table, 1), 1, {3}, true,
+        return tableBars(QStringLiteral("本期用量最多的配件"), table, shownRows(table), 1, {3}, true,
                          QStringLiteral("数量"));
     }
     return newChart(QString());

@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qinghe {
@@ -40,7 +41,6 @@ ReportView::ReportView(ReportKind kind, QWidget* parent) : QWidget(parent), kind
     chartView_->setMinimumHeight(230);
     grid_ = new DataGrid(this);
     grid_->setObjectName(QStringLiteral("表_") + caption);
-    grid_->setHeaderRow(false);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("标_说明_") + caption);
@@ -71,14 +71,20 @@ void ReportView::show(ReportTable table, QChart* chart)
             grid_->setHeaderText(column, table_.columns[size_t(column)].header);
             grid_->setColumnKind(column, gridKind(table_.columns[size_t(column)].kind));
         }
-        grid_->setRowCount(table_.rowCount());
+        grid_->setRowCount(grid_->toShopRow(table_.rowCount()));
         for (int row = 0; row < table_.rowCount(); ++row)
-            grid_->setRow(row, table_.rowTexts(row));
+            grid_->setRow(grid_->toShopRow(row), table_.rowTexts(row));
     }
-    for (int column = 0; column < table_.columnCount(); ++column)
-        grid_->setWidth(column,
-                        std::max(grid_->sizeHintForColumn(column), grid_->horizontalHeader()->sectionSizeHint(column)) +
-                            16);
+    // Each column as wide as its texts, the table no wider than its columns: a report reads left to
+    // right, without a last column stretched across the window.
+    int width = 2 * grid_->frameWidth() + grid_->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < table_.columnCount(); ++column) {
+        const int fit =
+            std::max(grid_->sizeHintForColumn(column), grid_->horizontalHeader()->sectionSizeHint(column)) + 16;
+        grid_->setWidth(column, fit);
+        width += fit;
+    }
+    grid_->setMaximumWidth(width);
     notes_->setText(table_.notes.join(u'\n'));
     QChart* old = chartView_->chart();
     chartView_->setChart(chart ? chart : reportChart(kind_, table_));

@@ -72,8 +72,10 @@ private Q_SLOTS:
         QVERIFY2(notes.contains(QStringLiteral("￥180.00")), qPrintable(notes));
         QCOMPARE(child<QLabel>(reports.get(), QStringLiteral("标_期间"))->text(),
                  QStringLiteral("2024年3月1日至2024年3月31日"));
-        // Every view has its chart with something drawn in it.
+        // Every view, read when it is shown, has its chart with something drawn in it.
+        auto* tabs = child<QTabWidget>(reports.get(), QStringLiteral("页_报表"));
         for (int i = 0; i < 6; ++i) {
+            tabs->setCurrentIndex(i);
             QChart* chart = reports->view(i)->chartView()->chart();
             QVERIFY(chart && !chart->title().isEmpty() && !chart->series().isEmpty());
         }

@@ -84,6 +84,7 @@ ReportsWindow::ReportsWindow(Session& session, QWidget* parent)
     layout->addWidget(tabs_, 1);
 
     connect(periodCombo_, &QComboBox::currentIndexChanged, this, &ReportsWindow::periodChosen);
+    connect(tabs_, &QTabWidget::currentChanged, this, &ReportsWindow::showCurrent);
     connect(countButton, &QPushButton::clicked, this, &ReportsWindow::refresh);
     connect(printButton, &QPushButton::clicked, this, &ReportsWindow::printCurrent);
     connect(pdfButton, &QPushButton::clicked, this, &ReportsWindow::savePdf);
@@ -137,21 +138,32 @@ void ReportsWindow::refresh()
         session_.prompts().inform(this, QStringLiteral("起始日期不能晚于结束日期！"));
         return;
     }
-    WaitCursor wait;
     periodLabel_->setText(chosen.text());
+    shown_ = chosen;
+    // A view is read when it is looked at: a year of a large shop takes a moment per view.
+    stale_.assign(views_.size(), true);
+    showCurrent();
+}
+
+void ReportsWindow::showCurrent()
+{
+    const auto index = size_t(tabs_->currentIndex());
+    if (index >= stale_.size() || !stale_[index])
+        return;
+    stale_[index] = false;
+    WaitCursor wait;
+    ReportView* view = views_[index];
     ShopDatabase& db = session_.database();
-    for (ReportView* view : views_) {
-        const std::optional<ReportTable> table = shopReport(db, view->kind(), chosen, today_);
-        if (!table) {
-            view->showFailure();
-            continue;
-        }
-        if (view->kind() == ReportKind::Money) {
-            const auto months = moneyByMonth(db, chosen);
-            view->show(*table, months ? moneyChart(*months, chosen) : nullptr);
-        } else {
-            view->show(*table);
-        }
+    const std::optional<ReportTable> table = shopReport(db, view->kind(), shown_, today_);
+    if (!table) {
+        view->showFailure();
+        return;
+    }
+    if (view->kind() == ReportKind::Money) {
+        const auto months = moneyByMonth(db, shown_);
+        view->show(*table, months ? moneyChart(*months, shown_) : nullptr);
+    } else {
+        view->show(*table);
     }
 }
 

@@ -30,11 +30,12 @@ public:
     void setToday(const QDate& today);
     ReportView* view(int index) const { return views_.at(size_t(index)); }
     ReportView* currentView() const;
-    // Reads every view anew for the period chosen.
+    // Reads the views anew for the period chosen: the one shown now, each other one when it is shown.
     void refresh();
 
 private:
     void periodChosen();
+    void showCurrent();
     void printCurrent();
     void savePdf();
     void exportCsv();
@@ -48,6 +49,8 @@ private:
     QLabel* periodLabel_;
     QTabWidget* tabs_;
     std::vector<ReportView*> views_;
+    std::vector<bool> stale_; // by view: not read yet for the period shown
+    ReportPeriod shown_;
 };
 
 } // namespace qinghe

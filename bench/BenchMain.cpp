@@ -8,6 +8,7 @@
 #include "BenchDriver.h"
 #include "BenchMeasure.h"
 #include "BenchPrompts.h"
+#include "BenchReports.h"
 #include "EngineConnection.h"
 #include "FileEngine.h"
 #include "HistoryBench.h"
@@ -233,6 +234,7 @@ private:
     void boardSearches(QDialog* window);
     void recordSearches();
     void windows();
+    void reports();
     void admin();
 
     Options options_;
@@ -303,6 +305,7 @@ bool Bench::run()
     board();
     recordSearches();
     windows();
+    reports();
     deleteTopLevelWindows();
     if (engine_.isFile())
         runHistoryBench(*program_,
@@ -314,6 +317,24 @@ bool Bench::run()
         std::printf("# not run on a server shop: admin_backup, admin_restore, admin_check (they time the shop's "
                     "files)\n");
     return !failed_;
+}
+
+void Bench::reports()
+{
+    benchReports(program_->database(), QDate::currentDate(),
+                 [this](const QString& name, const std::function<void()>& work) {
+                     line(
+                         name,
+                         [&work] {
+                             QElapsedTimer timer;
+                             timer.start();
+                             work();
+                             Timing timing;
+                             timing.doneMs = timing.firstMs = elapsedMs(timer);
+                             return timing;
+                         },
+                         {}, {}, false);
+                 });
 }
 
 void Bench::signIn()

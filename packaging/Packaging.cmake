@@ -62,7 +62,7 @@ if(QINGHE_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QINGHE_RUNTIME_EXTRAS}")
 else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6core6, libqt6gui6, libqt6widgets6, libqt6printsupport6, \
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6core6, libqt6gui6, libqt6widgets6, libqt6printsupport6, libqt6charts6, \
 libsqlcipher0, libsodium23, libminizip1, libpq5, libc6, libstdc++6, libgcc-s1, ${QINGHE_RUNTIME_EXTRAS}")
 endif()
 # A shop on a PostgreSQL server is backed up and restored with the server's pg_dump and pg_restore; a

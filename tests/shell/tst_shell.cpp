@@ -281,7 +281,7 @@ private Q_SLOTS:
         const QStringList allGated{"按钮_用户管理", "按钮_业务登记", "标_未完成",     "标_超出",       "标_到达",
                                    "按钮_维修检测", "按钮_权限管理", "按钮_客户管理", "按钮_员工管理", "按钮_配件管理",
                                    "标_警戒线",     "按钮_收支管理", "按钮_基础信息", "按钮_配件信息", "按钮_家电信息",
-                                   "系统初始化",    "数据备份",      "数据恢复"};
+                                   "按钮_统计报表", "系统初始化",    "数据备份",      "数据恢复"};
         const QStringList neverGated{"标_等待",       "超级按钮1",   "按钮_软件设置", "按钮_关于",     "按钮_注销登录",
                                      "按钮_退出系统", "按钮_计算器", "按钮_记事本",   "按钮_电阻辨识", "查看备份日志"};
         QList<int> all;
@@ -291,6 +291,9 @@ private Q_SLOTS:
         QTest::newRow("scheme deleted") << "不存在的方案" << QList<int>() << allGated << neverGated;
         QTest::newRow("parts catalogue only") << "配件" << QList<int>{14} << QStringList{"按钮_配件信息"}
                                               << QStringList{"按钮_基础信息", "按钮_家电信息", "标_未完成"};
+        // The reports show the ledger's figures: the ledger's right opens them.
+        QTest::newRow("ledger only") << "账目" << QList<int>{12} << QStringList{"按钮_收支管理", "按钮_统计报表"}
+                                     << QStringList{"按钮_维修检测", "按钮_配件管理"};
         QTest::newRow("follow-up gates nothing") << "回访" << QList<int>{7} << QStringList() << (allGated + neverGated);
     }
     void schemeGatesTheMainWindow()

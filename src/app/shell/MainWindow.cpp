@@ -11,6 +11,7 @@
 #include "masterdata/BasicInfoWindow.h"
 #include "masterdata/CatalogWindow.h"
 #include "masterdata/EmployeeWindow.h"
+#include "reports/ReportsWindow.h"
 #include "settings/SettingsWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/BackupActions.h"
@@ -151,7 +152,10 @@ void MainWindow::buildPanel()
             column->addWidget(addButton(QString::fromUtf8(name), QString::fromUtf8(text)));
     };
     group(left, QStringLiteral("业务管理"),
-          {{"按钮_业务登记", "业务登记"}, {"按钮_维修检测", "维修检测"}, {"按钮_收支管理", "收支管理"}});
+          {{"按钮_业务登记", "业务登记"},
+           {"按钮_维修检测", "维修检测"},
+           {"按钮_收支管理", "收支管理"},
+           {"按钮_统计报表", "统计报表"}});
     group(left, QStringLiteral("数据管理"),
           {{"按钮_客户管理", "客户管理"}, {"按钮_员工管理", "员工管理"}, {"按钮_配件管理", "配件管理"}});
     group(left, QStringLiteral("数据管理"),
@@ -236,6 +240,7 @@ void MainWindow::buildPanel()
     onClick("按钮_员工管理", [this] { program_.open<EmployeeWindow>(this); });
     onClick("按钮_配件管理", [this] { program_.openPartStockWindow(this); });
     onClick("按钮_收支管理", [this] { program_.openLedgerWindow(this); });
+    onClick("按钮_统计报表", [this] { program_.open<ReportsWindow>(this); });
     onClick("按钮_基础信息", [this] {
         BasicInfoWindow words(program_, BasicInfoRequest{}, this);
         words.exec();
@@ -304,11 +309,11 @@ void MainWindow::setDateText(const QString& text) { calendar_->setText(text); }
 void MainWindow::applyPermissions(const std::array<bool, 16>& flags)
 {
     // Flag number → what it disables; flag 7 gates nothing here.
-    const std::pair<int, const char*> table[] = {{4, "按钮_用户管理"},  {5, "按钮_业务登记"},  {6, "标_未完成"},
-                                                 {6, "标_超出"},        {6, "标_到达"},        {6, "按钮_维修检测"},
-                                                 {8, "按钮_权限管理"},  {9, "按钮_客户管理"},  {10, "按钮_员工管理"},
-                                                 {11, "按钮_配件管理"}, {11, "标_警戒线"},     {12, "按钮_收支管理"},
-                                                 {13, "按钮_基础信息"}, {14, "按钮_配件信息"}, {15, "按钮_家电信息"}};
+    const std::pair<int, const char*> table[] = {
+        {4, "按钮_用户管理"},  {5, "按钮_业务登记"},  {6, "标_未完成"},      {6, "标_超出"},
+        {6, "标_到达"},        {6, "按钮_维修检测"},  {8, "按钮_权限管理"},  {9, "按钮_客户管理"},
+        {10, "按钮_员工管理"}, {11, "按钮_配件管理"}, {11, "标_警戒线"},     {12, "按钮_收支管理"},
+        {12, "按钮_统计报表"}, {13, "按钮_基础信息"}, {14, "按钮_配件信息"}, {15, "按钮_家电信息"}};
     initializeAction_->setDisabled(flags[1]);
     backupAction_->setDisabled(flags[2]);
     restoreAction_->setDisabled(flags[3]);

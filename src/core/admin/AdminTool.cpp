@@ -2,6 +2,7 @@
 
 #include "admin/Installation.h"
 #include "admin/Rekey.h"
+#include "admin/ReportCommand.h"
 #include "admin/SecretFile.h"
 #include "admin/ServerInstallation.h"
 #include "admin/ServerMigrationCommand.h"
@@ -428,6 +429,18 @@ int passwd(const Invocation& call)
     return 0;
 }
 
+// A command that only reads a file shop still settles a swap cut off by a crash first, unless the
+// program holds the shop (it settled it when it started). A server shop has no files to swap.
+void settleBeforeReading(const QString& dir)
+{
+    if (ShopFolder(dir).isServerShop())
+        return;
+    InstallationLock lock;
+    if (lock.acquire(dir) == InstallationLock::Outcome::Acquired &&
+        SwapJournal::recover(dir, nullptr) != SwapJournal::Recovery::Failed)
+        removeLeftovers(dir);
+}
+
 int document(const Invocation& call, const DocumentWriter& write)
 {
     const QString& dir = call.argument(0);
@@ -435,14 +448,7 @@ int document(const Invocation& call, const DocumentWriter& write)
         err() << "这个程序不能写出单据。\n";
         return 1;
     }
-    // A document only reads; a swap cut off by a crash is still settled first, unless the program
-    // holds the shop (it settled it when it started).
-    if (!ShopFolder(dir).isServerShop()) {
-        InstallationLock lock;
-        if (lock.acquire(dir) == InstallationLock::Outcome::Acquired &&
-            SwapJournal::recover(dir, nullptr) != SwapJournal::Recovery::Failed)
-            removeLeftovers(dir);
-    }
+    settleBeforeReading(dir);
     out().flush();
     return write(QStringList{QStringLiteral("qinghe-admin"), QStringLiteral("document")} + call.arguments);
 }
@@ -546,6 +552,18 @@ QList<Command> commands(const DocumentWriter& writeDocument)
          {},
          QStringLiteral("列出一个业务的记录(谁在何时做了什么)"),
          [](const Invocation& call) { return runJobHistoryCommand(call.argument(0), call.argument(1), out(), err()); }},
+        {QStringLiteral("report"),
+         {dir, QStringLiteral("money|technicians|appliances|faults|age|parts")},
+         {{option("from", "YYYY-MM-DD", "统计期间的第一天"), Need::Required},
+          {option("to", "YYYY-MM-DD", "统计期间的最后一天(含)"), Need::Required},
+          {option("csv", "FILE", "写成 CSV 文件（不给出时显示在终端）")}},
+         QStringLiteral("统计报表：收支、维修人员、品牌与家电、故障与原因、未完成业务、配件"),
+         [](const Invocation& call) {
+             settleBeforeReading(call.argument(0));
+             out().flush();
+             return runReportCommand(call.argument(0), call.argument(1), call.value(QStringLiteral("from")),
+                                     call.value(QStringLiteral("to")), call.value(QStringLiteral("csv")));
+         }},
         {QStringLiteral("passwd"),
          {dir, QStringLiteral("USER")},
          {{option("password-file", "FILE", "新密码在这个文件的第一行"), Need::Required}},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SchemaSteps.h"
+
 namespace qinghe {
 
 // The shop database's tables and indexes (src/data/schema.sql, compiled in).

@@ -16,6 +16,11 @@ const std::vector<SchemaStep>& schemaSteps()
          {}},
         {uniqueKeysStep(), {}, true},
         jobHistoryStep(),
+        // The reports read a period's jobs by completion day (what was settled) and by intake day
+        // (what came in) as ranges of these indexes, however long the shop's history.
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS 维修业务_完成时间 ON 维修业务 (完成时间);\n"
+                        "CREATE INDEX IF NOT EXISTS 维修业务_接修日期 ON 维修业务 (接修日期)"),
+         {}},
     };
     return steps;
 }

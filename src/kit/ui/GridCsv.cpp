@@ -16,13 +16,6 @@ namespace {
 
 constexpr qsizetype kFlushBytes = 256 * 1024;
 
-bool isPlainNumber(const QString& value)
-{
-    bool ok = false;
-    value.toDouble(&ok);
-    return ok;
-}
-
 // Where the save dialog starts: the folder of the last export, else the user's documents.
 QString& lastExportFolder()
 {
@@ -39,22 +32,6 @@ QString startFolder()
 }
 
 } // namespace
-
-QString csvField(const QString& value, bool numberColumn)
-{
-    QString field = value;
-    if (!numberColumn && !field.isEmpty()) {
-        const QChar first = field.front();
-        if ((first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r') &&
-            !isPlainNumber(field))
-            field.prepend(u'\'');
-    }
-    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
-    if (!quote)
-        return field;
-    field.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + field + QLatin1Char('"');
-}
 
 qint64 writeGridCsv(DataGrid& grid, const QString& path, QString* error)
 {

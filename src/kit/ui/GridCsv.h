@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/CsvField.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,11 +24,6 @@ class Prompts;
 // failure leaves no half file (and an older file of that name as it was).
 // Gives the number of rows written, or -1 with *error saying why.
 qint64 writeGridCsv(DataGrid& grid, const QString& path, QString* error = nullptr);
-
-// One field as written: quoted when needed. A text that a spreadsheet would take for a formula
-// (=, +, -, @ first) gets a leading apostrophe unless it is a plain number, so a customer's name can
-// never run as one.
-QString csvField(const QString& value, bool numberColumn);
 
 // The grid's "导出到CSV文件…": asks where through the save dialog (the file named `title`.csv), writes,
 // and says how it went.

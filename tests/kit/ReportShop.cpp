@@ -51,7 +51,7 @@ bool ReportShop::addPart(qint64 number, const QString& name, qint64 stock, qint6
 
 bool ReportShop::settle(qint64 job, const QDateTime& when, double repairFee, double serviceFee)
 {
-    return settleJob(db_, {job, repairFee, serviceFee, when}) == SettlementOutcome::Settled;
+    return settleJob(db_, {job, repairFee, serviceFee, when, QStringLiteral("admin")}) == SettlementOutcome::Settled;
 }
 
 bool ReportShop::cancel(qint64 job)

@@ -29,6 +29,9 @@ ShopDatabase::~ShopDatabase() { close(); }
 bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 {
     close();
+    path_ = path;
+    key_ = key;
+    server_.reset();
     auto file = std::make_unique<SqlCipherConnection>();
     const auto mode =
         access == Access::ReadOnly ? SqlCipherConnection::Access::ReadOnly : SqlCipherConnection::Access::ReadWrite;
@@ -39,6 +42,9 @@ bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 bool ShopDatabase::open(const ServerAddress& server, Access access)
 {
     close();
+    path_.clear();
+    key_.clear();
+    server_ = server;
     auto pg = std::make_unique<PgConnection>();
     const bool opened =
         pg->open(server, access == Access::ReadOnly ? PgConnection::Access::ReadOnly : PgConnection::Access::ReadWrite);
@@ -262,11 +268,41 @@ std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
 {
     if (!isOpen() || list.isEmpty())
         return nullptr;
-    // The list's own statement with the rowid in front: the same plan, so the same rows in the same order.
-    const QString streamed = list.select(QStringLiteral("rowid, *")) + list.orderClause();
-    std::unique_ptr<RowStream> stream = connection_->stream(streamed, list.values(), list.table);
+    std::unique_ptr<RowStream> stream = connection_->stream(list.keyedSql(), list.values(), list.table);
     keepOutcome();
     return stream;
+}
+
+std::unique_ptr<RowStream> ShopDatabase::streamRecords(const ListStatement& list)
+{
+    if (!isOpen() || list.isEmpty())
+        return nullptr;
+    std::unique_ptr<RowStream> stream = connection_->streamRecords(list.keyedSql(), list.values(), list.table);
+    keepOutcome();
+    return stream;
+}
+
+ShopDatabase::ReaderOpener ShopDatabase::readerOpener() const
+{
+    if (server_) {
+        return [server = *server_](QString* error) -> std::unique_ptr<Connection> {
+            auto pg = std::make_unique<PgConnection>();
+            if (pg->open(server, PgConnection::Access::ReadOnly))
+                return pg;
+            if (error)
+                *error = pg->errorText();
+            return nullptr;
+        };
+    }
+    return [path = path_, key = key_](QString* error) -> std::unique_ptr<Connection> {
+        auto file = std::make_unique<SqlCipherConnection>();
+        // A reader needs little cache: it reads each page of a list once.
+        if (file->open(path, key, SqlCipherConnection::Access::Reader, 8 * 1024) && file->addDateFunctions())
+            return file;
+        if (error)
+            *error = file->errorText();
+        return nullptr;
+    };
 }
 
 } // namespace qinghe

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qinghe {
@@ -90,6 +91,15 @@ public:
     // The list's rows in its order, a slice at a time; null when the statement fails to start (the
     // failure handler has heard why) or the database is closed.
     std::unique_ptr<RowStream> streamRows(const ListStatement& list);
+    // Every column of the list's rows, the row's key first, in its order, a slice at a time
+    // (RowStream::readRecords); null as for streamRows.
+    std::unique_ptr<RowStream> streamRecords(const ListStatement& list);
+
+    // Opens a connection of its own to the same shop, for reading on another thread: it writes
+    // nothing and sees what this one commits. May be called on any thread, also after this database
+    // has closed; null (with the reason in *error) when it cannot be opened.
+    using ReaderOpener = std::function<std::unique_ptr<Connection>(QString* error)>;
+    ReaderOpener readerOpener() const;
 
     QString lastStatement() const { return lastStatement_; }
     qint64 pageTotal() const { return pageTotal_; }
@@ -114,6 +124,10 @@ private:
     std::unique_ptr<Connection> connection_;
     SqlCipherConnection* fileConnection_ = nullptr; // connection_ when the shop is a file
     SqlCipherFile noFile_;
+    // Where the shop is, for readers of their own: the file and its key, or the server.
+    QString path_;
+    QString key_;
+    std::optional<ServerAddress> server_;
     QString error_;
     DataFailure failure_ = DataFailure::None;
     int schemaStepsPending_ = 0;

@@ -155,7 +155,10 @@ void JobBoard::search()
         RepairStatements::searchJobs(searchBar_->fieldText(), containsPattern(*value));
     if (!statement)
         return;
-    streamBoard(*statement, [this](qint64 found) { searchBar_->showFound(int(found)); });
+    if (searchGrid(
+            *grid_, session_.database(), *statement, [this](int row, const RecordCursor& job) { writeRow(row, job); },
+            [this](qint64 found) { searchBar_->showFound(int(found)); }, [this] { searchBar_->showSearchFailed(); }))
+        searchBar_->showSearching();
 }
 
 void JobBoard::followCurrentRow()

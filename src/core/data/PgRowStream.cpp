@@ -33,7 +33,8 @@ pg_result* PgRowStream::fetch(int count)
     const char* state = rows ? PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE) : nullptr;
     // A statement cancelled on purpose (interrupt()) is no failure of the data.
     if (state && QByteArrayView(state) == "57014") {
-        finish(QStringLiteral("stopped"), DataFailure::None);
+        error_ = QStringLiteral("stopped");
+        finish({});
         return nullptr;
     }
     const DataFailure kind = PgConnection::isLost(conn) ? DataFailure::ConnectionLost : failureOfSqlState(state);

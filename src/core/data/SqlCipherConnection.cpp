@@ -221,7 +221,8 @@ private:
     {
         sqlite3* db = sqlite3_db_handle(statement_);
         if (rc == SQLITE_INTERRUPT) {
-            finish(QStringLiteral("stopped"), DataFailure::None);
+            error_ = QStringLiteral("stopped");
+            finish({});
             return false;
         }
         const DataFailure kind = failureOfEngineCode(rc, sqlite3_system_errno(db));

@@ -405,11 +405,9 @@ bool DataGrid::visitRows(const std::function<bool(int shopRow)>& visit)
 {
     if (!readListToEnd())
         return false;
-    if (isStreamed() && source_) {
-        if (const std::unique_ptr<RowStream> records = source_->records())
-            return visitRecords(*records, visit);
-        if (!failureNote().isEmpty())
-            return false;
+    if (isStreamed() && source_ && source_->hasRecords()) {
+        const std::unique_ptr<RowStream> records = source_->records();
+        return records && visitRecords(*records, visit);
     }
     const int rows = dataRowCount();
     for (int row = 0; row < rows; ++row)
@@ -420,8 +418,8 @@ bool DataGrid::visitRows(const std::function<bool(int shopRow)>& visit)
 
 // The records come in the list's order, so each is normally the next row's. A row the window
 // removed, or one added to the table since, has a record and no row here: it is passed over. A row
-// whose record does not come where it was listed (deleted, or moved by a change since) is left to
-// be written from its key as the grid writes any row.
+// whose record does not come where it was listed (deleted, or moved by a change since) is written
+// from its key as the grid writes any row.
 bool DataGrid::visitRecords(RowStream& records, const std::function<bool(int shopRow)>& visit)
 {
     constexpr std::size_t kBatch = 2000;
@@ -444,16 +442,21 @@ bool DataGrid::visitRecords(RowStream& records, const std::function<bool(int sho
         while (more && model_->listedKey(row) && !model_->isWritten(row)) {
             if (batch.isEOF()) {
                 batch = records.readRecords(kBatch);
-                if (batch.failed()) {
-                    showFailure(listFailedNote());
+                if (batch.failed())
                     return false;
-                }
                 more = batch.rowCount() > 0;
                 continue;
             }
             const int recordRow = rowOf(batch.value(0).toLongLong());
-            if (recordRow > row)
-                break;
+            if (recordRow > row) {
+                // Records that go on in the rows' order from there: the rows before it have none here.
+                // A record alone out of place (a row moved from far away) is passed over instead.
+                batch.moveNext();
+                const bool alone = !batch.isEOF() && rowOf(batch.value(0).toLongLong()) != recordRow + 1;
+                batch.movePrev();
+                if (!alone)
+                    break;
+            }
             if (recordRow == row)
                 model_->writeStreamedRow(row, [&] { source_->writeRecord(toShopRow(row), batch); });
             batch.moveNext();

@@ -145,8 +145,10 @@ public:
             (void)arrived;
             return false;
         }
-        // For going through every row at once (an export): the list's records in its order, each
-        // row's key in the first column, a batch at a time; null where the source has none.
+        // For going through every row at once (an export), a source that says it has them gives the
+        // list's records in its order, each row's key in the first column, a batch at a time (null
+        // when they cannot be read).
+        virtual bool hasRecords() const { return false; }
         virtual std::unique_ptr<RowStream> records() { return nullptr; }
         // Writes the row from its record, on which the cursor stands.
         virtual void writeRecord(int shopRow, const RecordCursor& record)

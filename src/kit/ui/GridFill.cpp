@@ -29,6 +29,7 @@ public:
             write_(shopRow, row);
     }
 
+    bool hasRecords() const override { return true; }
     std::unique_ptr<RowStream> records() override { return db_.streamRecords(list_); }
     void writeRecord(int shopRow, const RecordCursor& record) override { write_(shopRow, record); }
 

@@ -264,20 +264,16 @@ PageLoad ShopDatabase::loadPage(const ListStatement& list)
     return page;
 }
 
-std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
-{
-    if (!isOpen() || list.isEmpty())
-        return nullptr;
-    std::unique_ptr<RowStream> stream = connection_->stream(list.keyedSql(), list.values(), list.table);
-    keepOutcome();
-    return stream;
-}
+std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list) { return openStream(list, false); }
 
-std::unique_ptr<RowStream> ShopDatabase::streamRecords(const ListStatement& list)
+std::unique_ptr<RowStream> ShopDatabase::streamRecords(const ListStatement& list) { return openStream(list, true); }
+
+std::unique_ptr<RowStream> ShopDatabase::openStream(const ListStatement& list, bool records)
 {
     if (!isOpen() || list.isEmpty())
         return nullptr;
-    std::unique_ptr<RowStream> stream = connection_->streamRecords(list.keyedSql(), list.values(), list.table);
+    std::unique_ptr<RowStream> stream = records ? connection_->streamRecords(list.keyedSql(), list.values(), list.table)
+                                                : connection_->stream(list.keyedSql(), list.values(), list.table);
     keepOutcome();
     return stream;
 }

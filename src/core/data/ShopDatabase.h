@@ -117,6 +117,8 @@ public:
 
 private:
     bool prepareConnection(Access access);
+    // The list's keys, or with `records` its whole records, a slice at a time.
+    std::unique_ptr<RowStream> openStream(const ListStatement& list, bool records);
     // Opens `connection` (already made) as the engine; keeps its failure when it does not open.
     bool openOn(std::unique_ptr<Connection> connection, bool opened, Access access);
     // Keeps the connection's word on the last statement, for errorText() and failure().

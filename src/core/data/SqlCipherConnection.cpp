@@ -103,6 +103,20 @@ RecordCursor::ColumnKind kindOf(const char* declared)
     return RecordCursor::ColumnKind::Other;
 }
 
+// The statement's columns, named and typed as declared; gives how many.
+int setColumns(RecordCursor& cursor, sqlite3_stmt* statement)
+{
+    const int columns = sqlite3_column_count(statement);
+    QStringList names;
+    std::vector<RecordCursor::ColumnKind> kinds;
+    for (int c = 0; c < columns; ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(statement, c));
+        kinds.push_back(kindOf(sqlite3_column_decltype(statement, c)));
+    }
+    cursor.setColumns(std::move(names), std::move(kinds));
+    return columns;
+}
+
 void appendRow(RecordCursor& cursor, sqlite3_stmt* statement, int columns)
 {
     for (int c = 0; c < columns; ++c) {
@@ -171,14 +185,7 @@ public:
             return failed() ? RecordCursor::failedWith(failure_ == DataFailure::None ? DataFailure::Other : failure_)
                             : RecordCursor();
         RecordCursor records;
-        const int columns = sqlite3_column_count(statement_);
-        QStringList names;
-        std::vector<RecordCursor::ColumnKind> kinds;
-        for (int c = 0; c < columns; ++c) {
-            names << QString::fromUtf8(sqlite3_column_name(statement_, c));
-            kinds.push_back(kindOf(sqlite3_column_decltype(statement_, c)));
-        }
-        records.setColumns(std::move(names), std::move(kinds));
+        const int columns = setColumns(records, statement_);
         for (std::size_t n = 0; n < max; ++n) {
             const int rc = sqlite3_step(statement_);
             if (rc == SQLITE_DONE) {
@@ -288,14 +295,7 @@ RecordCursor SqlCipherConnection::query(const QString& sql, const QVariantList& 
         return RecordCursor::failedWith(failure_);
     }
     RecordCursor cursor;
-    const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    std::vector<RecordCursor::ColumnKind> kinds;
-    for (int c = 0; c < columns; ++c) {
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-        kinds.push_back(kindOf(sqlite3_column_decltype(stmt, c)));
-    }
-    cursor.setColumns(std::move(names), std::move(kinds));
+    const int columns = setColumns(cursor, stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         appendRow(cursor, stmt, columns);

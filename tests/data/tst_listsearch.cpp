@@ -1,5 +1,6 @@
 // A list read on a thread and a connection of its own, and a list read as whole records a batch at
 // a time: the same rows in the same order as the window's own stream, on both engines.
+#include "data/Connection.h"
 #include "data/ListSearch.h"
 #include "data/ShopDatabase.h"
 #include "kit/TestDatabase.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         addParts(parts);
         const ListStatement list{kParts, condition.isEmpty() ? Condition() : Condition::test(condition), order};
         std::atomic<int> heard = 0;
-        ListSearch search(db_.readerOpener(), list, [&] { ++heard; });
+        ListSearch search(db_.readers(), list, [&] { ++heard; });
         const std::vector<qint64> found = searchedKeys(search);
         QVERIFY(search.atEnd());
         QVERIFY(!search.failed());
@@ -109,11 +110,11 @@ private Q_SLOTS:
             TransactionGuard transaction(db_);
             QVERIFY(db_.write(QStringLiteral("delete from 配件管理 where 配件编号 > 5")));
             // Not committed yet: the search reads the parts as they were.
-            ListSearch before(db_.readerOpener(), {kParts, Condition(), QStringLiteral("配件编号")}, {});
+            ListSearch before(db_.readers(), {kParts, Condition(), QStringLiteral("配件编号")}, {});
             QCOMPARE(searchedKeys(before).size(), std::size_t(10));
             QVERIFY(transaction.commit());
         }
-        ListSearch after(db_.readerOpener(), {kParts, Condition(), QStringLiteral("配件编号")}, {});
+        ListSearch after(db_.readers(), {kParts, Condition(), QStringLiteral("配件编号")}, {});
         QCOMPARE(searchedKeys(after), streamedKeys(db_, {kParts, Condition(), QStringLiteral("配件编号")}));
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 配件管理")).value(0).toInt(), 5);
     }
@@ -122,7 +123,7 @@ private Q_SLOTS:
     void aSearchThatFailsSaysSo()
     {
         addParts(10);
-        ListSearch search(db_.readerOpener(), {kParts, Condition::test(QStringLiteral("没有这列=1")), {}}, {});
+        ListSearch search(db_.readers(), {kParts, Condition::test(QStringLiteral("没有这列=1")), {}}, {});
         QVERIFY(searchedKeys(search).empty());
         QVERIFY(search.failed());
         QVERIFY(search.atEnd());
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         {
-            ListSearch search(db_.readerOpener(), endless, {});
+            ListSearch search(db_.readers(), endless, {});
             QVERIFY(!search.waitForEnd(ListSearch::Clock::now() + 300ms));
             search.stop();
             QVERIFY(search.waitForEnd(ListSearch::Clock::now() + 10s));
@@ -159,9 +160,40 @@ private Q_SLOTS:
         // Gone without being stopped first: the same.
         clock.restart();
         {
-            ListSearch dropped(db_.readerOpener(), endless, {});
+            ListSearch dropped(db_.readers(), endless, {});
         }
         QVERIFY(clock.elapsed() < 10000);
+    }
+
+    // The connection of a search read to its end serves the next one; closing the database closes it,
+    // and nothing is lent or kept after that.
+    void aSearchsConnectionIsKeptForTheNext()
+    {
+        addParts(10);
+        const ListStatement all{kParts, Condition(), QStringLiteral("配件编号")};
+        const std::shared_ptr<ReaderPool> readers = db_.readers();
+        QVERIFY(readers);
+        QString why;
+        std::unique_ptr<Connection> lent = readers->take(&why);
+        QVERIFY(lent && lent->isOpen());
+        const Connection* first = lent.get();
+        readers->giveBack(std::move(lent));
+        for (int search = 0; search < 2; ++search) {
+            ListSearch again(readers, all, {});
+            QCOMPARE(searchedKeys(again).size(), std::size_t(10));
+        }
+        lent = readers->take(&why);
+        QCOMPARE(lent.get(), first);
+        readers->giveBack(std::move(lent));
+
+        db_.close();
+        QVERIFY(!db_.readers());
+        QVERIFY(!readers->take(&why));
+        ListSearch closed(readers, all, {});
+        searchedKeys(closed);
+        QVERIFY(closed.failed());
+        QVERIFY(shop_.reopen(db_));
+        QVERIFY(db_.readers() && db_.readers() != readers);
     }
 
     void recordsComeInBatchesAsTheListReadsWhole_data()

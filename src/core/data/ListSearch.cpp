@@ -14,8 +14,9 @@ constexpr auto kSliceTime = 25ms;
 
 } // namespace
 
-ListSearch::ListSearch(ShopDatabase::ReaderOpener open, ListStatement list, std::function<void()> arrived)
-    : arrived_(std::move(arrived)), thread_([this, open = std::move(open), list = std::move(list)] { run(open, list); })
+ListSearch::ListSearch(std::shared_ptr<ReaderPool> readers, ListStatement list, std::function<void()> arrived)
+    : arrived_(std::move(arrived)),
+      thread_([this, readers = std::move(readers), list = std::move(list)] { run(readers, list); })
 {
 }
 
@@ -42,10 +43,10 @@ void ListSearch::stop()
         connection_->interrupt();
 }
 
-void ListSearch::run(const ShopDatabase::ReaderOpener& open, const ListStatement& list)
+void ListSearch::run(const std::shared_ptr<ReaderPool>& readers, const ListStatement& list)
 {
-    QString why;
-    std::unique_ptr<Connection> connection = open ? open(&why) : nullptr;
+    QString why = QStringLiteral("the database is not open");
+    std::unique_ptr<Connection> connection = readers ? readers->take(&why) : nullptr;
     std::unique_ptr<RowStream> stream;
     {
         const std::lock_guard held(lock_);
@@ -59,14 +60,17 @@ void ListSearch::run(const ShopDatabase::ReaderOpener& open, const ListStatement
             failWith(connection->failure(), connection->errorText());
     }
     std::vector<qint64> found;
+    bool whole = false;
     while (stream && !stopping_) {
         const bool read = stream->read(found, kSliceKeys, kSliceTime);
         if (!read) {
             failWith(stream->failure(), stream->errorText());
             break;
         }
-        if (stream->atEnd())
+        if (stream->atEnd()) {
+            whole = true;
             break;
+        }
         deliver(found, false);
     }
     stream.reset();
@@ -74,6 +78,8 @@ void ListSearch::run(const ShopDatabase::ReaderOpener& open, const ListStatement
         const std::lock_guard held(lock_);
         connection_ = nullptr;
     }
+    if (whole && connection)
+        readers->giveBack(std::move(connection));
     connection.reset();
     deliver(found, true);
     const std::lock_guard held(lock_);

@@ -2,7 +2,7 @@
 
 #include "data/DataFailure.h"
 #include "data/ListStatement.h"
-#include "data/ShopDatabase.h"
+#include "data/ReaderPool.h"
 
 #include <QString>
 
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,8 +29,11 @@ public:
 
     // Starts at once. `arrived` is called on the search's thread whenever keys have come while none
     // were waiting to be taken, and once when the search has ended.
-    ListSearch(ShopDatabase::ReaderOpener open, ListStatement list, std::function<void()> arrived);
-    // Stops the search and waits for its thread: its connection is closed when this returns.
+    // The connection comes from `readers` and goes back to it when the search has read its list to
+    // the end; one stopped or failed is closed.
+    ListSearch(std::shared_ptr<ReaderPool> readers, ListStatement list, std::function<void()> arrived);
+    // Stops the search and waits for its thread: its connection is closed (or kept by the pool) when
+    // this returns.
     ~ListSearch();
     ListSearch(const ListSearch&) = delete;
     ListSearch& operator=(const ListSearch&) = delete;
@@ -52,7 +56,7 @@ public:
     QString errorText() const;
 
 private:
-    void run(const ShopDatabase::ReaderOpener& open, const ListStatement& list);
+    void run(const std::shared_ptr<ReaderPool>& readers, const ListStatement& list);
     // Hands over what the thread read; `ended` when nothing more will come.
     void deliver(std::vector<qint64>& found, bool ended);
     void failWith(DataFailure failure, const QString& why);

@@ -29,26 +29,40 @@ ShopDatabase::~ShopDatabase() { close(); }
 bool ShopDatabase::open(const QString& path, const QString& key, Access access)
 {
     close();
-    path_ = path;
-    key_ = key;
-    server_.reset();
     auto file = std::make_unique<SqlCipherConnection>();
     const auto mode =
         access == Access::ReadOnly ? SqlCipherConnection::Access::ReadOnly : SqlCipherConnection::Access::ReadWrite;
     const bool opened = file->open(path, key, mode, kCacheKiB);
-    return openOn(std::move(file), opened, access);
+    if (!openOn(std::move(file), opened, access))
+        return false;
+    readers_ = std::make_shared<ReaderPool>([path, key](QString* error) -> std::unique_ptr<Connection> {
+        auto reader = std::make_unique<SqlCipherConnection>();
+        if (reader->open(path, key, SqlCipherConnection::Access::Reader, kCacheKiB) && reader->addDateFunctions())
+            return reader;
+        if (error)
+            *error = reader->errorText();
+        return nullptr;
+    });
+    return true;
 }
 
 bool ShopDatabase::open(const ServerAddress& server, Access access)
 {
     close();
-    path_.clear();
-    key_.clear();
-    server_ = server;
     auto pg = std::make_unique<PgConnection>();
     const bool opened =
         pg->open(server, access == Access::ReadOnly ? PgConnection::Access::ReadOnly : PgConnection::Access::ReadWrite);
-    return openOn(std::move(pg), opened, access);
+    if (!openOn(std::move(pg), opened, access))
+        return false;
+    readers_ = std::make_shared<ReaderPool>([server](QString* error) -> std::unique_ptr<Connection> {
+        auto reader = std::make_unique<PgConnection>();
+        if (reader->open(server, PgConnection::Access::ReadOnly))
+            return reader;
+        if (error)
+            *error = reader->errorText();
+        return nullptr;
+    });
+    return true;
 }
 
 bool ShopDatabase::openOn(std::unique_ptr<Connection> connection, bool opened, Access access)
@@ -110,7 +124,14 @@ bool ShopDatabase::prepareConnection(Access access)
     return true;
 }
 
-void ShopDatabase::close() { connection_->close(); }
+void ShopDatabase::close()
+{
+    if (readers_) {
+        readers_->close();
+        readers_.reset();
+    }
+    connection_->close();
+}
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
@@ -276,29 +297,6 @@ std::unique_ptr<RowStream> ShopDatabase::openStream(const ListStatement& list, b
                                                 : connection_->stream(list.keyedSql(), list.values(), list.table);
     keepOutcome();
     return stream;
-}
-
-ShopDatabase::ReaderOpener ShopDatabase::readerOpener() const
-{
-    if (server_) {
-        return [server = *server_](QString* error) -> std::unique_ptr<Connection> {
-            auto pg = std::make_unique<PgConnection>();
-            if (pg->open(server, PgConnection::Access::ReadOnly))
-                return pg;
-            if (error)
-                *error = pg->errorText();
-            return nullptr;
-        };
-    }
-    return [path = path_, key = key_](QString* error) -> std::unique_ptr<Connection> {
-        auto file = std::make_unique<SqlCipherConnection>();
-        // A reader needs little cache: it reads each page of a list once.
-        if (file->open(path, key, SqlCipherConnection::Access::Reader, 8 * 1024) && file->addDateFunctions())
-            return file;
-        if (error)
-            *error = file->errorText();
-        return nullptr;
-    };
 }
 
 } // namespace qinghe

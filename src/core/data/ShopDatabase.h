@@ -2,6 +2,7 @@
 
 #include "data/Condition.h"
 #include "data/ListStatement.h"
+#include "data/ReaderPool.h"
 #include "data/RecordCursor.h"
 #include "data/RowStream.h"
 #include "data/ServerAddress.h"
@@ -13,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace qinghe {
@@ -95,11 +95,10 @@ public:
     // (RowStream::readRecords); null as for streamRows.
     std::unique_ptr<RowStream> streamRecords(const ListStatement& list);
 
-    // Opens a connection of its own to the same shop, for reading on another thread: it writes
-    // nothing and sees what this one commits. May be called on any thread, also after this database
-    // has closed; null (with the reason in *error) when it cannot be opened.
-    using ReaderOpener = std::function<std::unique_ptr<Connection>(QString* error)>;
-    ReaderOpener readerOpener() const;
+    // Connections of their own to the same shop, for reading lists on other threads: they write
+    // nothing and see what this one commits. Null while the database is closed; closing it closes
+    // them (see ReaderPool).
+    std::shared_ptr<ReaderPool> readers() const { return readers_; }
 
     QString lastStatement() const { return lastStatement_; }
     qint64 pageTotal() const { return pageTotal_; }
@@ -126,10 +125,7 @@ private:
     std::unique_ptr<Connection> connection_;
     SqlCipherConnection* fileConnection_ = nullptr; // connection_ when the shop is a file
     SqlCipherFile noFile_;
-    // Where the shop is, for readers of their own: the file and its key, or the server.
-    QString path_;
-    QString key_;
-    std::optional<ServerAddress> server_;
+    std::shared_ptr<ReaderPool> readers_;
     QString error_;
     DataFailure failure_ = DataFailure::None;
     int schemaStepsPending_ = 0;

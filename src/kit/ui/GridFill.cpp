@@ -69,7 +69,7 @@ public:
 
     bool findsElsewhere(std::function<void()> arrived) override
     {
-        search_ = std::make_unique<ListSearch>(db_.readerOpener(), list_, std::move(arrived));
+        search_ = std::make_unique<ListSearch>(db_.readers(), list_, std::move(arrived));
         started_ = ListSearch::Clock::now();
         return true;
     }

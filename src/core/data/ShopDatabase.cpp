@@ -13,6 +13,8 @@ namespace qinghe {
 namespace {
 
 constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
+// A search's own connection keeps what an index search reads warm, not the whole shop a second time.
+constexpr int kReaderCacheKiB = 32 * 1024;
 
 } // namespace
 
@@ -37,7 +39,7 @@ bool ShopDatabase::open(const QString& path, const QString& key, Access access)
         return false;
     readers_ = std::make_shared<ReaderPool>([path, key](QString* error) -> std::unique_ptr<Connection> {
         auto reader = std::make_unique<SqlCipherConnection>();
-        if (reader->open(path, key, SqlCipherConnection::Access::Reader, kCacheKiB) && reader->addDateFunctions())
+        if (reader->open(path, key, SqlCipherConnection::Access::Reader, kReaderCacheKiB) && reader->addDateFunctions())
             return reader;
         if (error)
             *error = reader->errorText();

@@ -424,13 +424,19 @@ bool DataGrid::visitRecords(RowStream& records, const std::function<bool(int sho
 {
     constexpr std::size_t kBatch = 2000;
     const int rows = dataRowCount();
+    // Which row lists a key, for records that do not come where expected; made only when one comes.
     std::vector<std::pair<qint64, int>> rowOfKey; // sorted by key
-    rowOfKey.reserve(std::size_t(rows));
-    for (int row = 0; row < rows; ++row)
-        if (const std::optional<qint64> key = model_->listedKey(row))
-            rowOfKey.emplace_back(*key, row);
-    std::stable_sort(rowOfKey.begin(), rowOfKey.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto rowOf = [&rowOfKey](qint64 key) {
+    const auto rowOf = [&](qint64 key, int expected) {
+        if (expected < rows && model_->listedKey(expected) == key)
+            return expected;
+        if (rowOfKey.empty()) {
+            rowOfKey.reserve(std::size_t(rows));
+            for (int row = 0; row < rows; ++row)
+                if (const std::optional<qint64> listed = model_->listedKey(row))
+                    rowOfKey.emplace_back(*listed, row);
+            std::stable_sort(rowOfKey.begin(), rowOfKey.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
         const auto at = std::lower_bound(rowOfKey.begin(), rowOfKey.end(), key,
                                          [](const auto& entry, qint64 k) { return entry.first < k; });
         return at != rowOfKey.end() && at->first == key ? at->second : -1;
@@ -447,12 +453,12 @@ bool DataGrid::visitRecords(RowStream& records, const std::function<bool(int sho
                 more = batch.rowCount() > 0;
                 continue;
             }
-            const int recordRow = rowOf(batch.value(0).toLongLong());
+            const int recordRow = rowOf(batch.value(0).toLongLong(), row);
             if (recordRow > row) {
                 // Records that go on in the rows' order from there: the rows before it have none here.
                 // A record alone out of place (a row moved from far away) is passed over instead.
                 batch.moveNext();
-                const bool alone = !batch.isEOF() && rowOf(batch.value(0).toLongLong()) != recordRow + 1;
+                const bool alone = !batch.isEOF() && rowOf(batch.value(0).toLongLong(), recordRow + 1) != recordRow + 1;
                 batch.movePrev();
                 if (!alone)
                     break;

@@ -55,6 +55,11 @@ void ListSearch::run(const std::shared_ptr<ReaderPool>& readers, const ListState
     if (!connection) {
         failWith(DataFailure::Other, why);
     } else if (!stopping_) {
+        {
+            const std::lock_guard held(lock_);
+            scanFrom_ = Clock::now();
+            changed_.notify_all();
+        }
         stream = connection->stream(list.keyedSql(), list.values(), list.table);
         if (!stream)
             failWith(connection->failure(), connection->errorText());
@@ -116,10 +121,15 @@ bool ListSearch::waitForEnd(Clock::time_point deadline)
     return changed_.wait_until(held, deadline, [this] { return ended_; });
 }
 
-void ListSearch::waitForKeys(Clock::time_point deadline)
+void ListSearch::waitForKeys(std::chrono::nanoseconds scanning, Clock::time_point deadline)
 {
     std::unique_lock held(lock_);
-    changed_.wait_until(held, deadline, [this] { return ended_ || !waiting_.empty(); });
+    while (!ended_ && waiting_.empty()) {
+        const Clock::time_point until = scanFrom_ ? std::min(*scanFrom_ + scanning, deadline) : deadline;
+        if (Clock::now() >= until)
+            return;
+        changed_.wait_until(held, until);
+    }
 }
 
 void ListSearch::take(std::vector<qint64>& keys)

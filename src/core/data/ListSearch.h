@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -43,8 +44,9 @@ public:
 
     // Waits until the search has ended, or until `deadline`; true when it has ended.
     bool waitForEnd(Clock::time_point deadline);
-    // Waits until keys are waiting to be taken or the search has ended, or until `deadline`.
-    void waitForKeys(Clock::time_point deadline);
+    // Waits until keys are waiting to be taken or the search has ended, or until its statement has
+    // run for `scanning` (opening the connection does not count), and at the latest until `deadline`.
+    void waitForKeys(std::chrono::nanoseconds scanning, Clock::time_point deadline);
     // Moves the keys found so far, in order, to the end of `keys`.
     void take(std::vector<qint64>& keys);
 
@@ -69,6 +71,7 @@ private:
     Connection* connection_ = nullptr; // the thread's, while open; guarded by lock_
     std::vector<qint64> waiting_;
     bool ended_ = false;
+    std::optional<Clock::time_point> scanFrom_; // when the statement started
     bool threadDone_ = false;
     DataFailure failure_ = DataFailure::None;
     QString error_;

@@ -75,12 +75,14 @@ public:
     }
 
     // The first slice waits a moment for the whole search, so a quick one is listed before the click
-    // returns, as on the window's own connection; one that has found nothing by then goes on alone.
+    // returns, as on the window's own connection; one whose statement has found nothing in 300 ms
+    // goes on alone. Opening the search's connection (the key's derivation) is not counted, up to a
+    // few seconds: a slow moment of the computer must not turn a quick search into a long one.
     bool readKeys(std::vector<qint64>& keys, std::size_t, std::chrono::nanoseconds budget) override
     {
         using namespace std::chrono_literals;
         if (!search_->waitForEnd(ListSearch::Clock::now() + budget) && first_)
-            search_->waitForKeys(started_ + 300ms);
+            search_->waitForKeys(300ms, started_ + 3s);
         first_ = false;
         search_->take(keys);
         if (!search_->failed())

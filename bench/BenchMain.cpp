@@ -9,6 +9,7 @@
 #include "BenchMeasure.h"
 #include "BenchPrompts.h"
 #include "BenchReports.h"
+#include "BenchWaits.h"
 #include "EngineConnection.h"
 #include "FileEngine.h"
 #include "HistoryBench.h"
@@ -306,6 +307,8 @@ bool Bench::run()
     recordSearches();
     windows();
     reports();
+    if (engine_.isFile())
+        benchWaits(*program_, {dbPath_, key_, options_.runs, [this](const QString& name) { return wanted(name); }});
     deleteTopLevelWindows();
     if (engine_.isFile())
         runHistoryBench(*program_,
@@ -532,9 +535,9 @@ void Bench::boardSearches(QDialog* window)
             const std::optional<ListStatement> search = RepairStatements::searchJobs(fields[f], containsPattern(value));
             if (!search)
                 giveUp(QStringLiteral("the board cannot search ") + fields[f]);
+            // The board reads the same statement with each row's id in front (search->keyedSql()), on a
+            // connection of its own.
             const QByteArray sql = search->sql().toUtf8();
-            // The board reads the same statement with each row's id in front, as it lists a search.
-            const QByteArray streamed = (search->select(QStringLiteral("rowid, *")) + search->orderClause()).toUtf8();
             const EngineStatement statement{sql, search->values()};
             const EngineStatement scan{
                 QStringLiteral("select count(*) from 维修业务 where [%1] like ?").arg(fields[f]).toUtf8(),
@@ -548,9 +551,6 @@ void Bench::boardSearches(QDialog* window)
                     return timeClick(start, grid);
                 },
                 [&] { return QList<EngineStatement>{statement}; }, {scan});
-            if (wanted(name) && !engine_.ran(sql) && !engine_.ran(streamed))
-                std::printf("#   note: the board no longer runs \"%s\"; engine_ms is of the old statement\n",
-                            sql.constData());
             if (wanted(name) && !engine_.checkSearch(name, {streamed, search->values()}, *program_))
                 failed_ = true;
         }

@@ -20,7 +20,9 @@ ServerEngine::~ServerEngine() { PgConnection::setStatementTrace({}); }
 void ServerEngine::attach(Program&)
 {
     PgConnection::setStatementTrace([this](const QString& sql, const QVariantList& values) {
+        // A search runs on a thread and a connection of its own.
         const QByteArray text = sql.toUtf8();
+        const std::lock_guard lock(textsLock_);
         texts_ << text;
         if (tracing_)
             traced_.append({text, values});
@@ -36,12 +38,14 @@ void ServerEngine::reopenCold(Program& program)
 
 void ServerEngine::startTrace()
 {
+    const std::lock_guard lock(textsLock_);
     traced_.clear();
     tracing_ = true;
 }
 
 QList<EngineStatement> ServerEngine::takeTrace()
 {
+    const std::lock_guard lock(textsLock_);
     tracing_ = false;
     QList<EngineStatement> taken;
     taken.swap(traced_);
@@ -51,6 +55,7 @@ QList<EngineStatement> ServerEngine::takeTrace()
 bool ServerEngine::ran(const QByteArray& sql) const
 {
     // A list is streamed as its keys alone.
+    const std::lock_guard lock(textsLock_);
     return texts_.contains(sql) || texts_.contains(PgDialect::keysOnly(QString::fromUtf8(sql)).toUtf8());
 }
 

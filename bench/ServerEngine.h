@@ -4,6 +4,8 @@
 
 #include "data/ServerAddress.h"
 
+#include <mutex>
+
 namespace qinghe::bench {
 
 // A shop on a PostgreSQL server under the bench: the program's statements heard as its connection
@@ -20,7 +22,11 @@ public:
     void startTrace() override;
     QList<EngineStatement> takeTrace() override;
     bool ran(const QByteArray& sql) const override;
-    void clearTexts() override { texts_.clear(); }
+    void clearTexts() override
+    {
+        const std::lock_guard lock(textsLock_);
+        texts_.clear();
+    }
     EngineTiming median(const QList<EngineStatement>& statements, bool writes, int runs) override;
     double signInMedian(const QList<EngineStatement>& counts, int runs) override;
     bool checkSearch(const QString& line, const EngineStatement& streamed, Program& program) override;
@@ -30,6 +36,7 @@ private:
     ServerAddress server_;
     bool tracing_ = false;
     QList<EngineStatement> traced_;
+    mutable std::mutex textsLock_;
     QList<QByteArray> texts_;
 };
 

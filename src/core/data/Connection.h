@@ -38,6 +38,11 @@ public:
     // The first column (a row's key) of each row of a select, a slice at a time; null when the
     // statement does not start (the failure handler has heard why). `table` is the table the keys belong to.
     virtual std::unique_ptr<RowStream> stream(const QString& sql, const QVariantList& values, const QString& table) = 0;
+    // Every column of each row of a select, read a slice at a time (RowStream::readRecords).
+    virtual std::unique_ptr<RowStream> streamRecords(const QString& sql, const QVariantList& values,
+                                                     const QString& table) = 0;
+    // Stops the statement running on this connection, from any thread: it fails as stopped.
+    virtual void interrupt() = 0;
     // The key the last insert gave its row.
     virtual qint64 lastInsertKey() const = 0;
 

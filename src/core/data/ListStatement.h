@@ -21,6 +21,8 @@ struct ListStatement {
     {
         return QStringLiteral("select ") + expressions + QStringLiteral(" from ") + table + condition.whereClause();
     }
+    // The list with each row's key in front: the same plan, so the same rows in the same order.
+    QString keyedSql() const { return select(QStringLiteral("rowid, *")) + orderClause(); }
     QString orderClause() const { return orderBy.isEmpty() ? QString() : QStringLiteral(" order by ") + orderBy; }
     const QVariantList& values() const { return condition.values(); }
     bool isEmpty() const { return table.isEmpty(); }

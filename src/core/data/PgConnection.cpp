@@ -128,8 +128,7 @@ void PgConnection::close()
         stream->finish(QStringLiteral("the database was closed while the list was read"), DataFailure::None);
     if (inTransaction_)
         rollback();
-    PQfinish(streamConn_);
-    streamConn_ = nullptr;
+    finishStreamSession();
     PQfinish(conn_);
     conn_ = nullptr;
     prepared_.clear();
@@ -366,23 +365,56 @@ WriteResult PgConnection::write(const QString& sql, const QVariantList& values, 
     return expected ? WriteResult::written(rows) : WriteResult::refusal(rows);
 }
 
+void PgConnection::finishStreamSession()
+{
+    {
+        const std::lock_guard lock(cancelLock_);
+        PQfreeCancel(streamCancel_);
+        streamCancel_ = nullptr;
+    }
+    PQfinish(streamConn_);
+    streamConn_ = nullptr;
+}
+
 PGconn* PgConnection::streamConnection()
 {
-    if (streamConn_ && PQstatus(streamConn_) != CONNECTION_OK && streams_.empty()) {
-        PQfinish(streamConn_);
-        streamConn_ = nullptr;
-    }
-    if (!streamConn_)
+    if (streamConn_ && PQstatus(streamConn_) != CONNECTION_OK && streams_.empty())
+        finishStreamSession();
+    if (!streamConn_) {
         streamConn_ = connect();
+        // What interrupt() needs to stop a list's statement from another thread.
+        const std::lock_guard lock(cancelLock_);
+        streamCancel_ = streamConn_ ? PQgetCancel(streamConn_) : nullptr;
+    }
     return streamConn_;
 }
 
 std::unique_ptr<RowStream> PgConnection::stream(const QString& sql, const QVariantList& values, const QString& table)
 {
+    // Only the keys travel, read in the list's order from a cursor.
+    return openCursor(PgDialect::keysOnly(sql), values, table);
+}
+
+std::unique_ptr<RowStream> PgConnection::streamRecords(const QString& sql, const QVariantList& values,
+                                                       const QString& table)
+{
+    return openCursor(sql, values, table);
+}
+
+void PgConnection::interrupt()
+{
+    const std::lock_guard lock(cancelLock_);
+    if (streamCancel_) {
+        char why[256];
+        PQcancel(streamCancel_, why, int(sizeof why));
+    }
+}
+
+std::unique_ptr<RowStream> PgConnection::openCursor(const QString& keys, const QVariantList& values,
+                                                    const QString& table)
+{
     if (!isOpen())
         return nullptr;
-    // Only the keys travel, read in the list's order from a cursor.
-    const QString keys = PgDialect::keysOnly(sql);
     traceStatement(keys, values);
     PGconn* conn = usable() ? streamConnection() : nullptr;
     if (!conn) {

@@ -11,8 +11,10 @@
 #include <postgres_ext.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
+struct pg_cancel;
 struct pg_conn;
 struct pg_result;
 
@@ -53,6 +55,10 @@ public:
     RecordCursor query(const QString& sql, const QVariantList& values = {}) override;
     WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any) override;
     std::unique_ptr<RowStream> stream(const QString& sql, const QVariantList& values, const QString& table) override;
+    std::unique_ptr<RowStream> streamRecords(const QString& sql, const QVariantList& values,
+                                             const QString& table) override;
+    // Cancels the list statement running on the stream session (PQcancel).
+    void interrupt() override;
     qint64 lastInsertKey() const override { return lastInsertKey_; }
     bool begin() override;
     bool commit() override;
@@ -91,6 +97,9 @@ private:
     bool prepareSession(pg_conn* conn);
     pg_conn* connect();
     pg_conn* streamConnection();
+    void finishStreamSession();
+    // A cursor over the statement on the stream session; its rows are what the statement selects.
+    std::unique_ptr<RowStream> openCursor(const QString& sql, const QVariantList& values, const QString& table);
     void forgetStream(PgRowStream* stream);
     // Keeps the server's word on what failed, without any bound value, and logs it.
     void fail(const char* step, const QString& sql, const pg_result* result, pg_conn* conn);
@@ -104,6 +113,8 @@ private:
     Access access_ = Access::ReadWrite;
     pg_conn* conn_ = nullptr;
     pg_conn* streamConn_ = nullptr;
+    std::mutex cancelLock_;
+    pg_cancel* streamCancel_ = nullptr;
     QHash<QString, Prepared> prepared_;
     int statementsPrepared_ = 0;
     int cursorsDeclared_ = 0;

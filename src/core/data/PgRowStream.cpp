@@ -2,11 +2,13 @@
 
 #include "data/DataLog.h"
 #include "data/PgConnection.h"
+#include "data/PgValues.h"
 
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace qinghe {
 
@@ -21,6 +23,27 @@ PgRowStream::PgRowStream(PgConnection& connection, QByteArray cursor, QString ta
 {
 }
 
+pg_result* PgRowStream::fetch(int count)
+{
+    PGconn* conn = connection_->streamConn_;
+    PgConnection::Result rows(
+        PQexec(conn, QByteArray("FETCH FORWARD " + QByteArray::number(count) + " FROM " + cursor_).constData()));
+    if (PgConnection::ok(rows.get()))
+        return rows.release();
+    const char* state = rows ? PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE) : nullptr;
+    // A statement cancelled on purpose (interrupt()) is no failure of the data.
+    if (state && QByteArrayView(state) == "57014") {
+        error_ = QStringLiteral("stopped");
+        finish({});
+        return nullptr;
+    }
+    const DataFailure kind = PgConnection::isLost(conn) ? DataFailure::ConnectionLost : failureOfSqlState(state);
+    const char* primary = rows ? PQresultErrorField(rows.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    finish(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).simplified(),
+           kind == DataFailure::None ? DataFailure::Other : kind);
+    return nullptr;
+}
+
 bool PgRowStream::read(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget)
 {
     if (!connection_)
@@ -29,18 +52,9 @@ bool PgRowStream::read(std::vector<qint64>& keys, std::size_t max, std::chrono::
     std::size_t added = 0;
     while (added < max) {
         const int slice = int(std::min<std::size_t>(max - added, kSliceRows));
-        PGconn* conn = connection_->streamConn_;
-        PgConnection::Result rows(
-            PQexec(conn, QByteArray("FETCH FORWARD " + QByteArray::number(slice) + " FROM " + cursor_).constData()));
-        if (!PgConnection::ok(rows.get())) {
-            const char* state = rows ? PQresultErrorField(rows.get(), PG_DIAG_SQLSTATE) : nullptr;
-            const DataFailure kind =
-                PgConnection::isLost(conn) ? DataFailure::ConnectionLost : failureOfSqlState(state);
-            const char* primary = rows ? PQresultErrorField(rows.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-            finish(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).simplified(),
-                   kind == DataFailure::None ? DataFailure::Other : kind);
+        const PgConnection::Result rows(fetch(slice));
+        if (!rows)
             return false;
-        }
         const int n = PQntuples(rows.get());
         for (int row = 0; row < n; ++row) {
             qint64 key = 0;
@@ -57,6 +71,25 @@ bool PgRowStream::read(std::vector<qint64>& keys, std::size_t max, std::chrono::
             break;
     }
     return true;
+}
+
+RecordCursor PgRowStream::readRecords(std::size_t max)
+{
+    const auto failedCursor = [this] {
+        return RecordCursor::failedWith(failure_ == DataFailure::None ? DataFailure::Other : failure_);
+    };
+    if (!connection_)
+        return failed() ? failedCursor() : RecordCursor();
+    const int count = int(std::min<std::size_t>(max, std::size_t(std::numeric_limits<int>::max())));
+    const PgConnection::Result rows(fetch(count));
+    if (!rows)
+        return failedCursor();
+    RecordCursor records;
+    appendResult(records, rows.get());
+    records.finished();
+    if (PQntuples(rows.get()) < count)
+        finish({});
+    return records;
 }
 
 void PgRowStream::finish(const QString& why, DataFailure kind)

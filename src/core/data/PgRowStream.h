@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct pg_result;
+
 namespace qinghe {
 
 class PgConnection;
@@ -18,12 +20,17 @@ public:
 
     bool atEnd() const override { return connection_ == nullptr; }
     bool read(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget) override;
+    RecordCursor readRecords(std::size_t max) override;
 
     // Closes the cursor (and the stream session's transaction after the last one); a stream ended
     // before its last row keeps `why` as its error.
     void finish(const QString& why, DataFailure kind = DataFailure::Other);
 
 private:
+    // The next rows of the cursor, at most `count`, for the caller to clear; null after the stream
+    // has ended on a failure.
+    pg_result* fetch(int count);
+
     PgConnection* connection_;
     QByteArray cursor_;
     QString sql_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataFailure.h"
+#include "data/RecordCursor.h"
 
 #include <QString>
 
@@ -22,6 +23,10 @@ public:
     // once `budget` has passed. False when the statement failed; errorText() then says why.
     virtual bool read(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget) = 0;
     virtual bool atEnd() const = 0;
+    // For a stream of whole records (Connection::streamRecords): the next rows, at most `max`, every
+    // column of the statement, the cursor standing on the first. No rows at the end; a failed()
+    // cursor when the statement failed (errorText() says why).
+    virtual RecordCursor readRecords(std::size_t max) = 0;
     bool failed() const { return !error_.isEmpty(); }
     DataFailure failure() const { return failure_; }
     QString errorText() const { return error_; }

@@ -13,6 +13,8 @@ namespace qinghe {
 namespace {
 
 constexpr int kCacheKiB = 64 * 1024; // the whole working set of a shop's ten years stays in memory
+// A search's own connection keeps what an index search reads warm, not the whole shop a second time.
+constexpr int kReaderCacheKiB = 32 * 1024;
 
 } // namespace
 
@@ -33,7 +35,17 @@ bool ShopDatabase::open(const QString& path, const QString& key, Access access)
     const auto mode =
         access == Access::ReadOnly ? SqlCipherConnection::Access::ReadOnly : SqlCipherConnection::Access::ReadWrite;
     const bool opened = file->open(path, key, mode, kCacheKiB);
-    return openOn(std::move(file), opened, access);
+    if (!openOn(std::move(file), opened, access))
+        return false;
+    readers_ = std::make_shared<ReaderPool>([path, key](QString* error) -> std::unique_ptr<Connection> {
+        auto reader = std::make_unique<SqlCipherConnection>();
+        if (reader->open(path, key, SqlCipherConnection::Access::Reader, kReaderCacheKiB) && reader->addDateFunctions())
+            return reader;
+        if (error)
+            *error = reader->errorText();
+        return nullptr;
+    });
+    return true;
 }
 
 bool ShopDatabase::open(const ServerAddress& server, Access access)
@@ -42,7 +54,17 @@ bool ShopDatabase::open(const ServerAddress& server, Access access)
     auto pg = std::make_unique<PgConnection>();
     const bool opened =
         pg->open(server, access == Access::ReadOnly ? PgConnection::Access::ReadOnly : PgConnection::Access::ReadWrite);
-    return openOn(std::move(pg), opened, access);
+    if (!openOn(std::move(pg), opened, access))
+        return false;
+    readers_ = std::make_shared<ReaderPool>([server](QString* error) -> std::unique_ptr<Connection> {
+        auto reader = std::make_unique<PgConnection>();
+        if (reader->open(server, PgConnection::Access::ReadOnly))
+            return reader;
+        if (error)
+            *error = reader->errorText();
+        return nullptr;
+    });
+    return true;
 }
 
 bool ShopDatabase::openOn(std::unique_ptr<Connection> connection, bool opened, Access access)
@@ -103,7 +125,14 @@ bool ShopDatabase::prepareConnection(Access access)
     return true;
 }
 
-void ShopDatabase::close() { connection_->close(); }
+void ShopDatabase::close()
+{
+    if (readers_) {
+        readers_->close();
+        readers_.reset();
+    }
+    connection_->close();
+}
 
 bool ShopDatabase::create(const QString& path, const QString& key, QString* error)
 {
@@ -261,13 +290,16 @@ PageLoad ShopDatabase::loadPage(const ListStatement& list)
     return page;
 }
 
-std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list)
+std::unique_ptr<RowStream> ShopDatabase::streamRows(const ListStatement& list) { return openStream(list, false); }
+
+std::unique_ptr<RowStream> ShopDatabase::streamRecords(const ListStatement& list) { return openStream(list, true); }
+
+std::unique_ptr<RowStream> ShopDatabase::openStream(const ListStatement& list, bool records)
 {
     if (!isOpen() || list.isEmpty())
         return nullptr;
-    // The list's own statement with the rowid in front: the same plan, so the same rows in the same order.
-    const QString streamed = list.select(QStringLiteral("rowid, *")) + list.orderClause();
-    std::unique_ptr<RowStream> stream = connection_->stream(streamed, list.values(), list.table);
+    std::unique_ptr<RowStream> stream = records ? connection_->streamRecords(list.keyedSql(), list.values(), list.table)
+                                                : connection_->stream(list.keyedSql(), list.values(), list.table);
     keepOutcome();
     return stream;
 }

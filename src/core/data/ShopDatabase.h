@@ -2,6 +2,7 @@
 
 #include "data/Condition.h"
 #include "data/ListStatement.h"
+#include "data/ReaderPool.h"
 #include "data/RecordCursor.h"
 #include "data/RowStream.h"
 #include "data/ServerAddress.h"
@@ -92,6 +93,14 @@ public:
     // The list's rows in its order, a slice at a time; null when the statement fails to start (the
     // failure handler has heard why) or the database is closed.
     std::unique_ptr<RowStream> streamRows(const ListStatement& list);
+    // Every column of the list's rows, the row's key first, in its order, a slice at a time
+    // (RowStream::readRecords); null as for streamRows.
+    std::unique_ptr<RowStream> streamRecords(const ListStatement& list);
+
+    // Connections of their own to the same shop, for reading lists on other threads: they write
+    // nothing and see what this one commits. Null while the database is closed; closing it closes
+    // them (see ReaderPool).
+    std::shared_ptr<ReaderPool> readers() const { return readers_; }
 
     QString lastStatement() const { return lastStatement_; }
     qint64 pageTotal() const { return pageTotal_; }
@@ -109,6 +118,8 @@ public:
 
 private:
     bool prepareConnection(Access access);
+    // The list's keys, or with `records` its whole records, a slice at a time.
+    std::unique_ptr<RowStream> openStream(const ListStatement& list, bool records);
     // Opens `connection` (already made) as the engine; keeps its failure when it does not open.
     bool openOn(std::unique_ptr<Connection> connection, bool opened, Access access);
     // Keeps the connection's word on the last statement, for errorText() and failure().
@@ -116,6 +127,7 @@ private:
     std::unique_ptr<Connection> connection_;
     SqlCipherConnection* fileConnection_ = nullptr; // connection_ when the shop is a file
     SqlCipherFile noFile_;
+    std::shared_ptr<ReaderPool> readers_;
     QString error_;
     DataFailure failure_ = DataFailure::None;
     int schemaStepsPending_ = 0;

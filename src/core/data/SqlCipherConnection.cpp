@@ -103,6 +103,20 @@ RecordCursor::ColumnKind kindOf(const char* declared)
     return RecordCursor::ColumnKind::Other;
 }
 
+// The statement's columns, named and typed as declared; gives how many.
+int setColumns(RecordCursor& cursor, sqlite3_stmt* statement)
+{
+    const int columns = sqlite3_column_count(statement);
+    QStringList names;
+    std::vector<RecordCursor::ColumnKind> kinds;
+    for (int c = 0; c < columns; ++c) {
+        names << QString::fromUtf8(sqlite3_column_name(statement, c));
+        kinds.push_back(kindOf(sqlite3_column_decltype(statement, c)));
+    }
+    cursor.setColumns(std::move(names), std::move(kinds));
+    return columns;
+}
+
 void appendRow(RecordCursor& cursor, sqlite3_stmt* statement, int columns)
 {
     for (int c = 0; c < columns; ++c) {
@@ -155,18 +169,37 @@ public:
                 finish({});
                 return true;
             }
-            if (rc != SQLITE_ROW) {
-                sqlite3* db = sqlite3_db_handle(statement_);
-                const DataFailure kind = failureOfEngineCode(rc, sqlite3_system_errno(db));
-                finish(QString::fromUtf8(sqlite3_errmsg(db)), kind == DataFailure::None ? DataFailure::Other : kind);
-                return false;
-            }
+            if (rc != SQLITE_ROW)
+                return stepFailed(rc);
             keys.push_back(sqlite3_column_int64(statement_, 0));
             // A step of a search that matches few rows may scan many: look at the clock after each.
             if (std::chrono::steady_clock::now() >= until)
                 break;
         }
         return true;
+    }
+
+    RecordCursor readRecords(std::size_t max) override
+    {
+        if (!statement_)
+            return failed() ? RecordCursor::failedWith(failure_ == DataFailure::None ? DataFailure::Other : failure_)
+                            : RecordCursor();
+        RecordCursor records;
+        const int columns = setColumns(records, statement_);
+        for (std::size_t n = 0; n < max; ++n) {
+            const int rc = sqlite3_step(statement_);
+            if (rc == SQLITE_DONE) {
+                finish({});
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                stepFailed(rc);
+                return RecordCursor::failedWith(failure_ == DataFailure::None ? DataFailure::Other : failure_);
+            }
+            appendRow(records, statement_, columns);
+        }
+        records.finished();
+        return records;
     }
 
     // Finalizes the statement; a stream ended before its last row keeps `why` as its error.
@@ -190,6 +223,20 @@ public:
     }
 
 private:
+    // A step that failed ends the stream. A stop asked for (interrupt()) is no failure of the data.
+    bool stepFailed(int rc)
+    {
+        sqlite3* db = sqlite3_db_handle(statement_);
+        if (rc == SQLITE_INTERRUPT) {
+            error_ = QStringLiteral("stopped");
+            finish({});
+            return false;
+        }
+        const DataFailure kind = failureOfEngineCode(rc, sqlite3_system_errno(db));
+        finish(QString::fromUtf8(sqlite3_errmsg(db)), kind == DataFailure::None ? DataFailure::Other : kind);
+        return false;
+    }
+
     SqlCipherConnection* connection_;
     sqlite3_stmt* statement_;
     QString sql_;
@@ -200,8 +247,9 @@ SqlCipherConnection::~SqlCipherConnection() { close(); }
 bool SqlCipherConnection::open(const QString& path, const QString& key, Access access, int cacheKiB)
 {
     close();
-    const auto mode =
-        access == Access::ReadOnly ? SqlCipherFile::OpenMode::ReadOnly : SqlCipherFile::OpenMode::ExistingOnly;
+    const auto mode = access == Access::ReadOnly ? SqlCipherFile::OpenMode::ReadOnly
+                      : access == Access::Reader ? SqlCipherFile::OpenMode::Reader
+                                                 : SqlCipherFile::OpenMode::ExistingOnly;
     if (!file_.open(path, key, mode, cacheKiB)) {
         error_ = file_.errorText();
         failure_ = file_.failure();
@@ -247,14 +295,7 @@ RecordCursor SqlCipherConnection::query(const QString& sql, const QVariantList& 
         return RecordCursor::failedWith(failure_);
     }
     RecordCursor cursor;
-    const int columns = sqlite3_column_count(stmt);
-    QStringList names;
-    std::vector<RecordCursor::ColumnKind> kinds;
-    for (int c = 0; c < columns; ++c) {
-        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
-        kinds.push_back(kindOf(sqlite3_column_decltype(stmt, c)));
-    }
-    cursor.setColumns(std::move(names), std::move(kinds));
+    const int columns = setColumns(cursor, stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         appendRow(cursor, stmt, columns);
@@ -312,6 +353,19 @@ std::unique_ptr<RowStream> SqlCipherConnection::stream(const QString& sql, const
     streams_.push_back(stream.get());
     succeeded();
     return stream;
+}
+
+std::unique_ptr<RowStream> SqlCipherConnection::streamRecords(const QString& sql, const QVariantList& values,
+                                                              const QString& table)
+{
+    // One statement serves both: keys are its first column, records all of them.
+    return stream(sql, values, table);
+}
+
+void SqlCipherConnection::interrupt()
+{
+    if (sqlite3* db = file_.handle())
+        sqlite3_interrupt(db);
 }
 
 void SqlCipherConnection::forgetStream(SqlCipherRowStream* stream) { std::erase(streams_, stream); }

@@ -14,7 +14,8 @@ class SqlCipherRowStream;
 // The encrypted file engine: one SQLCipher file, keyed on opening (see SqlCipherFile).
 class SqlCipherConnection final : public Connection {
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    // Reader: beside the program's own connection to the same file, writing nothing (see SqlCipherFile).
+    enum class Access { ReadWrite, ReadOnly, Reader };
 
     SqlCipherConnection() = default;
     ~SqlCipherConnection() override;
@@ -31,6 +32,9 @@ public:
     RecordCursor query(const QString& sql, const QVariantList& values = {}) override;
     WriteResult write(const QString& sql, const QVariantList& values = {}, Rows expect = Rows::Any) override;
     std::unique_ptr<RowStream> stream(const QString& sql, const QVariantList& values, const QString& table) override;
+    std::unique_ptr<RowStream> streamRecords(const QString& sql, const QVariantList& values,
+                                             const QString& table) override;
+    void interrupt() override;
     qint64 lastInsertKey() const override;
     bool begin() override;
     bool commit() override;

@@ -85,7 +85,7 @@ bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode,
         close();
         return false;
     }
-    if (mode == OpenMode::ReadOnly && !exec(QStringLiteral("PRAGMA query_only = 1"))) {
+    if ((mode == OpenMode::ReadOnly || mode == OpenMode::Reader) && !exec(QStringLiteral("PRAGMA query_only = 1"))) {
         close();
         return false;
     }
@@ -98,7 +98,11 @@ bool SqlCipherFile::open(const QString& path, const QString& key, OpenMode mode,
             return fail(QStringLiteral("cannot read %1").arg(path), kind);
         return fail(QStringLiteral("cannot read %1 (wrong key or damaged file)").arg(path), DataFailure::Damaged);
     }
-    if (mode == OpenMode::ReadOnly) {
+    if (mode == OpenMode::Reader && !exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB))) {
+        close();
+        return false;
+    }
+    if (mode == OpenMode::ReadOnly || mode == OpenMode::Reader) {
         sqlite3_busy_timeout(db_, 2000);
         return true;
     }

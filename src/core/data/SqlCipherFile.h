@@ -13,8 +13,10 @@ namespace qinghe {
 class SqlCipherFile {
 public:
     // ReadOnly opens an existing file without writing anything to it or beside it (no journal),
-    // for a caller that holds the installation so that nobody writes the file meanwhile.
-    enum class OpenMode { ExistingOnly, Create, ReadOnly };
+    // for a caller that holds the installation so that nobody writes the file meanwhile. Reader
+    // reads beside the program's own connection, which may write meanwhile: it writes no data but
+    // takes the file's locks and reads its log like any connection.
+    enum class OpenMode { ExistingOnly, Create, ReadOnly, Reader };
     static constexpr int kPageSize = 4096;
 
     SqlCipherFile() = default;

@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include "data/RecordCursor.h"
 #include "ui/Controls.h"
 #include "ui/GridCsv.h"
 
@@ -107,6 +108,9 @@ DataGrid::DataGrid(QWidget* parent, GridModel* model)
 
 DataGrid::~DataGrid()
 {
+    // A list read on another thread ends here, before anything it could call goes.
+    stopListing();
+    source_.reset();
     if (widthsChanged_)
         saveWidths();
 }
@@ -338,6 +342,20 @@ void DataGrid::showStream(std::unique_ptr<RowSource> source, std::function<void(
     RowSource* writer = source_.get();
     model_->startStream([this, writer](int row, qint64 key) { writer->writeRow(toShopRow(row), key); });
     listing_ = true;
+    // Word from another thread reaches the grid through its event loop, and only while the list it
+    // is about is still listed.
+    const quint64 list = ++listNumber_;
+    findsElsewhere_ = source_->findsElsewhere([this, list] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, list] {
+                if (list == listNumber_ && listing_)
+                    readSlice(std::chrono::nanoseconds(0));
+            },
+            Qt::QueuedConnection);
+    });
+    if (findsElsewhere_)
+        viewport()->setCursor(Qt::BusyCursor);
     using namespace std::chrono_literals;
     readSlice(100ms);
 }
@@ -357,17 +375,19 @@ void DataGrid::readSlice(std::chrono::nanoseconds budget)
     const bool read = source_->readKeys(keys, std::numeric_limits<std::size_t>::max(), budget);
     model_->appendKeys(keys);
     if (read && !source_->atEnd()) {
-        sliceTimer_->start(0);
+        if (!findsElsewhere_)
+            sliceTimer_->start(0);
         return;
     }
-    listing_ = false;
+    const auto finished = std::exchange(finished_, {});
+    stopListing();
     if (!read) {
         // Rows up to a damaged page are no list of what the statement selects.
         showFailure(listFailedNote());
         return;
     }
     const qint64 rows = model_->rowCount();
-    if (const auto finished = std::exchange(finished_, {}))
+    if (finished)
         finished(rows);
     Q_EMIT listingFinished(rows);
 }
@@ -379,6 +399,78 @@ bool DataGrid::readListToEnd()
         readSlice(1h);
     sliceTimer_->stop();
     return failureNote().isEmpty();
+}
+
+bool DataGrid::visitRows(const std::function<bool(int shopRow)>& visit)
+{
+    if (!readListToEnd())
+        return false;
+    if (isStreamed() && source_ && source_->hasRecords()) {
+        const std::unique_ptr<RowStream> records = source_->records();
+        return records && visitRecords(*records, visit);
+    }
+    const int rows = dataRowCount();
+    for (int row = 0; row < rows; ++row)
+        if (!visit(toShopRow(row)))
+            return false;
+    return true;
+}
+
+// The records come in the list's order, so each is normally the next row's. A row the window
+// removed, or one added to the table since, has a record and no row here: it is passed over. A row
+// whose record does not come where it was listed (deleted, or moved by a change since) is written
+// from its key as the grid writes any row.
+bool DataGrid::visitRecords(RowStream& records, const std::function<bool(int shopRow)>& visit)
+{
+    constexpr std::size_t kBatch = 2000;
+    const int rows = dataRowCount();
+    // Which row lists a key, for records that do not come where expected; made only when one comes.
+    std::vector<std::pair<qint64, int>> rowOfKey; // sorted by key
+    const auto rowOf = [&](qint64 key, int expected) {
+        if (expected < rows && model_->listedKey(expected) == key)
+            return expected;
+        if (rowOfKey.empty()) {
+            rowOfKey.reserve(std::size_t(rows));
+            for (int row = 0; row < rows; ++row)
+                if (const std::optional<qint64> listed = model_->listedKey(row))
+                    rowOfKey.emplace_back(*listed, row);
+            std::stable_sort(rowOfKey.begin(), rowOfKey.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        const auto at = std::lower_bound(rowOfKey.begin(), rowOfKey.end(), key,
+                                         [](const auto& entry, qint64 k) { return entry.first < k; });
+        return at != rowOfKey.end() && at->first == key ? at->second : -1;
+    };
+
+    RecordCursor batch;
+    bool more = true;
+    for (int row = 0; row < rows; ++row) {
+        while (more && model_->listedKey(row) && !model_->isWritten(row)) {
+            if (batch.isEOF()) {
+                batch = records.readRecords(kBatch);
+                if (batch.failed())
+                    return false;
+                more = batch.rowCount() > 0;
+                continue;
+            }
+            const int recordRow = rowOf(batch.value(0).toLongLong(), row);
+            if (recordRow > row) {
+                // Records that go on in the rows' order from there: the rows before it have none here.
+                // A record alone out of place (a row moved from far away) is passed over instead.
+                batch.moveNext();
+                const bool alone = !batch.isEOF() && rowOf(batch.value(0).toLongLong(), recordRow + 1) != recordRow + 1;
+                batch.movePrev();
+                if (!alone)
+                    break;
+            }
+            if (recordRow == row)
+                model_->writeStreamedRow(row, [&] { source_->writeRecord(toShopRow(row), batch); });
+            batch.moveNext();
+        }
+        if (!visit(toShopRow(row)))
+            return false;
+    }
+    return true;
 }
 
 void DataGrid::enableCsvExport(const QString& title, std::function<Prompts&()> prompts)
@@ -402,6 +494,10 @@ void DataGrid::stopListing()
     sliceTimer_->stop();
     listing_ = false;
     finished_ = {};
+    ++listNumber_;
+    if (findsElsewhere_)
+        viewport()->unsetCursor();
+    findsElsewhere_ = false;
 }
 
 void DataGrid::insertRow(int shopRow) { model_->insertRows(toModelRow(shopRow), 1); }

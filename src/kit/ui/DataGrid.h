@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RowStream.h"
 #include "ui/GridModel.h"
 #include "ui/GridWidths.h"
 
@@ -136,6 +137,25 @@ public:
         virtual bool readKeys(std::vector<qint64>& keys, std::size_t max, std::chrono::nanoseconds budget) = 0;
         virtual bool atEnd() const = 0;
         virtual void writeRow(int shopRow, qint64 key) = 0;
+        // A source whose keys are found on another thread (a search) keeps `arrived`, which it may
+        // call from any thread whenever keys or its end have come, and says true: the grid asks for
+        // them then, and not in between. Its readKeys waits (up to `budget`) only for the end.
+        virtual bool findsElsewhere(std::function<void()> arrived)
+        {
+            (void)arrived;
+            return false;
+        }
+        // For going through every row at once (an export), a source that says it has them gives the
+        // list's records in its order, each row's key in the first column, a batch at a time (null
+        // when they cannot be read).
+        virtual bool hasRecords() const { return false; }
+        virtual std::unique_ptr<RowStream> records() { return nullptr; }
+        // Writes the row from its record, on which the cursor stands.
+        virtual void writeRecord(int shopRow, const RecordCursor& record)
+        {
+            (void)shopRow;
+            (void)record;
+        }
     };
 
     // Lists a source of any length. What can be read in a moment (every row of a short list, the
@@ -158,6 +178,11 @@ public:
     // Reads a list still being read to its end now, so every row it lists is in the grid (written
     // when asked for). False when the list could not be read; the grid then shows its failure note.
     bool readListToEnd();
+    // Goes through every row of the list in order, each written before `visit` hears it (and reads
+    // it); `visit` stops the walk by answering false. A streamed list is read to its end first and
+    // its rows written from its records a batch at a time (one statement over the whole list), not
+    // one stored row at a time. False when the list could not be read or `visit` stopped it.
+    bool visitRows(const std::function<bool(int shopRow)>& visit);
 
     // Offers "导出到CSV文件…" in the grid's context menu (see GridCsv.h); the file is named `title`.csv.
     // `prompts` gives the program's prompts when the user asks. A window that shows a context menu of
@@ -192,6 +217,8 @@ private:
 
     void readSlice(std::chrono::nanoseconds budget);
     void stopListing();
+    // Writes the rows of a streamed list from the source's records as `visit` reaches them.
+    bool visitRecords(RowStream& records, const std::function<bool(int shopRow)>& visit);
     int startWidth(int column) const;
     int typicalWidth(int column) const;
     void applyWidths();
@@ -206,6 +233,8 @@ private:
     bool headerRow_ = true;
     bool hadCurrentBeforeReset_ = false;
     bool listing_ = false;
+    bool findsElsewhere_ = false; // the list's keys come from another thread
+    quint64 listNumber_ = 0;      // which list word from another thread is about
     QLabel* failureNote_ = nullptr;
     std::unique_ptr<RowSource> source_;
     std::function<void(qint64)> finished_;

@@ -1,13 +1,12 @@
 #include "ui/GridCsv.h"
 
-#include "data/SafeFile.h"
 #include "ui/DataGrid.h"
 #include "ui/Prompts.h"
 #include "ui/WaitCursor.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace qinghe {
@@ -40,8 +39,6 @@ qint64 writeGridCsv(DataGrid& grid, const QString& path, QString* error)
             *error = why;
         return qint64(-1);
     };
-    if (!grid.readListToEnd() || !grid.failureNote().isEmpty())
-        return fail(QStringLiteral("列表数据读取失败"));
 
     const GridModel* model = grid.gridModel();
     QList<int> columns;
@@ -53,26 +50,24 @@ qint64 writeGridCsv(DataGrid& grid, const QString& path, QString* error)
         numeric.append(model->columnKind(column) != GridModel::ColumnKind::Text);
     }
 
-    QString reason;
-    const QString temp = createTemporaryFileFor(path, &reason);
-    if (temp.isEmpty())
-        return fail(reason);
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QFile::remove(temp);
+    // Written beside the target and renamed over it once whole.
+    // Like everything of the shop the program writes, the file is the user's alone.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         return fail(QStringLiteral("无法写入文件：%1（%2）").arg(path, file.errorString()));
-    }
 
     QByteArray buffer("\xEF\xBB\xBF");
+    QString line;
     bool written = true;
     const auto flush = [&](bool always) {
         if (written && (always || buffer.size() >= kFlushBytes)) {
             written = file.write(buffer) == buffer.size();
             buffer.clear();
         }
+        return written;
     };
     const auto addLine = [&](const QStringList& cells, bool header) {
-        QString line;
+        line.clear();
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (i > 0)
                 line += u',';
@@ -80,27 +75,22 @@ qint64 writeGridCsv(DataGrid& grid, const QString& path, QString* error)
         }
         line += QStringLiteral("\r\n");
         buffer += line.toUtf8();
-        flush(false);
+        return flush(false);
     };
 
     QStringList headers;
     for (int column = 0; column < model->columnCount(); ++column)
         headers.append(model->headerText(column));
     addLine(headers, true);
-    const qint64 rows = model->rowCount();
-    for (int row = 0; row < rows && written; ++row)
-        addLine(model->rowTexts(row), false);
-    flush(true);
-    if (written)
-        written = file.flush();
-    const QString writeError = file.errorString();
-    file.close();
-    if (!written) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("无法写入文件：%1（%2）").arg(path, writeError));
-    }
-    if (!commitTemporaryFile(temp, path, &reason))
-        return fail(reason);
+    qint64 rows = 0;
+    const bool read = grid.visitRows([&](int shopRow) {
+        ++rows;
+        return addLine(grid.row(shopRow), false);
+    });
+    if (written && !read)
+        return fail(QStringLiteral("列表数据读取失败"));
+    if (!flush(true) || !file.commit())
+        return fail(QStringLiteral("无法写入文件：%1（%2）").arg(path, file.errorString()));
     return rows;
 }
 

@@ -27,4 +27,12 @@ int refillGrid(DataGrid& grid, RecordCursor& rows, const RowWriter& write, int l
 void streamGrid(DataGrid& grid, ShopDatabase& db, const ListStatement& list, RowWriter write,
                 std::function<void(qint64 rows)> finished = {});
 
+// Lists a search's rows as streamGrid does, the rows found on a thread and a connection of their own
+// (the grid's pointer says it is still searching meanwhile): a search that scans long for what it
+// does not find never holds the window, and a new list in the grid, or the grid closing, stops it.
+// A quick search is listed whole before this returns. True while the search goes on after it
+// returns; `failed` hears of a search that could not be read to its end (the grid then says so).
+bool searchGrid(DataGrid& grid, ShopDatabase& db, const ListStatement& list, RowWriter write,
+                std::function<void(qint64 rows)> finished, std::function<void()> failed = {});
+
 } // namespace qinghe

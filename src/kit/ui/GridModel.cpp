@@ -167,6 +167,24 @@ void GridModel::rewriteRows()
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+std::optional<qint64> GridModel::listedKey(int row) const
+{
+    if (!streamed_ || row < 0 || row >= rowCount() || keys_[std::size_t(row)] == kNoKey)
+        return std::nullopt;
+    return keys_[std::size_t(row)];
+}
+
+void GridModel::writeStreamedRow(int row, const std::function<void()>& write)
+{
+    if (!streamed_ || row < 0 || row >= rowCount() || written_.count(row) > 0 || writing_)
+        return;
+    written_[row];
+    writing_ = true;
+    write();
+    writing_ = false;
+    forgetFarRows(row);
+}
+
 void GridModel::endStream()
 {
     streamed_ = false;

@@ -101,6 +101,12 @@ public:
     std::size_t writtenRows() const { return streamed_ ? written_.size() : rows_.size(); }
     // Forgets every written row, so each is written anew from the data when next shown.
     void rewriteRows();
+    // The stored row a streamed row lists (its id), nothing for a row the window inserted.
+    std::optional<qint64> listedKey(int row) const;
+    bool isWritten(int row) const { return !streamed_ || written_.count(row) > 0; }
+    // Writes a streamed row not written yet through `write` (which sets its cells, as the writer
+    // would from the stored row), telling no view: a list gone through at once (an export).
+    void writeStreamedRow(int row, const std::function<void()>& write);
 
     // Between beginBulk() and the matching endBulk() changes send no per-row signals; the views
     // see one reset at the end. Nested pairs are counted.

@@ -153,8 +153,10 @@ void RecordWindow::showList(const std::function<void()>& fill)
 
 void RecordWindow::listFound(const ListStatement& statement, RowWriter write)
 {
-    streamGrid(*grid_, session_.database(), statement, std::move(write),
-               [this](qint64 found) { search_->showFound(int(found)); });
+    if (searchGrid(
+            *grid_, session_.database(), statement, std::move(write),
+            [this](qint64 found) { search_->showFound(int(found)); }, [this] { search_->showSearchFailed(); }))
+        search_->showSearching();
 }
 
 // The form shows the row of its record again, or nothing: 修改 and 保存 never act on a record the list

@@ -70,4 +70,19 @@ void SearchBar::showFound(int found)
         countLabel_->setText(foundText(found));
 }
 
+void SearchBar::showSearching()
+{
+    if (countLabel_ == nullptr)
+        return;
+    if (countLabel_->text() != searchingText())
+        beforeSearch_ = countLabel_->text();
+    countLabel_->setText(searchingText());
+}
+
+void SearchBar::showSearchFailed()
+{
+    if (countLabel_ != nullptr && countLabel_->text() == searchingText())
+        countLabel_->setText(beforeSearch_);
+}
+
 } // namespace qinghe

@@ -52,6 +52,11 @@ public:
     // "共搜索到N条记录", or "没有搜索到相关记录" for none.
     void showFound(int found);
     static QString foundText(int found);
+    // While a search goes on after the click: "正在查找…". A search that could not be read to its
+    // end puts back what the label said before (the grid says why).
+    void showSearching();
+    void showSearchFailed();
+    static QString searchingText() { return QStringLiteral("正在查找…"); }
 
 Q_SIGNALS:
     // The button was pressed, or Enter typed in a text box the bar made.
@@ -66,6 +71,7 @@ private:
     QLabel* countLabel_ = nullptr;
     int codeField_ = -1;
     QString codePrefix_;
+    QString beforeSearch_;
 };
 
 } // namespace qinghe

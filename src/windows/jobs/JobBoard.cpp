@@ -178,7 +178,10 @@ void JobBoard::search()
         return;
     if (warrantyBox_->isChecked())
         statement->condition &= JobWarranty::inWarranty(QDate::currentDate()).condition;
-    streamBoard(*statement, [this](qint64 found) { searchBar_->showFound(int(found)); });
+    if (searchGrid(
+            *grid_, session_.database(), *statement, [this](int row, const RecordCursor& job) { writeRow(row, job); },
+            [this](qint64 found) { searchBar_->showFound(int(found)); }, [this] { searchBar_->showSearchFailed(); }))
+        searchBar_->showSearching();
 }
 
 void JobBoard::followCurrentRow()

@@ -159,6 +159,8 @@ void ShopDatabase::keepOutcome()
 {
     error_ = connection_->errorText();
     failure_ = connection_->failure();
+    if (failure_ == DataFailure::Busy)
+        ++busyCount_;
 }
 
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
@@ -206,7 +208,20 @@ bool ShopDatabase::commitTransaction()
     const bool committed = connection_->commit();
     if (!committed)
         keepOutcome();
+    else
+        ++commitCount_;
     return committed;
+}
+
+bool ShopDatabase::holdName(const QString& name)
+{
+    if (engine() != Engine::Server)
+        return true;
+    if (!inTransaction())
+        return false;
+    return !query(QStringLiteral("select count(*) from (select pg_advisory_xact_lock(hashtextextended(?, 0))) held"),
+                  {name})
+                .failed();
 }
 
 bool ShopDatabase::rollbackTransaction() { return connection_->rollback(); }
@@ -231,6 +246,31 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
     if (largest.failed())
         return {};
     return numberText(largest.value(0).toDouble() + 1);
+}
+
+QString ShopDatabase::insertNumbered(const QString& table, const QString& key, const QString& ordering, QString number,
+                                     const std::function<WriteResult(const QString& number)>& insert)
+{
+    constexpr int kAttempts = 8; // as many counters registering at the very same moment
+    for (int attempt = 0; attempt < kAttempts && !number.isEmpty(); ++attempt) {
+        const WriteResult stored = insert(number);
+        if (stored)
+            return number;
+        if (stored.failed())
+            return {};
+        // Refused: only a number taken meanwhile is worth another; any other refusal is the caller's.
+        const std::optional<qint64> whole = parseWholeNumber(number);
+        const QVariant bound = whole ? QVariant(qlonglong(*whole)) : QVariant(number);
+        const RecordCursor taken =
+            query(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, key), {bound});
+        if (taken.failed() || taken.isEOF())
+            return {};
+        const QString next = nextSerial(table, key, ordering);
+        if (next == number)
+            return {};
+        number = next;
+    }
+    return {};
 }
 
 WriteResult ShopDatabase::deleteWhere(const QString& table, const Condition& which, Rows expect)

@@ -1,11 +1,16 @@
 #include "jobs/JobSettlement.h"
 
+#include "data/BusyRetry.h"
 #include "jobs/JobRules.h"
 #include "jobs/RepairStatements.h"
 
+#include <algorithm>
+
 namespace qinghe {
 
-SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
+namespace {
+
+SettlementOutcome settleOnce(ShopDatabase& db, const SettlementRequest& request)
 {
     RepairStatements statements(db);
     TransactionGuard transaction(db);
@@ -38,7 +43,12 @@ SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
     if (!statements.insertIncome(income))
         return SettlementOutcome::Failed;
 
-    for (const StoredPartLine& line : *lines) {
+    // Every counter takes the parts in the same order (by part number), so two settlements sharing
+    // parts wait for each other instead of each holding what the other needs.
+    std::vector<StoredPartLine> byPart = *lines;
+    std::stable_sort(byPart.begin(), byPart.end(),
+                     [](const StoredPartLine& a, const StoredPartLine& b) { return a.part < b.part; });
+    for (const StoredPartLine& line : byPart) {
         if (line.deducted)
             continue; // taken out of the stock once, never again
         // Each deduction must reach exactly one part and one line: a part deleted meanwhile fails the lot.
@@ -46,6 +56,16 @@ SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
             return SettlementOutcome::Failed;
     }
     return transaction.commit() ? SettlementOutcome::Settled : SettlementOutcome::Failed;
+}
+
+} // namespace
+
+SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
+{
+    bool busy = false;
+    const SettlementOutcome outcome = retryWhenBusy(
+        db, [&] { return settleOnce(db, request); }, &busy);
+    return busy ? SettlementOutcome::Busy : outcome;
 }
 
 } // namespace qinghe

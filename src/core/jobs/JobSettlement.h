@@ -19,11 +19,13 @@ enum class SettlementOutcome {
     Settled,
     AlreadySettled, // the stored job is completed already: nothing was written
     Failed,         // a statement failed, the job is gone, or a part line's part no longer exists: all rolled back
+    Busy,           // other counters kept holding the same job or parts, attempt after attempt: all rolled back
 };
 
 // Settles a job in one transaction: completes it (only if it is not completed yet), books its
 // earnings as income, and takes every part line not yet deducted out of the stock and marks it.
-// Either all of it is stored or none of it.
+// Either all of it is stored or none of it. Two counters settling one job at the same moment: one
+// settles it, the other finds it completed.
 SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request);
 
 } // namespace qinghe

@@ -59,6 +59,7 @@ public:
                  const QDate& today);
 
 private:
+    DeleteOutcome deleteUnusedPart(const QString& number);
     bool bookPurchase(const QDate& today, const QString& number, double amount, const QString& operatorName);
 
     ShopDatabase& db_;

@@ -218,9 +218,11 @@ void RecordWindow::showNoRecord()
     clearForm(Clearing::NoRecord);
 }
 
-void RecordWindow::showNewNumber()
+void RecordWindow::showNewNumber() { offerNumber(nextNumber()); }
+
+void RecordWindow::offerNumber(const QString& number)
 {
-    newNumber_ = nextNumber();
+    newNumber_ = number;
     if (numberBox_)
         numberBox_->setText(numberPrefix_ + newNumber_);
 }
@@ -288,11 +290,8 @@ void RecordWindow::added(bool stored)
     if (!stored) {
         // What was typed stays, still adding, to be saved again: under the next free number when another
         // copy of the program took this one meanwhile.
-        if (const QString next = nextNumber(); !next.isEmpty()) {
-            newNumber_ = next;
-            if (numberBox_)
-                numberBox_->setText(numberPrefix_ + next);
-        }
+        if (const QString next = nextNumber(); !next.isEmpty())
+            offerNumber(next);
         tell(messages_.addFailed);
         return;
     }

@@ -136,6 +136,8 @@ protected:
     State state() const { return editor_.state(); }
     // The number offered to the record being added (without its prefix).
     const QString& newNumber() const { return newNumber_; }
+    // Offers `number` (without its prefix) to the record being added, in its number box.
+    void offerNumber(const QString& number);
 
     // Fills the list (`fill` runs the statement), then has the form follow it: the row of its record is
     // chosen again, or the form shows nothing when no row holds it. Filling is no choice of the user: an

@@ -322,7 +322,16 @@ void LedgerWindow::saveClicked()
 
 RecordWindow::Outcome LedgerWindow::addRecord()
 {
-    const LedgerEntry entry = typedEntry();
+    LedgerEntry entry = typedEntry();
+    // The number offered, stored by another counter since: the next one offered takes its place.
+    for (int attempt = 0; attempt < 8 && entry.voucher == newNumber() && statements_.voucherExists(entry.voucher);
+         ++attempt) {
+        const QString next = nextNumber();
+        if (next.isEmpty() || next == entry.voucher)
+            break;
+        entry.voucher = next;
+        offerNumber(next);
+    }
     if (statements_.voucherExists(entry.voucher)) {
         prompts().inform(this, QStringLiteral("单据名重复,请重新输入!"));
         voucherEdit_->setFocus();

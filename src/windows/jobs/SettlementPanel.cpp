@@ -1,5 +1,7 @@
 #include "jobs/SettlementPanel.h"
 
+#include "data/BusyRetry.h"
+
 #include "jobs/JobDetail.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
@@ -66,6 +68,12 @@ void SettlementPanel::settle()
         break;
     case SettlementOutcome::Failed:
         session_.prompts().inform(this, QStringLiteral("添加数据出错！"));
+        // A job cancelled on another counter meanwhile leaves the board.
+        if (statements_.job(job).isEOF())
+            Q_EMIT jobsChanged();
+        return;
+    case SettlementOutcome::Busy:
+        session_.prompts().inform(this, failureMessage(DataFailure::Busy));
         return;
     }
     Q_EMIT jobsChanged();
@@ -82,14 +90,17 @@ void SettlementPanel::cancelJob()
         return;
     // The job goes with its fees and parts or not at all: left-over rows would reappear under a
     // job that is later given the same number.
-    bool cancelled = false;
-    {
-        TransactionGuard transaction(session_.database());
-        cancelled = transaction.started() && statements_.deleteJob(job) && statements_.deleteFees(job) &&
-                    statements_.deleteParts(job) && transaction.commit();
-    }
+    bool busy = false;
+    const bool cancelled = retryWhenBusy(
+        session_.database(),
+        [&] {
+            TransactionGuard transaction(session_.database());
+            return transaction.started() && statements_.deleteJob(job) && statements_.deleteFees(job) &&
+                   statements_.deleteParts(job) && transaction.commit();
+        },
+        &busy);
     if (!cancelled) {
-        session_.prompts().inform(this, QStringLiteral("出错了"));
+        session_.prompts().inform(this, busy ? failureMessage(DataFailure::Busy) : QStringLiteral("出错了"));
         return;
     }
     Q_EMIT jobCancelled(job);

@@ -251,26 +251,42 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
 QString ShopDatabase::insertNumbered(const QString& table, const QString& key, const QString& ordering, QString number,
                                      const std::function<WriteResult(const QString& number)>& insert)
 {
-    constexpr int kAttempts = 8; // as many counters registering at the very same moment
-    for (int attempt = 0; attempt < kAttempts && !number.isEmpty(); ++attempt) {
+    if (number.isEmpty())
+        return {};
+    // Counters registering at the same moment take their turns (on a server shop), so the one that
+    // lost a number is not beaten to the next one as well; the turn lasts to the end of the transaction.
+    const bool own = !inTransaction();
+    if (own && !beginTransaction())
+        return {};
+    const auto finish = [&](const QString& stored) {
+        if (own && (stored.isEmpty() || !commitTransaction())) {
+            rollbackTransaction();
+            return QString();
+        }
+        return stored;
+    };
+    if (!holdName(table + QStringLiteral(".") + key))
+        return finish({});
+    constexpr int kAttempts = 8; // numbers written meanwhile by a program that does not take turns
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const WriteResult stored = insert(number);
         if (stored)
-            return number;
+            return finish(number);
         if (stored.failed())
-            return {};
+            return finish({});
         // Refused: only a number taken meanwhile is worth another; any other refusal is the caller's.
         const std::optional<qint64> whole = parseWholeNumber(number);
         const QVariant bound = whole ? QVariant(qlonglong(*whole)) : QVariant(number);
         const RecordCursor taken =
             query(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, key), {bound});
         if (taken.failed() || taken.isEOF())
-            return {};
+            return finish({});
         const QString next = nextSerial(table, key, ordering);
-        if (next == number)
-            return {};
+        if (next.isEmpty() || next == number)
+            return finish({});
         number = next;
     }
-    return {};
+    return finish({});
 }
 
 WriteResult ShopDatabase::deleteWhere(const QString& table, const Condition& which, Rows expect)

@@ -1,0 +1,239 @@
+// Two counters on one server shop at the same moment: each session on a thread of its own, started
+// together, and what is stored afterwards is what the shop expects whichever came first.
+#include "data/BusyRetry.h"
+#include "data/PgConnection.h"
+#include "data/ShopDatabase.h"
+#include "finance/LedgerStatements.h"
+#include "jobs/IntakeStatements.h"
+#include "jobs/JobSettlement.h"
+#include "kit/TestDatabase.h"
+#include "masterdata/PartStockStatements.h"
+
+#include <QtTest>
+
+#include <functional>
+#include <latch>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace qinghe;
+using namespace qinghe::testkit;
+
+namespace {
+
+const QDateTime kWhen(QDate(2024, 3, 5), QTime(9, 5));
+
+// Runs `work` on each counter's own thread, both let go at once.
+void together(ShopDatabase& first, ShopDatabase& second, const std::function<void(ShopDatabase&, int)>& work)
+{
+    std::latch start(2);
+    std::thread a([&] {
+        start.arrive_and_wait();
+        work(first, 0);
+    });
+    std::thread b([&] {
+        start.arrive_and_wait();
+        work(second, 1);
+    });
+    a.join();
+    b.join();
+}
+
+} // namespace
+
+class CountersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void bothSettleOneJob();
+    void bothRestockOnePartThenSettleJobsUsingIt();
+    void crossedLocksAreRunAgain();
+    void bothRegisterAtOnce();
+    void bothStoreOneVoucher();
+
+private:
+    qint64 scalar(const QString& sql) { return first_.query(sql).value(0).toLongLong(); }
+    qint64 stock(int part) { return scalar(QStringLiteral("select 数量 from 配件管理 where 配件编号=%1").arg(part)); }
+    // Holds `row` (an update that changes nothing) in a transaction of a third session until both
+    // counters wait for it: then both are inside their work, queued on the same row.
+    void holdUntilBothWait(const QString& row, const std::function<void()>& race);
+
+    TestDatabase shop_;
+    ShopDatabase first_;
+    ShopDatabase second_;
+};
+
+void CountersTest::init()
+{
+    if (!testServer()) {
+        QINGHE_SKIP_WITHOUT_SERVER(Engine::Server);
+    }
+    QVERIFY(shop_.openFresh(first_, Engine::Server));
+    QVERIFY(shop_.reopen(second_));
+    // Job 1 and job 2, each using part 1 (×2 and ×3) and part 2 (×1); 10 of each in stock.
+    QVERIFY(first_.write(QStringLiteral("insert into 维修业务 (业务编号,客户名称,维修人员,维修状态) values "
+                                        "(1,'张三','李师傅',1), (2,'李四','王师傅',1)")));
+    for (int part : {1, 2})
+        QVERIFY(first_.write(QStringLiteral("insert into 配件管理 (配件编号,名称,数量) values (?,'件',10)"), {part}));
+    QVERIFY(first_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,数量,价格,总汇,进货价,扣除) values "
+                                        "(1,1,2,30,60,18,0), (1,2,1,100,100,40,0), "
+                                        "(2,2,1,100,100,40,0), (2,1,3,30,90,18,0)")));
+}
+
+void CountersTest::holdUntilBothWait(const QString& row, const std::function<void()>& race)
+{
+    PgConnection holder;
+    PgConnection watcher;
+    QVERIFY(holder.open(shop_.server()));
+    QVERIFY(watcher.open(shop_.server()));
+    QVERIFY(holder.begin());
+    QVERIFY(holder.write(row, {}, Rows::ExactlyOne));
+    std::thread racing(race);
+    bool bothWait = false;
+    for (int i = 0; i < 500 && !bothWait; ++i) {
+        const RecordCursor waiting =
+            watcher.query(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                         "and wait_event_type = 'Lock'"));
+        bothWait = waiting.value(0).toLongLong() >= 2;
+        if (!bothWait)
+            QThread::msleep(10);
+    }
+    holder.rollback();
+    racing.join();
+    QVERIFY2(bothWait, "the two counters never waited for the same row");
+}
+
+void CountersTest::bothSettleOneJob()
+{
+    SettlementOutcome outcomes[2]{};
+    holdUntilBothWait(QStringLiteral("update 维修业务 set 维修状态=维修状态 where 业务编号=1"), [&] {
+        together(first_, second_, [&](ShopDatabase& db, int who) {
+            outcomes[who] = settleJob(db, {1, 50, 20, kWhen});
+        });
+    });
+    const std::multiset<SettlementOutcome> both{outcomes[0], outcomes[1]};
+    QCOMPARE(both, (std::multiset{SettlementOutcome::Settled, SettlementOutcome::AlreadySettled}));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), 1);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支 where 收入编号='1'")), 1);
+    QCOMPARE(stock(1), 8);
+    QCOMPARE(stock(2), 9);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 检修配件 where 业务编号=1 and 扣除=1")), 2);
+}
+
+void CountersTest::bothRestockOnePartThenSettleJobsUsingIt()
+{
+    bool restocked[2]{};
+    holdUntilBothWait(QStringLiteral("update 配件管理 set 数量=数量 where 配件编号=1"), [&] {
+        together(first_, second_, [&](ShopDatabase& db, int who) {
+            restocked[who] = PartStockStatements(db).restock(
+                QStringLiteral("1"), who == 0 ? 5 : 7, QStringLiteral("18"), QStringLiteral("张三"), kWhen.date());
+        });
+    });
+    QVERIFY(restocked[0] && restocked[1]);
+    QCOMPARE(stock(1), 10 + 5 + 7);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支 where 类型=1")), 2);
+
+    // Job 1 takes part 1 then part 2 as listed, job 2 lists them the other way round.
+    SettlementOutcome outcomes[2]{};
+    together(first_, second_, [&](ShopDatabase& db, int who) {
+        outcomes[who] = settleJob(db, {who + 1, 0, 0, kWhen});
+    });
+    QCOMPARE(outcomes[0], SettlementOutcome::Settled);
+    QCOMPARE(outcomes[1], SettlementOutcome::Settled);
+    QCOMPARE(stock(1), 10 + 5 + 7 - 2 - 3);
+    QCOMPARE(stock(2), 10 - 1 - 1);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支 where 类型=0")), 2);
+}
+
+// Two counters each holding the row the other needs next: the server gives one of them up, and that
+// one runs its work again once the other is done, so both changes are stored.
+void CountersTest::crossedLocksAreRunAgain()
+{
+    bool stored[2]{};
+    int attempts[2]{};
+    bool gaveUp[2]{};
+    std::latch firstRowsHeld(2);
+    together(first_, second_, [&](ShopDatabase& db, int who) {
+        const int mine = who + 1;
+        const int theirs = 2 - who;
+        stored[who] = retryWhenBusy(
+            db,
+            [&] {
+                ++attempts[who];
+                TransactionGuard transaction(db);
+                const QString add = QStringLiteral("update 配件管理 set 数量=数量+1 where 配件编号=?");
+                if (!db.write(add, {mine}, Rows::ExactlyOne))
+                    return false;
+                if (attempts[who] == 1)
+                    firstRowsHeld.arrive_and_wait();
+                return db.write(add, {theirs}, Rows::ExactlyOne).ok() && transaction.commit();
+            },
+            &gaveUp[who]);
+    });
+    QVERIFY(stored[0] && stored[1]);
+    QVERIFY(!gaveUp[0] && !gaveUp[1]);
+    QCOMPARE(attempts[0] + attempts[1], 3);
+    QCOMPARE(stock(1), 12);
+    QCOMPARE(stock(2), 12);
+}
+
+// Jobs, customers and parts registered on both counters at once, each under the number it was shown
+// (which the other may take first): every one is stored, under a number of its own.
+void CountersTest::bothRegisterAtOnce()
+{
+    constexpr int kEach = 40;
+    QStringList numbers[2];
+    int failures = 0;
+    std::mutex counting;
+    together(first_, second_, [&](ShopDatabase& db, int who) {
+        IntakeStatements intake(db);
+        PartStockStatements parts(db);
+        for (int i = 0; i < kEach; ++i) {
+            JobRecord job;
+            job.number = intake.nextJobNumber().toLongLong();
+            job.customerName = QStringLiteral("客户%1-%2").arg(who).arg(i);
+            job.intakeTime = job.appointment = kWhen;
+            job.purchaseDate = kWhen.date();
+            const QString stored = intake.registerJob(job);
+            PartValues part;
+            part.number = parts.nextPartNumber();
+            part.name = QStringLiteral("件%1-%2").arg(who).arg(i);
+            const bool partStored = parts.addPart(part, kWhen.date());
+            const std::lock_guard lock(counting);
+            numbers[who] << stored;
+            failures += (stored.isEmpty() ? 1 : 0) + (partStored ? 0 : 1);
+        }
+    });
+    QCOMPARE(failures, 0);
+    const QStringList all = numbers[0] + numbers[1];
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 2 * kEach);
+    QCOMPARE(scalar(QStringLiteral("select count(distinct 业务编号) from 维修业务")), 2 + 2 * kEach);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 维修业务")), 2 + 2 * kEach);
+    QCOMPARE(scalar(QStringLiteral("select count(distinct 配件编号) from 配件管理")), 2 + 2 * kEach);
+    // Each new part's expense is booked under the number it was stored under.
+    QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支 e join 配件管理 p on "
+                                   "cast(p.配件编号 as text) = e.收入编号 where e.类型=1")),
+             2 * kEach);
+}
+
+// A voucher typed on both counters at once is stored once.
+void CountersTest::bothStoreOneVoucher()
+{
+    for (int round = 0; round < 10; ++round) {
+        const QString voucher = QStringLiteral("2024-3-5-0%1").arg(round);
+        bool stored[2]{};
+        together(first_, second_, [&](ShopDatabase& db, int who) {
+            stored[who] = LedgerStatements(db).insert(
+                {voucher, kWhen.date(), 0, QStringLiteral("王"), double(who + 1), QString()});
+        });
+        QVERIFY2(stored[0] != stored[1], qPrintable(voucher));
+        QCOMPARE(first_.query(QStringLiteral("select count(*) from 日常收支 where 单据编号=?"), {voucher})
+                     .value(0)
+                     .toLongLong(),
+                 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(CountersTest)
+#include "tst_counters.moc"

@@ -6,6 +6,7 @@
 #include "finance/LedgerStatements.h"
 #include "jobs/IntakeStatements.h"
 #include "jobs/JobSettlement.h"
+#include "jobs/RepairStatements.h"
 #include "kit/TestDatabase.h"
 #include "masterdata/PartStockStatements.h"
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void init();
     void bothSettleOneJob();
     void bothRestockOnePartThenSettleJobsUsingIt();
+    void quantityChangedWhileSettling();
     void crossedLocksAreRunAgain();
     void bothRegisterAtOnce();
     void bothStoreOneVoucher();
@@ -55,8 +57,8 @@ private Q_SLOTS:
 private:
     qint64 scalar(const QString& sql) { return first_.query(sql).value(0).toLongLong(); }
     qint64 stock(int part) { return scalar(QStringLiteral("select 数量 from 配件管理 where 配件编号=%1").arg(part)); }
-    // Holds `row` (an update that changes nothing) in a transaction of a third session until both
-    // counters wait for it: then both are inside their work, queued on the same row.
+    // Holds `row` (an update that changes nothing, or a select taking a turn) in a transaction of a
+    // third session until both counters wait for it: then both are inside their work, queued on it.
     void holdUntilBothWait(const QString& row, const std::function<void()>& race);
 
     TestDatabase shop_;
@@ -88,7 +90,10 @@ void CountersTest::holdUntilBothWait(const QString& row, const std::function<voi
     QVERIFY(holder.open(shop_.server()));
     QVERIFY(watcher.open(shop_.server()));
     QVERIFY(holder.begin());
-    QVERIFY(holder.write(row, {}, Rows::ExactlyOne));
+    if (row.startsWith(QLatin1String("select")))
+        QVERIFY(!holder.query(row).failed());
+    else
+        QVERIFY(holder.write(row, {}, Rows::ExactlyOne));
     std::thread racing(race);
     bool bothWait = false;
     for (int i = 0; i < 500 && !bothWait; ++i) {
@@ -144,6 +149,29 @@ void CountersTest::bothRestockOnePartThenSettleJobsUsingIt()
     QCOMPARE(stock(1), 10 + 5 + 7 - 2 - 3);
     QCOMPARE(stock(2), 10 - 1 - 1);
     QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支 where 类型=0")), 2);
+}
+
+// A part line's quantity changed on one counter while the other settles the job: the stock goes
+// down by the quantity the line keeps, whichever came first.
+void CountersTest::quantityChangedWhileSettling()
+{
+    SettlementOutcome settled{};
+    bool changed = false;
+    holdUntilBothWait(
+        QStringLiteral("select pg_advisory_xact_lock(hashtextextended('%1', 0))").arg(RepairStatements::jobTurn(1)),
+        [&] {
+            together(first_, second_, [&](ShopDatabase& db, int who) {
+                if (who == 0)
+                    settled = settleJob(db, {1, 0, 0, kWhen});
+                else
+                    changed = RepairStatements(db).updatePartLine(1, 1, 5, 30, 150);
+            });
+        });
+    QCOMPARE(settled, SettlementOutcome::Settled);
+    const qint64 kept = scalar(QStringLiteral("select 数量 from 检修配件 where 业务编号=1 and 配件编号=1"));
+    QCOMPARE(kept, changed ? 5 : 2);
+    QCOMPARE(scalar(QStringLiteral("select 扣除 from 检修配件 where 业务编号=1 and 配件编号=1")), 1);
+    QCOMPARE(stock(1), 10 - kept);
 }
 
 // Two counters each holding the row the other needs next: the server gives one of them up, and that

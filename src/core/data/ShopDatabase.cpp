@@ -274,15 +274,19 @@ QString ShopDatabase::insertNumbered(const QString& table, const QString& key, c
             return finish(number);
         if (stored.failed())
             return finish({});
-        // Refused: only a number taken meanwhile is worth another; any other refusal is the caller's.
+        // Refused: a number taken meanwhile gives way to the next; one free again (its record deleted
+        // just now) is tried again; any other refusal stays one, attempt after attempt.
         const std::optional<qint64> whole = parseWholeNumber(number);
         const QVariant bound = whole ? QVariant(qlonglong(*whole)) : QVariant(number);
         const RecordCursor taken =
             query(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, key), {bound});
-        if (taken.failed() || taken.isEOF())
+        if (taken.failed())
             return finish({});
+        if (taken.isEOF())
+            continue;
+        // The same number again when its record was deleted in between.
         const QString next = nextSerial(table, key, ordering);
-        if (next.isEmpty() || next == number)
+        if (next.isEmpty())
             return finish({});
         number = next;
     }

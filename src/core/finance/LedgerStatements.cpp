@@ -1,6 +1,5 @@
 #include "finance/LedgerStatements.h"
 
-#include "data/BusyRetry.h"
 #include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
@@ -85,22 +84,15 @@ bool LedgerStatements::voucherExists(const QString& voucher)
 
 bool LedgerStatements::insert(const LedgerEntry& entry)
 {
-    return retryWhenBusy(db_, [&] {
-        TransactionGuard transaction(db_);
-        // The voucher was checked when typed; another counter may have stored it since. Vouchers are
-        // not a key of the table (the program's own repeat), so two counters storing one voucher at the
-        // same moment would each miss the other's row: the second waits for the first to end instead.
-        if (!transaction.started() || !db_.holdName(QStringLiteral("日常收支.单据编号:") + entry.voucher))
-            return false;
-        return db_.write(
-                      QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
-                                     "select ?, ?, ?, ?, ?, ? "
-                                     "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
-                      {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher},
-                      Rows::ExactlyOne)
-                   .ok() &&
-               transaction.commit();
-    });
+    // The voucher was checked when typed; another counter may have stored it since (the schema's key
+    // refuses it too, when two store it at the same moment).
+    return db_
+        .write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
+                              "select ?, ?, ?, ?, ?, ? "
+                              "where not exists (select 1 from 日常收支 where 单据编号 = ?)"),
+               {entry.voucher, entry.date, entry.kind, entry.customer, entry.amount, entry.note, entry.voucher},
+               Rows::ExactlyOne)
+        .ok();
 }
 
 bool LedgerStatements::update(qint64 rowId, const LedgerEntry& entry)

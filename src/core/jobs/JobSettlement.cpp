@@ -14,13 +14,13 @@ SettlementOutcome settleOnce(ShopDatabase& db, const SettlementRequest& request)
 {
     RepairStatements statements(db);
     TransactionGuard transaction(db);
-    if (!transaction.started())
+    if (!transaction.started() || !db.holdName(RepairStatements::jobTurn(request.job)))
         return SettlementOutcome::Failed;
 
     // The stored status decides, not what a board showed when it was loaded.
     const std::optional<JobParties> parties = statements.jobParties(request.job);
     if (!parties)
-        return SettlementOutcome::Failed;
+        return db.failure() == DataFailure::None ? SettlementOutcome::Gone : SettlementOutcome::Failed;
     const QDateTime completedAt(request.when.date(), QTime(request.when.time().hour(), request.when.time().minute()));
     const WriteResult completed = statements.completeJob(request.job, completedAt);
     if (!completed)
@@ -66,6 +66,28 @@ SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request)
     const SettlementOutcome outcome = retryWhenBusy(
         db, [&] { return settleOnce(db, request); }, &busy);
     return busy ? SettlementOutcome::Busy : outcome;
+}
+
+CancelOutcome cancelRepairJob(ShopDatabase& db, qint64 job)
+{
+    RepairStatements statements(db);
+    bool busy = false;
+    bool gone = false;
+    const bool cancelled = retryWhenBusy(
+        db,
+        [&] {
+            TransactionGuard transaction(db);
+            // A part picked on another counter at the same moment waits, and then finds the job gone.
+            if (!transaction.started() || !db.holdName(RepairStatements::jobTurn(job)))
+                return false;
+            const WriteResult removed = statements.deleteJob(job);
+            gone = removed.rows() == 0;
+            return removed.ok() && statements.deleteFees(job) && statements.deleteParts(job) && transaction.commit();
+        },
+        &busy);
+    if (!cancelled)
+        return busy ? CancelOutcome::Busy : CancelOutcome::Failed;
+    return gone ? CancelOutcome::Gone : CancelOutcome::Cancelled;
 }
 
 } // namespace qinghe

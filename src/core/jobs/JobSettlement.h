@@ -18,7 +18,8 @@ struct SettlementRequest {
 enum class SettlementOutcome {
     Settled,
     AlreadySettled, // the stored job is completed already: nothing was written
-    Failed,         // a statement failed, the job is gone, or a part line's part no longer exists: all rolled back
+    Failed,         // a statement failed, or a part line's part no longer exists: all rolled back
+    Gone,           // no job of that number (cancelled on another counter): nothing was written
     Busy,           // other counters kept holding the same job or parts, attempt after attempt: all rolled back
 };
 
@@ -27,5 +28,16 @@ enum class SettlementOutcome {
 // Either all of it is stored or none of it. Two counters settling one job at the same moment: one
 // settles it, the other finds it completed.
 SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request);
+
+enum class CancelOutcome {
+    Cancelled,
+    Gone, // cancelled already (on another counter): what was left of it, if anything, is deleted
+    Failed,
+    Busy,
+};
+
+// Deletes a job with its fees and part lines, all or nothing (left-over lines would reappear under a
+// job later given the same number), whatever its status.
+CancelOutcome cancelRepairJob(ShopDatabase& db, qint64 job);
 
 } // namespace qinghe

@@ -1,5 +1,6 @@
 #include "jobs/RepairStatements.h"
 
+#include "data/BusyRetry.h"
 #include "data/SchemaNames.h"
 #include "jobs/JobRules.h"
 
@@ -105,10 +106,12 @@ bool RepairStatements::exceedsStock(qint64 part, double quantity)
 bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total)
 {
     // A line that settlement has taken out of the stock keeps the figures it was settled with.
-    return db_
-        .write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
-                              "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
-               {quantity, price, total, job, part}, Rows::AtLeastOne)
+    return onJob(job,
+                 [&] {
+                     return db_.write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
+                                                     "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
+                                      {quantity, price, total, job, part}, Rows::AtLeastOne);
+                 })
         .ok();
 }
 
@@ -129,21 +132,43 @@ WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString&
 {
     // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
     // lists were loaded would otherwise leave a line that no settlement can take from the stock.
-    return db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
-                                    "select ?,?,?,?,0,?,0,? "
-                                    "where exists (select 1 from 维修业务 where 业务编号=?) "
-                                    "and exists (select 1 from 配件管理 where 配件编号=?) "
-                                    "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
-                     {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
+    const auto insert = [&] {
+        return db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
+                                        "select ?,?,?,?,0,?,0,? "
+                                        "where exists (select 1 from 维修业务 where 业务编号=?) "
+                                        "and exists (select 1 from 配件管理 where 配件编号=?) "
+                                        "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
+                         {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
+    };
+    return onJob(job, insert);
+}
+
+WriteResult RepairStatements::onJob(qint64 job, const std::function<WriteResult()>& write)
+{
+    if (db_.engine() != Engine::Server)
+        return write();
+    if (db_.inTransaction())
+        return db_.holdName(jobTurn(job)) ? write() : WriteResult::failedWith(db_.failure());
+    // A settlement or a cancellation of the job on another counter is waited for: the line is then
+    // found deducted, or the job gone.
+    return retryWhenBusy(db_, [&] {
+        TransactionGuard transaction(db_);
+        if (!transaction.started() || !db_.holdName(jobTurn(job)))
+            return WriteResult::failedWith(db_.failure());
+        const WriteResult written = write();
+        return written && !transaction.commit() ? WriteResult::failedWith(db_.failure()) : written;
+    });
 }
 
 bool RepairStatements::deletePart(qint64 job, qint64 part)
 {
-    return db_
-        .deleteWhere(schema::PartLines::table,
-                     Condition::equals(QStringLiteral("业务编号"), job) &&
-                         Condition::equals(QStringLiteral("配件编号"), part),
-                     Rows::Any)
+    return onJob(job,
+                 [&] {
+                     return db_.deleteWhere(schema::PartLines::table,
+                                            Condition::equals(QStringLiteral("业务编号"), job) &&
+                                                Condition::equals(QStringLiteral("配件编号"), part),
+                                            Rows::Any);
+                 })
         .ok();
 }
 
@@ -205,9 +230,9 @@ bool RepairStatements::markDeducted(qint64 line)
         .ok();
 }
 
-bool RepairStatements::deleteJob(qint64 job)
+WriteResult RepairStatements::deleteJob(qint64 job)
 {
-    return db_.deleteWhere(schema::Jobs::table, Condition::equals(schema::Jobs::number, job), Rows::Any).ok();
+    return db_.deleteWhere(schema::Jobs::table, Condition::equals(schema::Jobs::number, job), Rows::Any);
 }
 
 bool RepairStatements::deleteFees(qint64 job)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,10 @@ class RepairStatements {
 public:
     explicit RepairStatements(ShopDatabase& db) : db_(db) {}
 
+    // The name counters take turns on (ShopDatabase::holdName) for what must not cross on one job:
+    // cancelling it, settling it, picking a part into it.
+    static QString jobTurn(qint64 job) { return QStringLiteral("维修业务:%1").arg(job); }
+
     // The board: the jobs of the checked statuses (statusFilterCondition), by job number.
     PageLoad boardPage(const Condition& statuses);
     // Jobs whose `column` (one of the board's search fields) is LIKE the pattern, oldest first;
@@ -107,11 +112,13 @@ public:
     bool markDeducted(qint64 line);
 
     // Cancellation.
-    bool deleteJob(qint64 job);
+    WriteResult deleteJob(qint64 job);
     bool deleteFees(qint64 job);
     bool deleteParts(qint64 job);
 
 private:
+    // A write to a job's lines; on a server shop it takes its turn on the job (jobTurn).
+    WriteResult onJob(qint64 job, const std::function<WriteResult()>& write);
     ShopDatabase& db_;
 };
 

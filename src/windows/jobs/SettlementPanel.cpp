@@ -1,6 +1,6 @@
 #include "jobs/SettlementPanel.h"
 
-#include "data/BusyRetry.h"
+#include "data/DataFailure.h"
 
 #include "jobs/JobDetail.h"
 #include "jobs/JobRules.h"
@@ -68,10 +68,11 @@ void SettlementPanel::settle()
         break;
     case SettlementOutcome::Failed:
         session_.prompts().inform(this, QStringLiteral("添加数据出错！"));
-        // A job cancelled on another counter meanwhile leaves the board.
-        if (statements_.job(job).isEOF())
-            Q_EMIT jobsChanged();
         return;
+    case SettlementOutcome::Gone:
+        // Cancelled on another counter meanwhile: it leaves the board.
+        session_.prompts().inform(this, QStringLiteral("添加数据出错！"));
+        break;
     case SettlementOutcome::Busy:
         session_.prompts().inform(this, failureMessage(DataFailure::Busy));
         return;
@@ -88,19 +89,10 @@ void SettlementPanel::cancelJob()
     const qint64 job = selection_.job();
     if (!session_.prompts().ask(this, cancelQuestion(jobCode(QString::number(job)))))
         return;
-    // The job goes with its fees and parts or not at all: left-over rows would reappear under a
-    // job that is later given the same number.
-    bool busy = false;
-    const bool cancelled = retryWhenBusy(
-        session_.database(),
-        [&] {
-            TransactionGuard transaction(session_.database());
-            return transaction.started() && statements_.deleteJob(job) && statements_.deleteFees(job) &&
-                   statements_.deleteParts(job) && transaction.commit();
-        },
-        &busy);
-    if (!cancelled) {
-        session_.prompts().inform(this, busy ? failureMessage(DataFailure::Busy) : QStringLiteral("出错了"));
+    const CancelOutcome cancelled = cancelRepairJob(session_.database(), job);
+    if (cancelled == CancelOutcome::Failed || cancelled == CancelOutcome::Busy) {
+        session_.prompts().inform(this, cancelled == CancelOutcome::Busy ? failureMessage(DataFailure::Busy)
+                                                                         : QStringLiteral("出错了"));
         return;
     }
     Q_EMIT jobCancelled(job);

@@ -102,7 +102,7 @@ private Q_SLOTS:
         ShopDatabase db;
         QVERIFY(db.open(dbPath(), key()));
         const QStringList before = dump(db);
-        QCOMPARE(before.first(), QStringLiteral("user_version %1").arg(kSchemaVersion));
+        QCOMPARE(before.first(), QStringLiteral("user_version %1").arg(latestSchemaVersion()));
         QVERIFY(before.contains(QStringLiteral("sqlite_sequence:维修业务|10030")));
         db.close();
         const qint64 sizeBefore = QFileInfo(dbPath()).size();

@@ -78,7 +78,7 @@ private Q_SLOTS:
         db_.close();
         QVERIFY(shop_.reopen(db_));
         QVERIFY(testkit::TestDatabase::hasIndex(db_, index));
-        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
+        QCOMPARE(db_.schemaVersion(), latestSchemaVersion());
     }
 
     void basicListsRefuseDuplicates()
@@ -172,7 +172,7 @@ private Q_SLOTS:
         const bool file = shop_.engine() == Engine::File;
         const QByteArray before = file ? testkit::fileBytes(shop_.filePath()) : QByteArray();
         QVERIFY(shop_.reopen(db_, ShopDatabase::Access::ReadOnly));
-        QCOMPARE(db_.schemaStepsPending(), kSchemaVersion - 1);
+        QCOMPARE(db_.schemaStepsPending(), latestSchemaVersion() - 1);
         QVERIFY(db_.integrityCheck());
         QVERIFY(!db_.query(QStringLiteral("select * from 品牌")).failed());
         QVERIFY(!db_.write(QStringLiteral("insert into 品牌 values ('x')")));

@@ -322,7 +322,7 @@ private Q_SLOTS:
         asOwner.close();
         QVERIFY2(ShopDatabase::create(limited, &error), qPrintable(error));
         QVERIFY(db_.open(limited));
-        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
+        QCOMPARE(db_.schemaVersion(), latestSchemaVersion());
         QString report;
         QVERIFY2(db_.integrityCheck(&report), qPrintable(report));
         QCOMPARE(report, QStringLiteral("ok"));

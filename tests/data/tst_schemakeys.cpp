@@ -104,7 +104,7 @@ private Q_SLOTS:
         db_.close();
 
         QVERIFY(reopen());
-        QCOMPARE(db_.schemaStepsPending(), 1);
+        QCOMPARE(db_.schemaStepsPending(), latestSchemaVersion() - 2);
         QVERIFY(
             db_.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名) values (9, '丙')"), {}, Rows::ExactlyOne));
         QCOMPARE(db_.query(QStringLiteral("select count(*) from 维修业务 where 业务编号=1001")).readFirstColumn(),
@@ -129,7 +129,7 @@ private Q_SLOTS:
         db_.close();
         QVERIFY(reopen());
         QCOMPARE(db_.schemaStepsPending(), 0);
-        QCOMPARE(db_.schemaVersion(), kSchemaVersion);
+        QCOMPARE(db_.schemaVersion(), latestSchemaVersion());
         QVERIFY(db_.write(QStringLiteral("insert into 维修业务 (业务编号) values (1001)")).refused());
     }
 };

@@ -6,6 +6,6 @@ namespace qinghe {
 const char* schemaSql();
 // The schema version kept in PRAGMA user_version: schema.sql makes version 1, and each later
 // version is one step (ShopDatabase applies them on opening and after creating).
-constexpr int kSchemaVersion = 3;
+int latestSchemaVersion();
 
 } // namespace qinghe

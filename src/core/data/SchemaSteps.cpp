@@ -1,6 +1,9 @@
 #include "data/SchemaSteps.h"
 
+#include "data/Schema.h"
+
 #include "data/SchemaKeys.h"
+#include "data/ServerChanges.h"
 
 namespace qinghe {
 
@@ -13,8 +16,12 @@ const std::vector<SchemaStep>& schemaSteps()
              "CREATE INDEX IF NOT EXISTS 维修业务_未完成预约 ON 维修业务 (预约时间, 维修状态) WHERE 维修状态<>4"),
          {}},
         {uniqueKeysStep(), {}, true},
+        // The counters of a server shop hear of each other's changes; a file shop has one program.
+        {QStringLiteral("SELECT 1"), announcementStatements()},
     };
     return steps;
 }
+
+int latestSchemaVersion() { return int(schemaSteps().size()) + 1; }
 
 } // namespace qinghe

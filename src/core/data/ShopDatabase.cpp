@@ -74,17 +74,16 @@ bool ShopDatabase::prepareConnection(Access access)
         return false;
     // A file (or a database) without our tables is not a shop database.
     const int version = connection_->schemaVersion();
-    if (version < 1 || version > kSchemaVersion) {
+    if (version < 1 || version > latestSchemaVersion()) {
         error_ = QStringLiteral("not a shop database (schema version %1)").arg(version);
         return false;
     }
     if (access == Access::ReadOnly) {
-        schemaStepsPending_ = kSchemaVersion - version;
+        schemaStepsPending_ = latestSchemaVersion() - version;
         return true;
     }
     // A shop made by an earlier version of the program gets the later steps, each in its own transaction.
-    Q_ASSERT(int(schemaSteps().size()) == kSchemaVersion - 1);
-    for (int from = version; from < kSchemaVersion; ++from) {
+    for (int from = version; from < latestSchemaVersion(); ++from) {
         const SchemaStep& step = schemaSteps()[size_t(from - 1)];
         if (step.addsUniqueKeys) {
             const DuplicateKeys duplicates = findDuplicateKeys(*this, 1);
@@ -94,7 +93,7 @@ bool ShopDatabase::prepareConnection(Access access)
                 qCWarning(dataLog).noquote()
                     << "schema step" << from + 1
                     << "waits for duplicates to be resolved:" << duplicates.found.join(QStringLiteral("; "));
-                schemaStepsPending_ = kSchemaVersion - from;
+                schemaStepsPending_ = latestSchemaVersion() - from;
                 return true;
             }
         }
@@ -111,8 +110,8 @@ bool ShopDatabase::create(const QString& path, const QString& key, QString* erro
     QString sql = QString::fromUtf8(schemaSql());
     for (const SchemaStep& step : schemaSteps())
         sql += QStringLiteral(";\n") + step.text(Engine::File);
-    return SqlCipherFile::create(path, key, sql + QStringLiteral(";\nPRAGMA user_version = %1").arg(kSchemaVersion),
-                                 error);
+    return SqlCipherFile::create(path, key,
+                                 sql + QStringLiteral(";\nPRAGMA user_version = %1").arg(latestSchemaVersion()), error);
 }
 
 bool ShopDatabase::create(const ServerAddress& server, QString* error)
@@ -144,7 +143,7 @@ bool ShopDatabase::create(const ServerAddress& server, QString* error)
     QString sql = PgSchema::baseStatements();
     for (const SchemaStep& step : schemaSteps())
         sql += QStringLiteral(";\n") + step.text(Engine::Server);
-    sql += QStringLiteral(";\nUPDATE %1 SET version = %2").arg(PgSchema::versionTable).arg(kSchemaVersion);
+    sql += QStringLiteral(";\nUPDATE %1 SET version = %2").arg(PgSchema::versionTable).arg(latestSchemaVersion());
     return pg.executeScript(sql) || failed({});
 }
 
@@ -186,6 +185,12 @@ WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, 
     const WriteResult result = connection_->write(sql, values, expect);
     keepOutcome();
     return result;
+}
+
+int ShopDatabase::serverSession() const
+{
+    const auto* pg = dynamic_cast<const PgConnection*>(connection_.get());
+    return pg ? pg->backendPid() : 0;
 }
 
 qint64 ShopDatabase::lastInsertRowId() const { return connection_->lastInsertKey(); }

@@ -115,6 +115,10 @@ public:
     // server a file that is not open.
     SqlCipherFile& file() { return fileConnection_ ? fileConnection_->file() : noFile_; }
 
+    // The server session the shop's writes go through (0 on a file): what it announces is this
+    // counter's own doing.
+    int serverSession() const;
+
     // Tests use this to make the n-th following write fail, to prove rollbacks.
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 

@@ -2,6 +2,7 @@
 // together, and what is stored afterwards is what the shop expects whichever came first.
 #include "data/BusyRetry.h"
 #include "data/PgConnection.h"
+#include "data/ServerChanges.h"
 #include "data/ShopDatabase.h"
 #include "finance/LedgerStatements.h"
 #include "jobs/IntakeStatements.h"
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void crossedLocksAreRunAgain();
     void bothRegisterAtOnce();
     void bothStoreOneVoucher();
+    void changesAreHeardByTheOtherCounter();
+    void announcementParses_data();
+    void announcementParses();
 
 private:
     qint64 scalar(const QString& sql) { return first_.query(sql).value(0).toLongLong(); }
@@ -261,6 +265,63 @@ void CountersTest::bothStoreOneVoucher()
                      .toLongLong(),
                  1);
     }
+}
+
+// What one counter stores, the other hears of, with the rows' keys, once it is committed; its own
+// changes it does not hear; a rolled-back change is never announced.
+void CountersTest::changesAreHeardByTheOtherCounter()
+{
+    ServerChanges heard;
+    QList<TableChange> changes;
+    connect(&heard, &ServerChanges::changed, this, [&](const TableChange& change) { changes << change; });
+    QVERIFY(heard.start(shop_.server(), [this] { return second_.serverSession(); }));
+
+    QVERIFY(second_.write(QStringLiteral("update 维修业务 set 维修状态=2 where 业务编号=2"), {}, Rows::ExactlyOne));
+    {
+        TransactionGuard undone(first_);
+        QVERIFY(first_.write(QStringLiteral("update 配件管理 set 数量=0 where 配件编号=2")));
+    }
+    QVERIFY(
+        first_.write(QStringLiteral("update 维修业务 set 维修状态=3 where 业务编号 in (1, 2)"), {}, Rows::AtLeastOne));
+    QTRY_COMPARE_WITH_TIMEOUT(changes.size(), 1, 1000);
+    QCOMPARE(changes.first().table, QStringLiteral("维修业务"));
+    QCOMPARE(changes.first().keys, (QList<qint64>{1, 2}));
+    QVERIFY(!changes.first().everyRow);
+
+    QVERIFY(settleJob(first_, {1, 0, 0, kWhen}) == SettlementOutcome::Settled);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 4, 1000);
+    QSet<QString> tables;
+    for (const TableChange& change : changes.mid(1))
+        tables << change.table;
+    QCOMPARE(tables, (QSet<QString>{QStringLiteral("维修业务"), QStringLiteral("日常收支"), QStringLiteral("配件管理"),
+                                    QStringLiteral("检修配件")}));
+}
+
+void CountersTest::announcementParses_data()
+{
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<qint64>>("keys");
+    QTest::addColumn<bool>("everyRow");
+    QTest::newRow("keys") << "配件管理:UPDATE:3,17" << true << "配件管理" << QList<qint64>{3, 17} << false;
+    QTest::newRow("many") << "日常收支:INSERT:*" << true << "日常收支" << QList<qint64>{} << true;
+    QTest::newRow("a key that is no number") << "维修业务:DELETE:7,x" << true << "维修业务" << QList<qint64>{7} << true;
+    QTest::newRow("not ours") << "hello" << false << "" << QList<qint64>{} << false;
+    QTest::newRow("no such change") << "维修业务:TRUNCATE:1" << false << "" << QList<qint64>{} << false;
+}
+
+void CountersTest::announcementParses()
+{
+    QFETCH(QString, payload);
+    QFETCH(bool, valid);
+    const std::optional<TableChange> change = TableChange::parse(payload);
+    QCOMPARE(change.has_value(), valid);
+    if (!change)
+        return;
+    QTEST(change->table, "table");
+    QTEST(change->keys, "keys");
+    QTEST(change->everyRow, "everyRow");
 }
 
 QTEST_GUILESS_MAIN(CountersTest)

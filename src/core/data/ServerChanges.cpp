@@ -40,7 +40,7 @@ QString announcementStatements()
         QString::number(kKeysNamed) +
         QStringLiteral(" THEN keys := '*'; END IF;\n    IF n > 0 THEN PERFORM pg_notify('") +
         QString::fromLatin1(ServerChanges::channel) +
-        QStringLiteral("', TG_TABLE_NAME || ':' || keys); END IF;\n"
+        QStringLiteral("', TG_TABLE_NAME || ':' || TG_OP || ':' || keys); END IF;\n"
                        "    RETURN NULL;\n"
                        "END $announce$")};
     for (const AnnouncedTable& t : announcedTables()) {
@@ -48,8 +48,9 @@ QString announcementStatements()
         const QString key = QString::fromUtf8(t.key);
         for (const auto& [name, event, rows] :
              {std::tuple{"inserted", "INSERT", "NEW"}, {"updated", "UPDATE", "NEW"}, {"deleted", "DELETE", "OLD"}})
-            sql << QStringLiteral("CREATE OR REPLACE TRIGGER qinghe_%1 AFTER %2 ON %3 REFERENCING %4 TABLE AS qinghe_rows "
-                                  "FOR EACH STATEMENT EXECUTE FUNCTION qinghe_announce('%5')")
+            sql << QStringLiteral(
+                       "CREATE OR REPLACE TRIGGER qinghe_%1 AFTER %2 ON %3 REFERENCING %4 TABLE AS qinghe_rows "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION qinghe_announce('%5')")
                        .arg(QLatin1String(name), QLatin1String(event), table, QLatin1String(rows), key);
     }
     return sql.join(QStringLiteral(";\n"));
@@ -57,12 +58,18 @@ QString announcementStatements()
 
 std::optional<TableChange> TableChange::parse(const QString& payload)
 {
-    const qsizetype colon = payload.indexOf(u':');
-    if (colon <= 0)
+    const QStringList parts = payload.split(u':');
+    if (parts.size() != 3 || parts[0].isEmpty())
         return std::nullopt;
     TableChange change;
-    change.table = payload.left(colon);
-    const QString keys = payload.mid(colon + 1);
+    change.table = parts[0];
+    if (parts[1] == u"INSERT")
+        change.kind = Kind::Added;
+    else if (parts[1] == u"DELETE")
+        change.kind = Kind::Removed;
+    else if (parts[1] != u"UPDATE")
+        return std::nullopt;
+    const QString& keys = parts[2];
     if (keys == u"*")
         change.everyRow = true;
     for (const QString& key : keys.split(u',', Qt::SkipEmptyParts)) {
@@ -84,7 +91,7 @@ ServerChanges::ServerChanges(QObject* parent) : QObject(parent)
         // Whatever changed while nobody listened is not known: every list is read again.
         if (connectNow())
             for (const AnnouncedTable& t : announcedTables())
-                Q_EMIT changed({QString::fromUtf8(t.table), {}, true});
+                Q_EMIT changed({QString::fromUtf8(t.table), {}, true, TableChange::Kind::Added});
     });
 }
 

@@ -24,9 +24,13 @@ struct TableChange {
     QString table;
     QList<qint64> keys;
     bool everyRow = false; // too many rows to name, or names that are not numbers
+    // Rows added or removed change what a list holds; rows changed only what it shows.
+    enum class Kind { Added, Changed, Removed };
+    Kind kind = Kind::Changed;
 
     bool touches(qint64 key) const { return everyRow || keys.contains(key); }
-    // The announcement's text, "table:1,2,3" or "table:*"; nothing when it is not one of ours.
+    // The announcement's text, "table:UPDATE:1,2,3" (INSERT, UPDATE, DELETE; "*" for every row);
+    // nothing when it is not one of ours.
     static std::optional<TableChange> parse(const QString& payload);
 };
 

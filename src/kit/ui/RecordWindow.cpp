@@ -2,6 +2,7 @@
 
 #include "data/UserStore.h"
 
+#include "ui/ChangeFollower.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DeleteQuestion.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace qinghe {
 
@@ -354,6 +357,22 @@ RecordWindow::Outcome RecordWindow::addRecord() { return Outcome::Failed; }
 RecordWindow::Outcome RecordWindow::changeRecord(qint64) { return Outcome::Failed; }
 void RecordWindow::listChosen() {}
 void RecordWindow::search(const QString&) {}
+
+void RecordWindow::followServerChanges(const QString& table)
+{
+    new ChangeFollower(
+        session_, {table},
+        [this](const QList<TableChange>& changes) {
+            const bool onlyChanged = std::all_of(changes.begin(), changes.end(), [](const TableChange& change) {
+                return change.kind == TableChange::Kind::Changed;
+            });
+            if (onlyChanged && grid_->isStreamed())
+                grid_->rewriteRows();
+            else
+                listChosen();
+        },
+        this);
+}
 
 void RecordWindow::relist()
 {

@@ -97,6 +97,11 @@ protected:
     RecordWindow(Session& session, GridModel* model, const QString& gridName, QWidget* parent);
 
     Session& session() { return session_; }
+    // On a server shop, the list follows what other counters change in `table`: rows added or removed
+    // list the chosen list again, rows only changed are written again where they are; the form keeps
+    // its record and what is being typed into it (an add or a change goes on; 保存 then stores it
+    // over the other's change).
+    void followServerChanges(const QString& table);
     Prompts& prompts();
 
     // The window's controls, made here so that the flow knows them.

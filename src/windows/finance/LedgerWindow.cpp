@@ -1,5 +1,6 @@
 #include "finance/LedgerWindow.h"
 
+#include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 #include "finance/LedgerEntryMode.h"
@@ -69,6 +70,7 @@ LedgerWindow::LedgerWindow(Session& session, ListRequest request, QWidget* paren
     require(customerCombo_, QStringLiteral("客户不能为空!"), RequiredFields::Kind::AsTyped);
     require(kindCombo_, QStringLiteral("类型不能为空!"), RequiredFields::Kind::Chosen);
 
+    followServerChanges(schema::Ledger::table);
     if (request.runsStatement())
         fill(request.listStatement);
     else

@@ -137,13 +137,28 @@ void JobBoard::showList(const ListRequest& request)
 
 void JobBoard::reloadFromFilters()
 {
-    const std::optional<qint64> keep = selection_.hasJob() ? std::optional<qint64>(selection_.job()) : std::nullopt;
+    const bool hadJob = selection_.hasJob();
+    const qint64 kept = selection_.job();
     PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
     countLabel_->setText(page.countLabel());
+    // The rows go and come back: the selected job is not let go meanwhile, so the detail keeps what
+    // is being typed into it when the job is listed again.
+    refilling_ = true;
     session_.database().pageRowCount = refillGrid(
         *grid_, page.rows, [this](int row, const RecordCursor& job) { writeRow(row, job); }, 100);
-    if (keep)
-        reselectJob(*keep);
+    refilling_ = false;
+    if (hadJob)
+        reselectJob(kept);
+    if (!hadJob || grid_->currentKey().value_or(kept + 1) != kept)
+        followCurrentRow();
+}
+
+void JobBoard::showChangedJobs()
+{
+    if (grid_->isStreamed())
+        grid_->rewriteRows();
+    else
+        reloadFromFilters();
 }
 
 void JobBoard::search()
@@ -160,6 +175,8 @@ void JobBoard::search()
 
 void JobBoard::followCurrentRow()
 {
+    if (refilling_)
+        return;
     // A row whose job is gone (deleted while a long list was read) holds none: nothing is selected.
     const std::optional<qint64> job = grid_->currentKey();
     if (!job)

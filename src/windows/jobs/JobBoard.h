@@ -40,6 +40,9 @@ public:
     // selected while it is still listed.
     void reloadFromFilters();
     void search();
+    // Other counters changed jobs: a board of the checked statuses is listed again (the selected job
+    // stays selected while it is listed), a longer list (a search) writes its rows again.
+    void showChangedJobs();
     // A follow-up was saved for the job: its row turns green at once.
     void showFollowedUp(qint64 job);
     // The job was cancelled: its row goes.
@@ -62,6 +65,7 @@ private:
     JobSelection& selection_;
     RepairStatements statements_;
     bool reselecting_ = false; // a reload puts the selected job back
+    bool refilling_ = false;   // a reload is writing the rows
 
     QCheckBox* waitingBox_ = nullptr;
     QCheckBox* inProgressBox_ = nullptr;

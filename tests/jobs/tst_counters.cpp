@@ -51,6 +51,7 @@ private Q_SLOTS:
     void bothSettleOneJob();
     void bothRestockOnePartThenSettleJobsUsingIt();
     void quantityChangedWhileSettling();
+    void partDeletedWhilePicked();
     void crossedLocksAreRunAgain();
     void bothRegisterAtOnce();
     void bothStoreOneVoucher();
@@ -176,6 +177,36 @@ void CountersTest::quantityChangedWhileSettling()
     QCOMPARE(kept, changed ? 5 : 2);
     QCOMPARE(scalar(QStringLiteral("select 扣除 from 检修配件 where 业务编号=1 and 配件编号=1")), 1);
     QCOMPARE(stock(1), 10 - kept);
+}
+
+// A part deleted on one counter while the other picks it into a job: either the part goes and no
+// job lists it, or the job lists it and the part stays (in use).
+void CountersTest::partDeletedWhilePicked()
+{
+    QVERIFY(first_.write(QStringLiteral("insert into 配件管理 (配件编号,名称,数量) values (3,'件',10)")));
+    PartStockStatements::DeleteOutcome deleted{};
+    WriteResult picked = WriteResult::refusal();
+    holdUntilBothWait(
+        QStringLiteral("select pg_advisory_xact_lock(hashtextextended('%1', 0))").arg(PartStockStatements::partTurn(3)),
+        [&] {
+            together(first_, second_, [&](ShopDatabase& db, int who) {
+                if (who == 0)
+                    deleted = PartStockStatements(db).deletePart(QStringLiteral("3"));
+                else
+                    picked = RepairStatements(db).insertPart(1, 3, QStringLiteral("件"), QString(), 5, 3);
+            });
+        });
+    const qint64 parts = scalar(QStringLiteral("select count(*) from 配件管理 where 配件编号=3"));
+    const qint64 lines = scalar(QStringLiteral("select count(*) from 检修配件 where 配件编号=3"));
+    if (picked.ok()) {
+        QCOMPARE(deleted, PartStockStatements::DeleteOutcome::InUse);
+        QCOMPARE(parts, 1);
+        QCOMPARE(lines, 1);
+    } else {
+        QCOMPARE(deleted, PartStockStatements::DeleteOutcome::Deleted);
+        QCOMPARE(parts, 0);
+        QCOMPARE(lines, 0);
+    }
 }
 
 // Two counters each holding the row the other needs next: the server gives one of them up, and that

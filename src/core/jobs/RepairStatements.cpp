@@ -3,6 +3,7 @@
 #include "data/BusyRetry.h"
 #include "data/SchemaNames.h"
 #include "jobs/JobRules.h"
+#include "masterdata/PartStockStatements.h"
 
 namespace qinghe {
 
@@ -133,6 +134,8 @@ WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString&
     // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
     // lists were loaded would otherwise leave a line that no settlement can take from the stock.
     const auto insert = [&] {
+        if (!db_.holdName(PartStockStatements::partTurn(part)))
+            return WriteResult::failedWith(db_.failure());
         return db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
                                         "select ?,?,?,?,0,?,0,? "
                                         "where exists (select 1 from 维修业务 where 业务编号=?) "

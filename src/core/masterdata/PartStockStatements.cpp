@@ -91,7 +91,8 @@ PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString
 PartStockStatements::DeleteOutcome PartStockStatements::deleteUnusedPart(const QString& number)
 {
     TransactionGuard transaction(db_);
-    if (!transaction.started())
+    const std::optional<qint64> part = parseWholeNumber(number);
+    if (!transaction.started() || (part && !db_.holdName(partTurn(*part))))
         return DeleteOutcome::Failed;
     const RecordCursor uses = db_.query(QStringLiteral("select count(*) from 检修配件 l join 维修业务 j on "
                                                        "j.业务编号=l.业务编号 where l.配件编号=? and "

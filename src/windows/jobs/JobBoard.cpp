@@ -135,30 +135,32 @@ void JobBoard::showList(const ListRequest& request)
         reloadFromFilters();
 }
 
-void JobBoard::reloadFromFilters()
-{
-    const bool hadJob = selection_.hasJob();
-    const qint64 kept = selection_.job();
-    PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
-    countLabel_->setText(page.countLabel());
-    // The rows go and come back: the selected job is not let go meanwhile, so the detail keeps what
-    // is being typed into it when the job is listed again.
-    refilling_ = true;
-    session_.database().pageRowCount = refillGrid(
-        *grid_, page.rows, [this](int row, const RecordCursor& job) { writeRow(row, job); }, 100);
-    refilling_ = false;
-    if (hadJob)
-        reselectJob(kept);
-    if (!hadJob || grid_->currentKey().value_or(kept + 1) != kept)
-        followCurrentRow();
-}
+void JobBoard::reloadFromFilters() { listFromFilters(false); }
 
 void JobBoard::showChangedJobs()
 {
     if (grid_->isStreamed())
         grid_->rewriteRows();
     else
-        reloadFromFilters();
+        listFromFilters(true);
+}
+
+void JobBoard::listFromFilters(bool holdSelection)
+{
+    const bool hadJob = selection_.hasJob();
+    const qint64 kept = selection_.job();
+    PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
+    countLabel_->setText(page.countLabel());
+    // Held, the selected job is not let go while the rows go and come back, so the detail keeps what
+    // is being typed into it; else it is chosen again, and the detail shows it as stored now.
+    refilling_ = holdSelection;
+    session_.database().pageRowCount = refillGrid(
+        *grid_, page.rows, [this](int row, const RecordCursor& job) { writeRow(row, job); }, 100);
+    refilling_ = false;
+    if (hadJob)
+        reselectJob(kept);
+    if (holdSelection && (!hadJob || grid_->currentKey().value_or(kept + 1) != kept))
+        followCurrentRow();
 }
 
 void JobBoard::search()

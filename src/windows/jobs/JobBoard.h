@@ -57,6 +57,8 @@ private:
     void writeRow(int shopRow, const RecordCursor& job);
     // Lists every job the statement selects, as the rows come into view.
     void streamBoard(const ListStatement& statement, std::function<void(qint64 rows)> finished = {});
+    // The jobs of the checked statuses; `holdSelection`: see showChangedJobs().
+    void listFromFilters(bool holdSelection);
     void followCurrentRow();
     void reselectJob(qint64 job);
     void modifyJob(int shopRow);
@@ -65,7 +67,7 @@ private:
     JobSelection& selection_;
     RepairStatements statements_;
     bool reselecting_ = false; // a reload puts the selected job back
-    bool refilling_ = false;   // a reload is writing the rows
+    bool refilling_ = false;   // a reload that holds the selection is writing the rows
 
     QCheckBox* waitingBox_ = nullptr;
     QCheckBox* inProgressBox_ = nullptr;

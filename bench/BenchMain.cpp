@@ -551,7 +551,7 @@ void Bench::boardSearches(QDialog* window)
                     return timeClick(start, grid);
                 },
                 [&] { return QList<EngineStatement>{statement}; }, {scan});
-            if (wanted(name) && !engine_.checkSearch(name, {streamed, search->values()}, *program_))
+            if (wanted(name) && !engine_.checkSearch(name, {search->keyedSql().toUtf8(), search->values()}, *program_))
                 failed_ = true;
         }
     }

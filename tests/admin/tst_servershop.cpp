@@ -273,6 +273,8 @@ private Q_SLOTS:
         QVERIFY(program.start());
         QWidget* login = nullptr;
         QVERIFY(waitFor([&] { return (login = visibleTopLevel(QStringLiteral("LoginWindow"))) != nullptr; }));
+        QCOMPARE(login->windowTitle(),
+                 QStringLiteral("青禾家电维修管理系统 [服务器 %1/%2]").arg(testServer()->host, database));
         // A second program on the same server shop starts too: there is no installation lock.
         Program& second = newProgram(dir);
         second.setPrompts(std::make_unique<ScriptedPrompts>());

@@ -396,8 +396,8 @@ private Q_SLOTS:
         QCOMPARE(jobCount(), 0);
     }
 
-    // Another copy of the program registered the number shown meanwhile: nothing is stored over it
-    // or beside it, the next free number is shown, and the form registers under it.
+    // Another counter registered the number shown meanwhile: nothing is stored over it, the job goes
+    // in under the next free number without a word about it, and the number after that is shown.
     void numberTakenMeanwhileIsNotRegisteredTwice()
     {
         runIntake(IntakeRequest::newJob(), [&](QWidget* w) {
@@ -406,11 +406,8 @@ private Q_SLOTS:
             fillRequired(w, QStringLiteral("王五"), QStringLiteral("洗衣机"), QStringLiteral("张师傅"));
             exec(QStringLiteral("insert into 维修业务 (业务编号, 客户名称, 维修状态) values (1, '别处', 0)"));
             click(child<QPushButton>(w, QStringLiteral("按钮_登记")));
-            QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("登记失败！")});
-            QCOMPARE(number->text(), QStringLiteral("YW-2"));
-            QCOMPARE(child<QLineEdit>(w, QStringLiteral("编_姓名"))->text(), QStringLiteral("王五"));
-            click(child<QPushButton>(w, QStringLiteral("按钮_登记")));
-            QCOMPARE(prompts_->texts().last(), QStringLiteral("登记成功！"));
+            QCOMPARE(prompts_->texts(), QStringList{QStringLiteral("登记成功！")});
+            QCOMPARE(number->text(), QStringLiteral("YW-3"));
         });
         QCOMPARE(jobCount(), 2);
         QCOMPARE(job(1).readString(QStringLiteral("客户名称")), QStringLiteral("别处"));

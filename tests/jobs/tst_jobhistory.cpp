@@ -129,7 +129,7 @@ private Q_SLOTS:
         // Another job, cancelled: its lines and its last state stay, its rows go.
         QVERIFY(IntakeStatements(db_, clerk).insertJob(newJob(2, QStringLiteral("赵六"), QStringLiteral("0571-1234"))));
         QVERIFY(RepairStatements(db_, clerk).insertFees(2, {0, 80, 0, 80, QString()}));
-        QVERIFY(RepairStatements(db_, QStringLiteral("店长")).cancelJob(2));
+        QCOMPARE(RepairStatements(db_, QStringLiteral("店长")).cancelJob(2), CancelOutcome::Cancelled);
         QCOMPARE(count(QStringLiteral("select count(*) from 维修业务 where 业务编号=2")), 0);
         QCOMPARE(count(QStringLiteral("select count(*) from 费用 where 业务编号=2")), 0);
         const std::vector<JobHistoryLine> cancelled = *JobHistory(db_).lines(2);
@@ -224,7 +224,7 @@ private Q_SLOTS:
             done = FollowUpStatements(db_, QStringLiteral("李师傅"))
                        .save(1, {QStringLiteral("电话"), QStringLiteral("李师傅"), QStringLiteral("满意"), {}});
         else if (change == u"cancel")
-            done = repair.cancelJob(1);
+            done = repair.cancelJob(1) == CancelOutcome::Cancelled;
         else
             done = settleJob(db_, {1, 50, 0, QDateTime::currentDateTime(), QStringLiteral("李师傅"), 90}) ==
                    SettlementOutcome::Settled;
@@ -322,7 +322,7 @@ private Q_SLOTS:
             QVERIFY(IntakeStatements(shop.database(), QStringLiteral("王芳"))
                         .insertJob(newJob(7, QStringLiteral("张三"), QStringLiteral("13800001111"))));
             QVERIFY(RepairStatements(shop.database(), QStringLiteral("李师傅")).updateStatus(7, 1));
-            QVERIFY(RepairStatements(shop.database(), QStringLiteral("店长")).cancelJob(7));
+            QCOMPARE(RepairStatements(shop.database(), QStringLiteral("店长")).cancelJob(7), CancelOutcome::Cancelled);
         }
         QString out;
         QString err;

@@ -87,7 +87,7 @@ void JobSettlementTest::refusesWhatCannotBeSettled_data()
     QTest::addColumn<int>("statusAfter");
     QTest::newRow("completed meanwhile") << "update 维修业务 set 维修状态=4" << qint64(1) << -1
                                          << SettlementOutcome::AlreadySettled << 4;
-    QTest::newRow("job deleted meanwhile") << "select 1" << qint64(9) << -1 << SettlementOutcome::Failed << 1;
+    QTest::newRow("job deleted meanwhile") << "select 1" << qint64(9) << -1 << SettlementOutcome::Gone << 1;
     // The line's part was deleted, or its number now belongs to no row: no stock to take.
     QTest::newRow("part gone") << "delete from 配件管理 where 配件编号=1" << qint64(1) << -1
                                << SettlementOutcome::Failed << 1;

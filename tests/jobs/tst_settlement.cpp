@@ -67,6 +67,20 @@ void SettlementTest::settlesJobWithoutParts()
     // The board is reloaded from its filters: the completed job is no longer listed.
     QCOMPARE(shop.boardCodes(), QStringList{"YW-18"});
     QCOMPARE(shop.jobStatus(18), 1);
+
+    // Listed with the completed jobs, the settled job stays selected and its detail shows it as stored.
+    QVERIFY(click(shop.box("选以完工")));
+    QVERIFY(shop.select(18));
+    QVERIFY(typeInto(shop.edit("编_维修费"), QStringLiteral("30")));
+    QVERIFY(typeInto(shop.edit("编_服务费"), QStringLiteral("0")));
+    QVERIFY(click(shop.button("按钮_取机")));
+    QCOMPARE(shop.jobStatus(18), 4);
+    QCOMPARE(shop.edit("编_完成时间")->text(),
+             shop.db()
+                 .query(QStringLiteral("select 完成时间 from 维修业务 where 业务编号=18"))
+                 .readText(QStringLiteral("完成时间")));
+    QCOMPARE(child<QComboBox>(shop.window.get(), QStringLiteral("组_维修状态"))->currentText(),
+             QStringLiteral("已完成"));
 }
 
 void SettlementTest::confirmationBox()

@@ -308,42 +308,46 @@ private Q_SLOTS:
         QCOMPARE(line("编_客户编号")->text(), QString());
     }
 
-    void failedAddKeepsWhatWasTyped_data()
-    {
-        QTest::addColumn<bool>("numberTaken");
-        QTest::newRow("the store refuses the insert") << false;
-        // Another copy of the program stored a customer under the number shown.
-        QTest::newRow("the shown number is taken meanwhile") << true;
-    }
     void failedAddKeepsWhatWasTyped()
     {
-        QFETCH(bool, numberTaken);
         open();
         click(button("按钮_新建"));
         QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-1"));
         typeInto(line("编_姓名"), QStringLiteral("张三"));
         typeInto(line("编_手机"), QStringLiteral("13900000001"));
-        if (numberTaken)
-            addCustomer(1, QStringLiteral("别处"));
-        else
-            db().failExecuteAfter(0);
+        db().failExecuteAfter(0);
         const int before = customerCount();
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("客户资料添加失败！")}));
         QCOMPARE(prompts_->last().title, QStringLiteral("错误"));
         QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
         QCOMPARE(customerCount(), before);
-        QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=1")),
-                 numberTaken ? QStringLiteral("别处") : QString());
         // Still adding, with the typed customer on screen to save again, under a number still free.
         QCOMPARE(shownState(), QStringLiteral("adding"));
-        QCOMPARE(line("编_客户编号")->text(), numberTaken ? QStringLiteral("KH-2") : QStringLiteral("KH-1"));
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-1"));
         QCOMPARE(line("编_姓名")->text(), QStringLiteral("张三"));
         QCOMPARE(line("编_手机")->text(), QStringLiteral("13900000001"));
         prompts_->clear();
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("客户资料添加成功！")}));
         QCOMPARE(customerCount(), before + 1);
+    }
+
+    // Another counter stored a customer under the number shown: this one goes in under the next free
+    // number, as if nothing had happened, and the one stored there stays as it was.
+    void takenNumberGivesWayToTheNext()
+    {
+        open();
+        click(button("按钮_新建"));
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-1"));
+        typeInto(line("编_姓名"), QStringLiteral("张三"));
+        typeInto(line("编_手机"), QStringLiteral("13900000001"));
+        addCustomer(1, QStringLiteral("别处"));
+        click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("客户资料添加成功！")}));
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=1")), QStringLiteral("别处"));
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 客户管理 where 客户编号=2")), QStringLiteral("张三"));
+        QCOMPARE(line("编_客户编号")->text(), QStringLiteral("KH-3"));
     }
 
     void changeGoesToTheShownCustomer()

@@ -248,24 +248,26 @@ private Q_SLOTS:
                  QStringList({"YG-8", QStringLiteral(" 王五 "), "123", "", QStringLiteral("店长"), "", "", "",
                               QStringLiteral("无"), QStringLiteral("330106198001011234"), "", QStringLiteral("学徒")}));
 
-        // A failed insert, and one whose number another employee took meanwhile, keep what was typed
-        // and stay adding, under the next free number after the second.
+        // A failed insert keeps what was typed and stays adding; a number another counter took
+        // meanwhile gives way to the next free one.
         typeInto(line("编_姓名"), QStringLiteral("赵六"));
         db().failExecuteAfter(0);
         prompts_->clear();
         click(button("按钮_保存"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("员工资料添加失败！")}));
+        QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
+        QCOMPARE(employeeCount(), 2);
+        QCOMPARE(shownState(), QStringLiteral("adding"));
+        QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-9"));
+        QCOMPARE(line("编_姓名")->text(), QStringLiteral("赵六"));
         QVERIFY(db().write(QStringLiteral("insert into 员工管理 (员工编号, 姓名) values (9, '钱七')")));
         click(button("按钮_保存"));
-        QCOMPARE(prompts_->texts(),
-                 QStringList({QStringLiteral("员工资料添加失败！"), QStringLiteral("员工资料添加失败！")}));
-        QCOMPARE(prompts_->last().icon, Prompts::Icon::Error);
-        QCOMPARE(employeeCount(), 3);
-        QCOMPARE(db().query(QStringLiteral("select 姓名 from 员工管理 where 员工编号=9"))
-                     .columnTexts(QStringLiteral("姓名")),
-                 QStringList{"钱七"});
-        QCOMPARE(shownState(), QStringLiteral("adding"));
-        QCOMPARE(line("编_员工编号")->text(), QStringLiteral("YG-10"));
-        QCOMPARE(line("编_姓名")->text(), QStringLiteral("赵六"));
+        QCOMPARE(prompts_->texts().last(), QStringLiteral("员工资料添加成功！"));
+        QCOMPARE(employeeCount(), 4);
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=9")),
+                 QStringLiteral("钱七"));
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=10")),
+                 QStringLiteral("赵六"));
     }
 
     void changeAndItsFailures()

@@ -360,9 +360,9 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("1"));
     }
 
-    // Another copy of the program added a part under the number shown: nothing is stored beside it,
-    // neither a second part of that number nor its expense.
-    void partNumberTakenMeanwhileIsRefused()
+    // Another counter added a part under the number shown: nothing is stored beside it; the new part
+    // and its expense go in under the next free number.
+    void partNumberTakenMeanwhileGivesWay()
     {
         addEmployee(QStringLiteral("张三"));
         open();
@@ -371,10 +371,11 @@ private Q_SLOTS:
         typePart(QStringLiteral("电阻"), "1K", "3", "1", "2", "1", QStringLiteral("张三"));
         addPart(1, QStringLiteral("电容"), "100uF", 2, 3, 4);
         click(button("按钮_保存"));
-        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料添加失败！")}));
-        QCOMPARE(db().query(QStringLiteral("select 名称 from 配件管理")).columnTexts(QStringLiteral("名称")),
-                 QStringList{"电容"});
-        QCOMPARE(scalar(QStringLiteral("select count(*) from 日常收支")), QStringLiteral("0"));
+        QCOMPARE(prompts_->texts(), QStringList({QStringLiteral("配件资料添加成功！")}));
+        QCOMPARE(scalar(QStringLiteral("select 名称 from 配件管理 where 配件编号=1")), QStringLiteral("电容"));
+        QCOMPARE(scalar(QStringLiteral("select 名称 from 配件管理 where 配件编号=2")), QStringLiteral("电阻"));
+        QCOMPARE(db().query(QStringLiteral("select 收入编号 from 日常收支")).columnTexts(QStringLiteral("收入编号")),
+                 QStringList{"2"});
     }
 
     void editingStatesFollowTheRow()

@@ -1,6 +1,7 @@
 #include "shell/LoginWindow.h"
 
 #include "data/PasswordHash.h"
+#include "data/ServerSettings.h"
 #include "data/SoftSettings.h"
 #include "data/UserStore.h"
 #include "shell/BuiltInPictures.h"
@@ -81,6 +82,9 @@ bool LoginWindow::openStoresAndList()
         QTimer::singleShot(0, this, &QWidget::close);
         return false;
     }
+    // A server shop names its server before anyone signs in, so a counter never signs in to the wrong shop.
+    if (const auto& server = program_.shop().server())
+        setWindowTitle(QStringLiteral("青禾家电维修管理系统 [服务器 %1]").arg(ServerSettings::caption(*server)));
     StoreRegistry& stores = program_.stores();
     RecordStore* users = stores.users();
     userName_->addItems(users->texts(UserStore::kName));

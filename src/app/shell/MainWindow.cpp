@@ -21,6 +21,7 @@
 #include "shell/ExitWindow.h"
 #include "shell/Program.h"
 #include "tools/ResistorWindow.h"
+#include "ui/ChangeFollower.h"
 #include "ui/ClickLabel.h"
 #include "ui/Prompts.h"
 #include "ui/WorkProgress.h"
@@ -64,7 +65,12 @@ MainWindow::MainWindow(Program& program) : program_(program)
     if (!databaseOpened_) {
         program_.informDatabaseNotOpened();
         closing_ = true;
+        return;
     }
+    // A job registered, settled or cancelled, or a part restocked, on another counter: counted again.
+    new ChangeFollower(
+        program_, {QStringLiteral("维修业务"), QStringLiteral("配件管理")},
+        [this](const QList<TableChange>&) { recountAfterWindow(); }, this);
 }
 
 MainWindow::~MainWindow() = default;

@@ -35,6 +35,9 @@ DataFailure failureOfSqlState(const QByteArray& sqlState)
     // 08: the connection; 57P01-57P03: the server shut down or is starting.
     if (sqlState.startsWith("08") || sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03")
         return DataFailure::ConnectionLost;
+    // 40001 a transaction that could not be serialized, 40P01 a deadlock: both are worth running again.
+    if (sqlState == "40001" || sqlState == "40P01")
+        return DataFailure::Busy;
     if (sqlState == "53100")
         return DataFailure::DiskFull;
     // XX001 a damaged table page, XX002 a damaged index.
@@ -61,6 +64,8 @@ QString failureMessage(DataFailure failure)
         return QStringLiteral("密钥文件 keys.ini 丢失或无法读取！请从安装时的备份找回 keys.ini，放回程序目录。");
     case DataFailure::ConnectionLost:
         return QStringLiteral("无法连接数据库服务器，请检查网络后重试！");
+    case DataFailure::Busy:
+        return QStringLiteral("其他电脑正在修改同一笔数据，请稍后重试！");
     case DataFailure::Other:
         return QStringLiteral("读取数据出错，请重试；仍不行时请从备份恢复！");
     }

@@ -7,8 +7,9 @@ namespace qinghe {
 
 // Why a read or write of a data file failed, in the terms the shop can act on: a damaged file is
 // restored from a backup, a full disk is cleared, a server out of reach waits for the network,
-// anything else is retried.
-enum class DataFailure { None, Damaged, DiskFull, Io, KeysMissing, ConnectionLost, Other };
+// anything else is retried. Busy: another counter held the same rows (a deadlock, or a transaction
+// the server could not order among the others); the work is run again a few times before the user hears of it.
+enum class DataFailure { None, Damaged, DiskFull, Io, KeysMissing, ConnectionLost, Busy, Other };
 
 // The kind of an engine result code (primary or extended); `systemErrno` is the OS error behind an
 // I/O failure, when the engine knows it.

@@ -482,6 +482,41 @@ void PgConnection::forgetStream(PgRowStream* stream)
         command(streamConn_, QStringLiteral("ROLLBACK"));
 }
 
+bool PgConnection::listen(const QByteArray& channel)
+{
+    if (!usable())
+        return false;
+    // The channel is the program's own name, never the user's.
+    const QString sql = QStringLiteral("LISTEN ") + QString::fromLatin1(channel);
+    const Result listening = command(conn_, sql);
+    if (!ok(listening.get())) {
+        fail("listen", sql, listening.get(), conn_);
+        return false;
+    }
+    return true;
+}
+
+int PgConnection::socket() const { return conn_ ? PQsocket(conn_) : -1; }
+
+int PgConnection::backendPid() const { return conn_ && PQstatus(conn_) == CONNECTION_OK ? PQbackendPID(conn_) : 0; }
+
+bool PgConnection::takeNotifications(std::vector<Notification>* arrived)
+{
+    if (!conn_)
+        return false;
+    if (PQconsumeInput(conn_) != 1 || PQstatus(conn_) != CONNECTION_OK) {
+        failWith(DataFailure::ConnectionLost, QString::fromUtf8(PQerrorMessage(conn_)).simplified(), "listen",
+                 address_.describe());
+        close();
+        return false;
+    }
+    while (PGnotify* notice = PQnotifies(conn_)) {
+        arrived->push_back({QString::fromUtf8(notice->extra), notice->be_pid});
+        PQfreemem(notice);
+    }
+    return true;
+}
+
 bool PgConnection::begin()
 {
     if (inTransaction_ || !isOpen() || !usable())

@@ -49,6 +49,19 @@ public:
     using StatementTrace = std::function<void(const QString& sql, const QVariantList& values)>;
     static void setStatementTrace(StatementTrace trace);
 
+    // What other sessions announce (NOTIFY) on `channel`, heard by this session from now on.
+    bool listen(const QByteArray& channel);
+    // The session's socket, to watch for what arrives; -1 when it is closed.
+    int socket() const;
+    struct Notification {
+        QString payload;
+        int sender = 0; // the announcing session (backendPid() there)
+    };
+    // Reads what has arrived without waiting; false when the session was lost (it is then closed).
+    bool takeNotifications(std::vector<Notification>* arrived);
+    // This session's process on the server; 0 when not connected.
+    int backendPid() const;
+
     Engine engine() const override { return Engine::Server; }
     bool isOpen() const override { return conn_ != nullptr; }
     void close() override;

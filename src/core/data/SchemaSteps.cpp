@@ -3,6 +3,7 @@
 #include "data/HistorySchema.h"
 #include "data/Schema.h"
 #include "data/SchemaKeys.h"
+#include "data/ServerChanges.h"
 
 namespace qinghe {
 
@@ -21,6 +22,8 @@ const std::vector<SchemaStep>& schemaSteps()
         {QStringLiteral("CREATE INDEX IF NOT EXISTS 维修业务_完成时间 ON 维修业务 (完成时间);\n"
                         "CREATE INDEX IF NOT EXISTS 维修业务_接修日期 ON 维修业务 (接修日期)"),
          {}},
+        // The counters of a server shop hear of each other's changes; a file shop has one program.
+        {QStringLiteral("SELECT 1"), announcementStatements()},
     };
     return steps;
 }

@@ -191,6 +191,8 @@ void ShopDatabase::keepOutcome()
 {
     error_ = connection_->errorText();
     failure_ = connection_->failure();
+    if (failure_ == DataFailure::Busy)
+        ++busyCount_;
 }
 
 RecordCursor ShopDatabase::query(const QString& sql, const QVariantList& values)
@@ -218,6 +220,12 @@ WriteResult ShopDatabase::write(const QString& sql, const QVariantList& values, 
     return result;
 }
 
+int ShopDatabase::serverSession() const
+{
+    const auto* pg = dynamic_cast<const PgConnection*>(connection_.get());
+    return pg ? pg->backendPid() : 0;
+}
+
 qint64 ShopDatabase::lastInsertRowId() const { return connection_->lastInsertKey(); }
 
 RecordCursor ShopDatabase::rowById(const QString& table, qint64 rowId)
@@ -238,7 +246,20 @@ bool ShopDatabase::commitTransaction()
     const bool committed = connection_->commit();
     if (!committed)
         keepOutcome();
+    else
+        ++commitCount_;
     return committed;
+}
+
+bool ShopDatabase::holdName(const QString& name)
+{
+    if (engine() != Engine::Server)
+        return true;
+    if (!inTransaction())
+        return false;
+    return !query(QStringLiteral("select count(*) from (select pg_advisory_xact_lock(hashtextextended(?, 0))) held"),
+                  {name})
+                .failed();
 }
 
 bool ShopDatabase::rollbackTransaction() { return connection_->rollback(); }
@@ -263,6 +284,51 @@ QString ShopDatabase::nextSerial(const QString& table, const QString& key, const
     if (largest.failed())
         return {};
     return numberText(largest.value(0).toDouble() + 1);
+}
+
+QString ShopDatabase::insertNumbered(const QString& table, const QString& key, const QString& ordering, QString number,
+                                     const std::function<WriteResult(const QString& number)>& insert)
+{
+    if (number.isEmpty())
+        return {};
+    // Counters registering at the same moment take their turns (on a server shop), so the one that
+    // lost a number is not beaten to the next one as well; the turn lasts to the end of the transaction.
+    const bool own = !inTransaction();
+    if (own && !beginTransaction())
+        return {};
+    const auto finish = [&](const QString& stored) {
+        if (own && (stored.isEmpty() || !commitTransaction())) {
+            rollbackTransaction();
+            return QString();
+        }
+        return stored;
+    };
+    if (!holdName(table + QStringLiteral(".") + key))
+        return finish({});
+    constexpr int kAttempts = 8; // numbers written meanwhile by a program that does not take turns
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const WriteResult stored = insert(number);
+        if (stored)
+            return finish(number);
+        if (stored.failed())
+            return finish({});
+        // Refused: a number taken meanwhile gives way to the next; one free again (its record deleted
+        // just now) is tried again; any other refusal stays one, attempt after attempt.
+        const std::optional<qint64> whole = parseWholeNumber(number);
+        const QVariant bound = whole ? QVariant(qlonglong(*whole)) : QVariant(number);
+        const RecordCursor taken =
+            query(QStringLiteral("select 1 from %1 where %2=? limit 1").arg(table, key), {bound});
+        if (taken.failed())
+            return finish({});
+        if (taken.isEOF())
+            continue;
+        // The same number again when its record was deleted in between.
+        const QString next = nextSerial(table, key, ordering);
+        if (next.isEmpty())
+            return finish({});
+        number = next;
+    }
+    return finish({});
 }
 
 WriteResult ShopDatabase::deleteWhere(const QString& table, const Condition& which, Rows expect)

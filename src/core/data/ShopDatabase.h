@@ -82,10 +82,23 @@ public:
     bool commitTransaction();
     bool rollbackTransaction();
     bool inTransaction() const { return connection_->inTransaction(); }
+    // For the rest of the open transaction, another counter asking for the same name waits until this
+    // one ends: a check and the write it allows (a voucher number not yet used) then see each other.
+    // Nothing to wait for on a file shop, which one program holds.
+    bool holdName(const QString& name);
+    // How many statements so far met another counter holding the same rows (DataFailure::Busy), and how
+    // many transactions were committed: retryWhenBusy() tells from them whether to run its work again.
+    quint64 busyCount() const { return busyCount_; }
+    quint64 commitCount() const { return commitCount_; }
 
     // The key column of the row with the largest running number, plus one, or when that number is
     // taken the largest key plus one; "1" on an empty table, empty text when the table cannot be read.
     QString nextSerial(const QString& table, const QString& key, const QString& ordering);
+    // Stores a new record under `number` by `insert`, or, when another counter took that number since it
+    // was offered, under the next free one (nextSerial), a few times over. Gives the number the record
+    // was stored under; empty when it was not stored (refused for another reason, or a failure).
+    QString insertNumbered(const QString& table, const QString& key, const QString& ordering, QString number,
+                           const std::function<WriteResult(const QString& number)>& insert);
     // The rows of the table the condition selects; an empty condition empties the table.
     WriteResult deleteWhere(const QString& table, const Condition& which, Rows expect = Rows::Any);
     // The count of every row of the list and its first 100 rows.
@@ -113,6 +126,10 @@ public:
     // server a file that is not open.
     SqlCipherFile& file() { return fileConnection_ ? fileConnection_->file() : noFile_; }
 
+    // The server session the shop's writes go through (0 on a file): what it announces is this
+    // counter's own doing.
+    int serverSession() const;
+
     // Tests use this to make the n-th following write fail, to prove rollbacks.
     void failExecuteAfter(int successes) { failAfter_ = successes; }
 
@@ -135,6 +152,8 @@ private:
     QString lastStatement_;
     qint64 pageTotal_ = 0;
     int failAfter_ = -1;
+    quint64 busyCount_ = 0;
+    quint64 commitCount_ = 0;
 };
 
 // Rolls the transaction back unless commit() succeeded.

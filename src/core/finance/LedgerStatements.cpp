@@ -84,7 +84,8 @@ bool LedgerStatements::voucherExists(const QString& voucher)
 
 bool LedgerStatements::insert(const LedgerEntry& entry)
 {
-    // The voucher was checked when typed; another copy of the program may have stored it since.
+    // The voucher was checked when typed; another counter may have stored it since (the schema's key
+    // refuses it too, when two store it at the same moment).
     return db_
         .write(QStringLiteral("insert into 日常收支 (单据编号, 日期, 类型, 客户, 金额, 备注) "
                               "select ?, ?, ?, ?, ?, ? "

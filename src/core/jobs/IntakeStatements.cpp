@@ -54,13 +54,15 @@ QString IntakeStatements::nextJobNumber()
 
 std::optional<JobRecord> IntakeStatements::loadJob(qint64 number) { return loadJobRecord(db_, number); }
 
-bool IntakeStatements::insertJob(const JobRecord& job)
+bool IntakeStatements::insertJob(const JobRecord& job) { return storeJob(job).ok(); }
+
+WriteResult IntakeStatements::storeJob(const JobRecord& job)
 {
     WriteScope scope(db_);
     if (!scope.started())
         return false;
     // Two jobs of one number would share their fees, parts and settlement.
-    const bool inserted =
+    const WriteResult inserted =
         db_.write(QStringLiteral("insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, "
                                  "手机, 电子邮件, 地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, "
                                  "保修类型, 维修人员, 序列号, 维修状态, 购机时间, 厂家单号) "
@@ -71,15 +73,26 @@ bool IntakeStatements::insertJob(const JobRecord& job)
                    job.appliance, job.model,      job.appearance,   job.accessories,  job.fault,
                    job.warranty,  job.technician, job.serialNumber, job.purchaseDate, job.makerOrder,
                    job.number},
-                  Rows::ExactlyOne)
-            .ok();
+                  Rows::ExactlyOne);
+    if (!inserted)
+        return inserted; // refused: the number was taken meanwhile
     std::vector<FieldChange> registered;
     JobHistory::compare(registered, QStringLiteral("客户名称"), QString(), job.customerName);
     JobHistory::compare(registered, QStringLiteral("维修机器"), QString(), job.appliance);
     JobHistory::compare(registered, QStringLiteral("维修人员"), QString(), job.technician);
-    return inserted &&
-           JobHistory(db_).record(job.number, user_, JobEvent::Registered, JobHistory::describe(registered)) &&
-           scope.commit();
+    return JobHistory(db_).record(job.number, user_, JobEvent::Registered, JobHistory::describe(registered)) &&
+                   scope.commit()
+               ? inserted
+               : WriteResult::failedWith(db_.failure());
+}
+
+QString IntakeStatements::registerJob(JobRecord job)
+{
+    return db_.insertNumbered(schema::Jobs::table, schema::Jobs::number, schema::Jobs::running,
+                              job.number > 0 ? QString::number(job.number) : QString(), [&](const QString& number) {
+                                  job.number = number.toLongLong();
+                                  return storeJob(job);
+                              });
 }
 
 bool IntakeStatements::updateJob(const JobRecord& job)

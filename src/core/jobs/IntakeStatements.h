@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/JobRecord.h"
+#include "data/WriteResult.h"
 
 #include <QString>
 
@@ -22,11 +23,15 @@ public:
     // A new job, waiting (status 0); false when its number is taken (by another copy of the
     // program since the number was shown).
     bool insertJob(const JobRecord& job);
+    // Registers a new job under its number, or under the next free one when another counter took that
+    // number since it was shown; the number it was stored under, empty when it was not stored.
+    QString registerJob(JobRecord job);
     // Rewrites a job's intake data; its status and number stay. False unless a job was changed.
     // The history line names each field that changed, with its old and new text.
     bool updateJob(const JobRecord& job);
 
 private:
+    WriteResult storeJob(const JobRecord& job);
     ShopDatabase& db_;
     QString user_;
 };

@@ -21,12 +21,15 @@ struct SettlementRequest {
 enum class SettlementOutcome {
     Settled,
     AlreadySettled, // the stored job is completed already: nothing was written
-    Failed,         // a statement failed, the job is gone, or a part line's part no longer exists: all rolled back
+    Failed,         // a statement failed, or a part line's part no longer exists: all rolled back
+    Gone,           // no job of that number (cancelled on another counter): nothing was written
+    Busy,           // other counters kept holding the same job or parts, attempt after attempt: all rolled back
 };
 
 // Settles a job in one transaction: completes it (only if it is not completed yet), books its
 // earnings as income, takes every part line not yet deducted out of the stock and marks it, keeps
-// the end of the repair's warranty and writes the history line. Either all of it is stored or none of it.
+// the end of the repair's warranty and writes the history line. Either all of it is stored or none of
+// it. Two counters settling one job at the same moment: one settles it, the other finds it completed.
 SettlementOutcome settleJob(ShopDatabase& db, const SettlementRequest& request);
 
 } // namespace qinghe

@@ -1,9 +1,11 @@
 #include "jobs/RepairStatements.h"
 
+#include "data/BusyRetry.h"
 #include "data/SchemaNames.h"
 #include "data/TextForms.h"
 #include "jobs/JobRules.h"
 #include "jobs/WriteScope.h"
+#include "masterdata/PartStockStatements.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -179,22 +181,31 @@ bool RepairStatements::exceedsStock(qint64 part, double quantity)
 
 bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, double price, double total)
 {
-    WriteScope scope(db_);
-    if (!scope.started())
-        return false;
-    const std::optional<PartLineFigures> before = partLineFigures(job, part);
-    std::vector<FieldChange> changes;
-    if (before) {
-        JobHistory::compare(changes, QStringLiteral("数量"), before->quantity, numberText(double(quantity)));
-        JobHistory::compare(changes, QStringLiteral("价格"), before->price, numberText(price));
-    }
-    // A line that settlement has taken out of the stock keeps the figures it was settled with.
-    return db_.write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
-                                    "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
-                     {quantity, price, total, job, part}, Rows::AtLeastOne) &&
-           (changes.empty() ||
-            record(job, JobEvent::Part, partCode(QString::number(part)) + u' ' + JobHistory::describe(changes))) &&
-           scope.commit();
+    return onJob(job,
+                 [&] {
+                     WriteScope scope(db_);
+                     if (!scope.started())
+                         return WriteResult::failedWith(db_.failure());
+                     const std::optional<PartLineFigures> before = partLineFigures(job, part);
+                     std::vector<FieldChange> changes;
+                     if (before) {
+                         JobHistory::compare(changes, QStringLiteral("数量"), before->quantity,
+                                             numberText(double(quantity)));
+                         JobHistory::compare(changes, QStringLiteral("价格"), before->price, numberText(price));
+                     }
+                     // A line that settlement has taken out of the stock keeps the figures it was settled with.
+                     const WriteResult written =
+                         db_.write(QStringLiteral("update 检修配件 set 数量=?,价格=?,总汇=? "
+                                                  "where 业务编号=? and 配件编号=? and coalesce(扣除,0)<>1"),
+                                   {quantity, price, total, job, part}, Rows::AtLeastOne);
+                     if (!written)
+                         return written;
+                     const bool recorded = changes.empty() || record(job, JobEvent::Part,
+                                                                     partCode(QString::number(part)) + u' ' +
+                                                                         JobHistory::describe(changes));
+                     return recorded && scope.commit() ? written : WriteResult::failedWith(db_.failure());
+                 })
+        .ok();
 }
 
 std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qint64 part)
@@ -212,48 +223,74 @@ std::optional<PartLineFigures> RepairStatements::partLineFigures(qint64 job, qin
 WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString& name, const QString& model,
                                          const QVariant& salePrice, const QVariant& purchasePrice)
 {
-    WriteScope scope(db_);
-    if (!scope.started())
-        return WriteResult::failedWith(db_.failure());
-    // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
-    // lists were loaded would otherwise leave a line that no settlement can take from the stock.
-    const WriteResult inserted =
-        db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
-                                 "select ?,?,?,?,0,?,0,? "
-                                 "where exists (select 1 from 维修业务 where 业务编号=?) "
-                                 "and exists (select 1 from 配件管理 where 配件编号=?) "
-                                 "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
-                  {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
-    if (!inserted)
-        return inserted;
-    const QString text = QStringLiteral("增加 %1 %2 %3，价格 %4")
-                             .arg(partCode(QString::number(part)), name, model, numberText(salePrice.toDouble()));
-    return record(job, JobEvent::Part, text.simplified()) && scope.commit() ? inserted
-                                                                            : WriteResult::failedWith(db_.failure());
+    return onJob(job, [&] {
+        WriteScope scope(db_);
+        if (!scope.started() || !db_.holdName(PartStockStatements::partTurn(part)))
+            return WriteResult::failedWith(db_.failure());
+        // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
+        // lists were loaded would otherwise leave a line that no settlement can take from the stock.
+        const WriteResult inserted =
+            db_.write(QStringLiteral("insert into 检修配件 (业务编号,配件编号,名称,型号,数量,价格,总汇,进货价) "
+                                     "select ?,?,?,?,0,?,0,? "
+                                     "where exists (select 1 from 维修业务 where 业务编号=?) "
+                                     "and exists (select 1 from 配件管理 where 配件编号=?) "
+                                     "and not exists (select 1 from 检修配件 where 业务编号=? and 配件编号=?)"),
+                      {job, part, name, model, salePrice, purchasePrice, job, part, job, part}, Rows::ExactlyOne);
+        if (!inserted)
+            return inserted;
+        const QString text = QStringLiteral("增加 %1 %2 %3，价格 %4")
+                                 .arg(partCode(QString::number(part)), name, model, numberText(salePrice.toDouble()));
+        return record(job, JobEvent::Part, text.simplified()) && scope.commit()
+                   ? inserted
+                   : WriteResult::failedWith(db_.failure());
+    });
+}
+
+WriteResult RepairStatements::onJob(qint64 job, const std::function<WriteResult()>& write)
+{
+    if (db_.engine() != Engine::Server)
+        return write();
+    if (db_.inTransaction())
+        return db_.holdName(jobTurn(job)) ? write() : WriteResult::failedWith(db_.failure());
+    // A settlement or a cancellation of the job on another counter is waited for: the line is then
+    // found deducted, or the job gone.
+    return retryWhenBusy(db_, [&] {
+        TransactionGuard transaction(db_);
+        if (!transaction.started() || !db_.holdName(jobTurn(job)))
+            return WriteResult::failedWith(db_.failure());
+        const WriteResult written = write();
+        return written && !transaction.commit() ? WriteResult::failedWith(db_.failure()) : written;
+    });
 }
 
 bool RepairStatements::deletePart(qint64 job, qint64 part)
 {
-    WriteScope scope(db_);
-    if (!scope.started())
-        return false;
-    const RecordCursor line = db_.query(
-        QStringLiteral("select 名称,型号,数量 from 检修配件 where 业务编号=? and 配件编号=? order by rowid limit 1"),
-        {job, part});
-    const WriteResult deleted = db_.deleteWhere(schema::PartLines::table,
-                                                Condition::equals(QStringLiteral("业务编号"), job) &&
-                                                    Condition::equals(QStringLiteral("配件编号"), part),
-                                                Rows::Any);
-    if (!deleted)
-        return false;
-    if (deleted.rows() > 0 && !line.isEOF()) {
-        const QString text =
-            QStringLiteral("删除 %1 %2 %3，数量 %4")
-                .arg(partCode(QString::number(part)), line.readText(0), line.readText(1), line.readText(2));
-        if (!record(job, JobEvent::Part, text.simplified()))
-            return false;
-    }
-    return scope.commit();
+    return onJob(job,
+                 [&] {
+                     WriteScope scope(db_);
+                     if (!scope.started())
+                         return WriteResult::failedWith(db_.failure());
+                     const RecordCursor line =
+                         db_.query(QStringLiteral("select 名称,型号,数量 from 检修配件 where 业务编号=? and "
+                                                  "配件编号=? order by rowid limit 1"),
+                                   {job, part});
+                     const WriteResult deleted = db_.deleteWhere(
+                         schema::PartLines::table,
+                         Condition::equals(QStringLiteral("业务编号"), job) &&
+                             Condition::equals(QStringLiteral("配件编号"), part),
+                         Rows::Any);
+                     if (!deleted)
+                         return deleted;
+                     if (deleted.rows() > 0 && !line.isEOF()) {
+                         const QString text = QStringLiteral("删除 %1 %2 %3，数量 %4")
+                                                  .arg(partCode(QString::number(part)), line.readText(0),
+                                                       line.readText(1), line.readText(2));
+                         if (!record(job, JobEvent::Part, text.simplified()))
+                             return WriteResult::failedWith(db_.failure());
+                     }
+                     return scope.commit() ? deleted : WriteResult::failedWith(db_.failure());
+                 })
+        .ok();
 }
 
 std::optional<JobParties> RepairStatements::jobParties(qint64 job)
@@ -348,25 +385,38 @@ QString RepairStatements::snapshot(qint64 job, QString* summary)
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 
-bool RepairStatements::cancelJob(qint64 job)
+CancelOutcome RepairStatements::cancelJob(qint64 job)
 {
-    // The job goes with its fees and parts or not at all: left-over rows would reappear under a
-    // job that is later given the same number. Its warranty goes too; its history stays.
-    TransactionGuard transaction(db_);
-    if (!transaction.started())
-        return false;
-    QString summary;
-    const QString state = snapshot(job, &summary);
-    // A job cancelled meanwhile at another counter has its line already.
-    return deleteJob(job) && deleteFees(job) && deleteParts(job) &&
-           db_.write(QStringLiteral("delete from 保修 where 业务编号=?"), {job}, Rows::Any) &&
-           (state.isEmpty() || JobHistory(db_).record(job, user_, JobEvent::Cancelled, summary, state)) &&
-           transaction.commit();
+    bool busy = false;
+    bool gone = false;
+    const bool cancelled = retryWhenBusy(
+        db_,
+        [&] {
+            // The job goes with its fees and parts or not at all: left-over rows would reappear under a
+            // job that is later given the same number. Its warranty goes too; its history stays. A part
+            // picked on another counter at the same moment waits, and then finds the job gone.
+            TransactionGuard transaction(db_);
+            if (!transaction.started() || !db_.holdName(jobTurn(job)))
+                return false;
+            QString summary;
+            const QString state = snapshot(job, &summary);
+            const WriteResult removed = deleteJob(job);
+            // A job cancelled meanwhile at another counter has its line already.
+            gone = removed.rows() == 0;
+            return removed.ok() && deleteFees(job) && deleteParts(job) &&
+                   db_.write(QStringLiteral("delete from 保修 where 业务编号=?"), {job}, Rows::Any) &&
+                   (state.isEmpty() || JobHistory(db_).record(job, user_, JobEvent::Cancelled, summary, state)) &&
+                   transaction.commit();
+        },
+        &busy);
+    if (!cancelled)
+        return busy ? CancelOutcome::Busy : CancelOutcome::Failed;
+    return gone ? CancelOutcome::Gone : CancelOutcome::Cancelled;
 }
 
-bool RepairStatements::deleteJob(qint64 job)
+WriteResult RepairStatements::deleteJob(qint64 job)
 {
-    return db_.deleteWhere(schema::Jobs::table, Condition::equals(schema::Jobs::number, job), Rows::Any).ok();
+    return db_.deleteWhere(schema::Jobs::table, Condition::equals(schema::Jobs::number, job), Rows::Any);
 }
 
 bool RepairStatements::deleteFees(qint64 job)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,9 +63,20 @@ struct PartLineFigures {
 // and the condition the board builds from its own filter boxes. Each write of a job's data writes
 // its history line, as `user`, in the same transaction (the caller's when one is open): a change
 // whose line cannot be stored is not made.
+enum class CancelOutcome {
+    Cancelled,
+    Gone, // cancelled already (on another counter): what was left of it, if anything, is deleted
+    Failed,
+    Busy,
+};
+
 class RepairStatements {
 public:
     explicit RepairStatements(ShopDatabase& db, QString user = QString()) : db_(db), user_(std::move(user)) {}
+
+    // The name counters take turns on (ShopDatabase::holdName) for what must not cross on one job:
+    // cancelling it, settling it, picking a part into it.
+    static QString jobTurn(qint64 job) { return QStringLiteral("维修业务:%1").arg(job); }
 
     // The board: the jobs of the checked statuses (statusFilterCondition), by job number.
     PageLoad boardPage(const Condition& statuses);
@@ -110,9 +122,10 @@ public:
     bool markDeducted(qint64 line);
 
     // Cancellation: the job goes with its fees, parts and warranty, or not at all; its history stays,
-    // with a line that keeps the job's last state.
-    bool cancelJob(qint64 job);
-    bool deleteJob(qint64 job);
+    // with a line that keeps the job's last state. Two counters cancelling, or one settling while the
+    // other cancels, take turns on the job.
+    CancelOutcome cancelJob(qint64 job);
+    WriteResult deleteJob(qint64 job);
     bool deleteFees(qint64 job);
     bool deleteParts(qint64 job);
 
@@ -123,6 +136,8 @@ private:
     // One text column of the job (a name of this class's own), with its line when it changed.
     bool updateJobText(qint64 job, const QString& column, const QString& value);
 
+    // A write to a job's lines; on a server shop it takes its turn on the job (jobTurn).
+    WriteResult onJob(qint64 job, const std::function<WriteResult()>& write);
     ShopDatabase& db_;
     QString user_;
 };

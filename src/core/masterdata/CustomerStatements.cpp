@@ -73,15 +73,19 @@ bool CustomerStatements::add(const CustomerRecord& customer)
     // No number at all means the next one could not be read.
     if (customer.number.isEmpty())
         return false;
-    const QVariant number = numberKey(customer.number);
-    QVariantList values{number};
-    values << contactColumns(customer) << number;
-    return db_
-        .write(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, 电子邮件, 地址, 备注) "
-                              "select ?, ?, ?, ?, ?, ?, ?, ? "
-                              "where not exists (select 1 from 客户管理 where 客户编号=?)"),
-               values, Rows::ExactlyOne)
-        .ok();
+    // A number another counter took since it was shown gives way to the next free one.
+    return !db_.insertNumbered(
+                   schema::Customers::table, schema::Customers::number, schema::Customers::running, customer.number,
+                   [&](const QString& shown) {
+                       const QVariant number = numberKey(shown);
+                       QVariantList values{number};
+                       values << contactColumns(customer) << number;
+                       return db_.write(QStringLiteral("insert into 客户管理 (客户编号, 姓名, 性别, 电话, 手机, "
+                                                       "电子邮件, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ? where "
+                                                       "not exists (select 1 from 客户管理 where 客户编号=?)"),
+                                        values, Rows::ExactlyOne);
+                   })
+                .isEmpty();
 }
 
 bool CustomerStatements::update(const CustomerRecord& customer)

@@ -80,15 +80,20 @@ bool EmployeeStatements::add(const EmployeeRecord& employee)
     // No number at all means the next one could not be read.
     if (employee.number.isEmpty())
         return false;
-    const QVariant number = numberKey(employee.number);
-    QVariantList values{number};
-    values << personColumns(employee) << number;
-    return db_
-        .write(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, 手机, 电子邮件, "
-                              "学历, 身份证, 地址, 备注) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                              "where not exists (select 1 from 员工管理 where 员工编号=?)"),
-               values, Rows::ExactlyOne)
-        .ok();
+    // A number another counter took since it was shown gives way to the next free one.
+    return !db_.insertNumbered(
+                   schema::Employees::table, schema::Employees::number, schema::Employees::running, employee.number,
+                   [&](const QString& shown) {
+                       const QVariant number = numberKey(shown);
+                       QVariantList values{number};
+                       values << personColumns(employee) << number;
+                       return db_.write(QStringLiteral("insert into 员工管理 (员工编号, 姓名, 年龄, 性别, 职务, 电话, "
+                                                       "手机, 电子邮件, 学历, 身份证, 地址, 备注) select ?, ?, ?, ?, "
+                                                       "?, ?, ?, ?, ?, ?, ?, ? where not exists (select 1 from "
+                                                       "员工管理 where 员工编号=?)"),
+                                        values, Rows::ExactlyOne);
+                   })
+                .isEmpty();
 }
 
 bool EmployeeStatements::update(const EmployeeRecord& employee)

@@ -1,5 +1,6 @@
 #include "masterdata/PartStockStatements.h"
 
+#include "data/BusyRetry.h"
 #include "data/SchemaNames.h"
 #include "data/TextForms.h"
 #include "masterdata/PartStockRules.h"
@@ -84,8 +85,14 @@ bool PartStockStatements::updatePart(const PartValues& part)
 
 PartStockStatements::DeleteOutcome PartStockStatements::deletePart(const QString& number)
 {
+    return retryWhenBusy(db_, [&] { return deleteUnusedPart(number); });
+}
+
+PartStockStatements::DeleteOutcome PartStockStatements::deleteUnusedPart(const QString& number)
+{
     TransactionGuard transaction(db_);
-    if (!transaction.started())
+    const std::optional<qint64> part = parseWholeNumber(number);
+    if (!transaction.started() || (part && !db_.holdName(partTurn(*part))))
         return DeleteOutcome::Failed;
     const RecordCursor uses = db_.query(QStringLiteral("select count(*) from 检修配件 l join 维修业务 j on "
                                                        "j.业务编号=l.业务编号 where l.配件编号=? and "
@@ -115,37 +122,47 @@ bool PartStockStatements::addPart(const PartValues& part, const QDate& today)
     // No number at all means the next one could not be read.
     if (part.number.isEmpty())
         return false;
-    TransactionGuard transaction(db_);
-    if (!transaction.started())
-        return false;
-    QVariantList values{partKey(part.number)};
-    values << partColumns(part);
-    values << partKey(part.number);
-    // A number taken by another copy of the program since it was shown is refused: two parts of one
-    // number would be restocked and deducted together.
-    if (!db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, 销售价, 进货商, "
-                                  "操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
-                                  "where not exists (select 1 from 配件管理 where 配件编号=?)"),
-                   values, Rows::ExactlyOne))
-        return false;
-    if (!bookPurchase(today, part.number, double(part.quantity) * part.purchasePrice, part.operatorName))
-        return false;
-    return transaction.commit();
+    return retryWhenBusy(db_, [&] {
+        TransactionGuard transaction(db_);
+        if (!transaction.started())
+            return false;
+        // Two parts of one number would be restocked and deducted together: a number another counter
+        // took since it was shown gives way to the next free one.
+        const QString stored = db_.insertNumbered(
+            schema::Parts::table, schema::Parts::number, schema::Parts::running, part.number,
+            [&](const QString& number) {
+                QVariantList values{partKey(number)};
+                values << partColumns(part);
+                values << partKey(number);
+                return db_.write(QStringLiteral("insert into 配件管理 (配件编号, 名称, 型号, 警戒线, 数量, 进货价, "
+                                                "销售价, 进货商, 操作员) select ?, ?, ?, ?, ?, ?, ?, ?, ? "
+                                                "where not exists (select 1 from 配件管理 where 配件编号=?)"),
+                                 values, Rows::ExactlyOne);
+            });
+        if (stored.isEmpty())
+            return false;
+        if (!bookPurchase(today, stored, double(part.quantity) * part.purchasePrice, part.operatorName))
+            return false;
+        return transaction.commit();
+    });
 }
 
 bool PartStockStatements::restock(const QString& number, qint64 quantity, const QString& purchasePriceText,
                                   const QString& operatorName, const QDate& today)
 {
-    TransactionGuard transaction(db_);
-    if (!transaction.started())
-        return false;
-    // A part deleted meanwhile would take the expense without the stock: refuse it.
-    if (!db_.write(QStringLiteral("update 配件管理 set 数量=数量+? where 配件编号=?"),
-                   {qlonglong(quantity), partKey(number)}, Rows::AtLeastOne))
-        return false;
-    if (!bookPurchase(today, number, purchaseAmount(quantity, purchasePriceText), operatorName))
-        return false;
-    return transaction.commit();
+    return retryWhenBusy(db_, [&] {
+        TransactionGuard transaction(db_);
+        if (!transaction.started())
+            return false;
+        // Added to what is stored, whatever other counters add or take meanwhile; a part deleted
+        // meanwhile would take the expense without the stock: refuse it.
+        if (!db_.write(QStringLiteral("update 配件管理 set 数量=数量+? where 配件编号=?"),
+                       {qlonglong(quantity), partKey(number)}, Rows::AtLeastOne))
+            return false;
+        if (!bookPurchase(today, number, purchaseAmount(quantity, purchasePriceText), operatorName))
+            return false;
+        return transaction.commit();
+    });
 }
 
 } // namespace qinghe

@@ -31,6 +31,10 @@ public:
 
     explicit PartStockStatements(ShopDatabase& db) : db_(db) {}
 
+    // The name counters take turns on (ShopDatabase::holdName) between deleting a part and picking
+    // it into a job, so no job is left with a line of a part that is gone.
+    static QString partTurn(qint64 part) { return QStringLiteral("配件管理:%1").arg(part); }
+
     // The stock value of every part (sum of quantity × purchase price); empty text for an empty
     // stock, none when it could not be read.
     std::optional<QString> stockValueTotal();
@@ -59,6 +63,7 @@ public:
                  const QDate& today);
 
 private:
+    DeleteOutcome deleteUnusedPart(const QString& number);
     bool bookPurchase(const QDate& today, const QString& number, double amount, const QString& operatorName);
 
     ShopDatabase& db_;

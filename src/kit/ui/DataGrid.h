@@ -173,6 +173,8 @@ public:
     // The note showFailure() put up; empty while the grid shows rows.
     QString failureNote() const;
     bool isStreamed() const { return model_->isStreamed(); }
+    // Whether the user is editing a cell (its editor open).
+    bool isEditingCell() const { return state() == EditingState; }
     // Writes every row of a streamed list anew from its source when it is next shown.
     void rewriteRows() { model_->rewriteRows(); }
     // Reads a list still being read to its end now, so every row it lists is in the grid (written

@@ -2,6 +2,7 @@
 
 #include "data/UserStore.h"
 
+#include "ui/ChangeFollower.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/DeleteQuestion.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace qinghe {
 
@@ -220,9 +223,11 @@ void RecordWindow::showNoRecord()
     clearForm(Clearing::NoRecord);
 }
 
-void RecordWindow::showNewNumber()
+void RecordWindow::showNewNumber() { offerNumber(nextNumber()); }
+
+void RecordWindow::offerNumber(const QString& number)
 {
-    newNumber_ = nextNumber();
+    newNumber_ = number;
     if (numberBox_)
         numberBox_->setText(numberPrefix_ + newNumber_);
 }
@@ -290,11 +295,8 @@ void RecordWindow::added(bool stored)
     if (!stored) {
         // What was typed stays, still adding, to be saved again: under the next free number when another
         // copy of the program took this one meanwhile.
-        if (const QString next = nextNumber(); !next.isEmpty()) {
-            newNumber_ = next;
-            if (numberBox_)
-                numberBox_->setText(numberPrefix_ + next);
-        }
+        if (const QString next = nextNumber(); !next.isEmpty())
+            offerNumber(next);
         tell(messages_.addFailed);
         return;
     }
@@ -357,6 +359,22 @@ RecordWindow::Outcome RecordWindow::addRecord() { return Outcome::Failed; }
 RecordWindow::Outcome RecordWindow::changeRecord(qint64) { return Outcome::Failed; }
 void RecordWindow::listChosen() {}
 void RecordWindow::search(const QString&) {}
+
+void RecordWindow::followServerChanges(const QString& table)
+{
+    new ChangeFollower(
+        session_, {table},
+        [this](const QList<TableChange>& changes) {
+            const bool onlyChanged = std::all_of(changes.begin(), changes.end(), [](const TableChange& change) {
+                return change.kind == TableChange::Kind::Changed;
+            });
+            if (onlyChanged && grid_->isStreamed())
+                grid_->rewriteRows();
+            else
+                listChosen();
+        },
+        this);
+}
 
 void RecordWindow::relist()
 {

@@ -97,6 +97,11 @@ protected:
     RecordWindow(Session& session, GridModel* model, const QString& gridName, QWidget* parent);
 
     Session& session() { return session_; }
+    // On a server shop, the list follows what other counters change in `table`: rows added or removed
+    // list the chosen list again, rows only changed are written again where they are; the form keeps
+    // its record and what is being typed into it (an add or a change goes on; 保存 then stores it
+    // over the other's change).
+    void followServerChanges(const QString& table);
     Prompts& prompts();
 
     // The window's controls, made here so that the flow knows them.
@@ -136,6 +141,8 @@ protected:
     State state() const { return editor_.state(); }
     // The number offered to the record being added (without its prefix).
     const QString& newNumber() const { return newNumber_; }
+    // Offers `number` (without its prefix) to the record being added, in its number box.
+    void offerNumber(const QString& number);
 
     // Fills the list (`fill` runs the statement), then has the form follow it: the row of its record is
     // chosen again, or the form shows nothing when no row holds it. Filling is no choice of the user: an

@@ -1,5 +1,6 @@
 #include "ui/Session.h"
 
+#include "data/ServerChanges.h"
 #include "data/UserStore.h"
 #include "ui/MessagePrompts.h"
 #include "ui/Prompts.h"
@@ -14,7 +15,23 @@ Session::Session(const QString& folder) : shop_(folder), prompts_(std::make_uniq
     shop_.database().setFailureHandler([this](DataFailure failure) { reportDataFailure(failure); });
 }
 
-Session::~Session() { shop_.close(); }
+Session::~Session()
+{
+    serverChanges_.reset();
+    shop_.close();
+}
+
+ServerChanges* Session::serverChanges()
+{
+    if (!shop_.isServerShop() || !shop_.server() || !database().isOpen())
+        return nullptr;
+    if (!serverChanges_) {
+        serverChanges_ = std::make_unique<ServerChanges>();
+        // Out of reach now: it tries again by itself.
+        serverChanges_->start(*shop_.server(), [this] { return database().serverSession(); });
+    }
+    return serverChanges_.get();
+}
 
 void Session::informDatabaseNotOpened()
 {

@@ -20,6 +20,7 @@ class QWidget;
 namespace qinghe {
 
 class Prompts;
+class ServerChanges;
 
 struct LoginContext {
     QString userName;
@@ -61,6 +62,10 @@ public:
     void openLedger(QWidget* parent, const ListRequest& request);
     void setLedgerOpener(std::function<void(QWidget* parent, const ListRequest& request)> opener);
 
+    // What the other counters of a server shop change, heard from the first call on; null on a file
+    // shop (one program holds it) and while the shop's database is not open.
+    ServerChanges* serverChanges();
+
     // An object that lives as long as the session: a window attaches to it what it keeps from one opening
     // to the next during the run (the ledger its entry mode).
     QObject& lifetime() { return lifetime_; }
@@ -78,6 +83,7 @@ private:
     ShopSession shop_;
     std::unique_ptr<Prompts> prompts_;
     std::function<void(QWidget*, const ListRequest&)> ledgerOpener_;
+    std::unique_ptr<ServerChanges> serverChanges_;
     bool failureShowing_ = false;
     // Also the context of a failure message waiting for the window's work to end: it goes with the session.
     QObject lifetime_;

@@ -1,5 +1,6 @@
 #include "finance/LedgerWindow.h"
 
+#include "data/SchemaNames.h"
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 #include "finance/LedgerEntryMode.h"
@@ -69,6 +70,7 @@ LedgerWindow::LedgerWindow(Session& session, ListRequest request, QWidget* paren
     require(customerCombo_, QStringLiteral("客户不能为空!"), RequiredFields::Kind::AsTyped);
     require(kindCombo_, QStringLiteral("类型不能为空!"), RequiredFields::Kind::Chosen);
 
+    followServerChanges(schema::Ledger::table);
     if (request.runsStatement())
         fill(request.listStatement);
     else
@@ -322,7 +324,16 @@ void LedgerWindow::saveClicked()
 
 RecordWindow::Outcome LedgerWindow::addRecord()
 {
-    const LedgerEntry entry = typedEntry();
+    LedgerEntry entry = typedEntry();
+    // The number offered, stored by another counter since: the next one offered takes its place.
+    for (int attempt = 0; attempt < 8 && entry.voucher == newNumber() && statements_.voucherExists(entry.voucher);
+         ++attempt) {
+        const QString next = nextNumber();
+        if (next.isEmpty() || next == entry.voucher)
+            break;
+        entry.voucher = next;
+        offerNumber(next);
+    }
     if (statements_.voucherExists(entry.voucher)) {
         prompts().inform(this, QStringLiteral("单据名重复,请重新输入!"));
         voucherEdit_->setFocus();

@@ -370,9 +370,8 @@ void IntakeWindow::registerJob()
         session_.prompts().inform(this, QStringLiteral("登记失败！"));
         return;
     }
-    if (!statements.insertJob(job)) {
-        // A number taken meanwhile by another copy of the program: the next free one is shown, and
-        // the form is kept for registering again.
+    // A number another counter took since it was shown gives way to the next free one.
+    if (statements.registerJob(job).isEmpty()) {
         if (const QString next = statements.nextJobNumber(); !next.isEmpty())
             showJobNumber(next);
         session_.prompts().inform(this, QStringLiteral("登记失败！"));

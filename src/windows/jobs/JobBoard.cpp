@@ -154,17 +154,34 @@ void JobBoard::listInWarranty()
                 [this](qint64 found) { searchBar_->showFound(int(found)); });
 }
 
-void JobBoard::reloadFromFilters()
+void JobBoard::reloadFromFilters() { listFromFilters(false); }
+
+void JobBoard::showChangedJobs()
+{
+    if (grid_->isStreamed())
+        grid_->rewriteRows();
+    else
+        listFromFilters(true);
+}
+
+void JobBoard::listFromFilters(bool holdSelection)
 {
     // The board lists by its status boxes again.
     warrantyBox_->setChecked(false);
-    const std::optional<qint64> keep = selection_.hasJob() ? std::optional<qint64>(selection_.job()) : std::nullopt;
+    const bool hadJob = selection_.hasJob();
+    const qint64 kept = selection_.job();
     PageLoad page = statements_.boardPage(statusFilterCondition(checkedStatuses()));
     countLabel_->setText(page.countLabel());
+    // Held, the selected job is not let go while the rows go and come back, so the detail keeps what
+    // is being typed into it; else it is chosen again, and the detail shows it as stored now.
+    refilling_ = holdSelection;
     session_.database().pageRowCount = refillGrid(
         *grid_, page.rows, [this](int row, const RecordCursor& job) { writeRow(row, job); }, 100);
-    if (keep)
-        reselectJob(*keep);
+    refilling_ = false;
+    if (hadJob)
+        reselectJob(kept);
+    if (holdSelection && (!hadJob || grid_->currentKey().value_or(kept + 1) != kept))
+        followCurrentRow();
 }
 
 void JobBoard::search()
@@ -186,6 +203,8 @@ void JobBoard::search()
 
 void JobBoard::followCurrentRow()
 {
+    if (refilling_)
+        return;
     // A row whose job is gone (deleted while a long list was read) holds none: nothing is selected.
     const std::optional<qint64> job = grid_->currentKey();
     if (!job)

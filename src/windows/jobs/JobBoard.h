@@ -42,6 +42,9 @@ public:
     void search();
     // The jobs still under the repair warranty today (the 在保 box).
     void listInWarranty();
+    // Other counters changed jobs: a board of the checked statuses is listed again (the selected job
+    // stays selected while it is listed), a longer list (a search) writes its rows again.
+    void showChangedJobs();
     // A follow-up was saved for the job: its row turns green at once.
     void showFollowedUp(qint64 job);
     // The job was cancelled: its row goes.
@@ -56,6 +59,8 @@ private:
     void writeRow(int shopRow, const RecordCursor& job);
     // Lists every job the statement selects, as the rows come into view.
     void streamBoard(const ListStatement& statement, std::function<void(qint64 rows)> finished = {});
+    // The jobs of the checked statuses; `holdSelection`: see showChangedJobs().
+    void listFromFilters(bool holdSelection);
     void followCurrentRow();
     void reselectJob(qint64 job);
     void modifyJob(int shopRow);
@@ -64,6 +69,7 @@ private:
     JobSelection& selection_;
     RepairStatements statements_;
     bool reselecting_ = false; // a reload puts the selected job back
+    bool refilling_ = false;   // a reload that holds the selection is writing the rows
 
     QCheckBox* waitingBox_ = nullptr;
     QCheckBox* inProgressBox_ = nullptr;

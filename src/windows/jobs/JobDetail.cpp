@@ -196,8 +196,29 @@ void JobDetail::showSelectedJob()
     showingJob_ = false;
     recomputeTotal();
 
-    if (shownStatus_ == JobStatus::Completed && !selection_.isRestored())
+    if (shownStatus_ == JobStatus::Completed && !selection_.isRestored() && !refreshing_)
         showBalloon(job);
+}
+
+bool JobDetail::hasUnsavedEdits() const
+{
+    for (const QLineEdit* edit : {partsFee_, repairFee_, serviceFee_, cause_, feeRemark_})
+        if (edit->isModified())
+            return true;
+    return false;
+}
+
+void JobDetail::showStoredJob()
+{
+    refreshing_ = true;
+    showSelectedJob();
+    refreshing_ = false;
+}
+
+void JobDetail::markSaved()
+{
+    for (QLineEdit* edit : {partsFee_, repairFee_, serviceFee_, cause_, feeRemark_})
+        edit->setModified(false);
 }
 
 void JobDetail::clear()
@@ -309,6 +330,7 @@ bool JobDetail::save()
     }
     if (!statements_.updateCause(job, cause_->text()))
         session_.prompts().inform(this, QStringLiteral("出错了"));
+    markSaved();
     return true;
 }
 

@@ -43,6 +43,10 @@ public:
     // The parts fee of the job's part lines.
     void showPartsFee(double fee);
     void hideBalloon();
+    // Whether the user typed into the fees or the cause since the job was shown or saved.
+    bool hasUnsavedEdits() const;
+    // Shows the selected job as it is stored now (another counter changed it).
+    void showStoredJob();
 
 Q_SIGNALS:
     // The user pressed on the parts fee: the part lines are to add it up again.
@@ -59,6 +63,7 @@ protected:
 
 private:
     void showSelectedJob();
+    void markSaved();
     void clear();
     void recomputeTotal();
     void chooseStatus(int index);
@@ -73,6 +78,7 @@ private:
     Session& session_;
     JobSelection& selection_;
     RepairStatements statements_;
+    bool refreshing_ = false; // showing the job again: no balloon
     bool showingJob_ = false; // the detail is being written by the program, not the user
     int shownStatus_ = -1;    // as read with the shown job's record; -1 for none or unknown
 

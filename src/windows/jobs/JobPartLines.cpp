@@ -78,6 +78,13 @@ void JobPartLines::showSelectedJob()
     announcePartsFee();
 }
 
+void JobPartLines::showStoredLines()
+{
+    if (grid_->isEditingCell())
+        return;
+    showSelectedJob();
+}
+
 void JobPartLines::fillLines(qint64 job)
 {
     RecordCursor rows = statements_.parts(job);

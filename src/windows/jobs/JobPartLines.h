@@ -24,6 +24,9 @@ public:
     JobPartLines(Session& session, JobSelection& selection, QWidget* parent);
 
     DataGrid* grid() const { return grid_; }
+    // Shows the selected job's lines as stored now (another counter changed them), unless a cell is
+    // being edited.
+    void showStoredLines();
 
     bool hasSelectedJob() const override;
     // Adds a part picked in the stock to the selected job; false when it was refused or failed (and said so).

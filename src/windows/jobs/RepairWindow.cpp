@@ -5,6 +5,7 @@
 #include "jobs/JobPartLines.h"
 #include "jobs/JobSelection.h"
 #include "jobs/SettlementPanel.h"
+#include "ui/ChangeFollower.h"
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,32 @@ RepairWindow::RepairWindow(Session& session, ListRequest request, QWidget* paren
     connect(settlement_, &SettlementPanel::jobsChanged, board_, &JobBoard::reloadFromFilters);
     connect(settlement_, &SettlementPanel::jobCancelled, board_, &JobBoard::removeJob);
 
+    // What other counters change shows here without a click; what the user is typing stays.
+    new ChangeFollower(
+        session, {QStringLiteral("维修业务"), QStringLiteral("费用"), QStringLiteral("检修配件")},
+        [this](const QList<TableChange>& changes) { showChanges(changes); }, this);
+
     board_->showList(request);
+}
+
+void RepairWindow::showChanges(const QList<TableChange>& changes)
+{
+    const qint64 shown = selection_->job();
+    bool jobs = false;
+    bool shownJob = false;
+    for (const TableChange& change : changes) {
+        jobs = jobs || change.table == u"维修业务";
+        shownJob = shownJob || (shown && change.touches(shown));
+    }
+    if (jobs)
+        board_->showChangedJobs();
+    // The job still selected (not cancelled meanwhile) is shown as stored, unless its fees or
+    // cause hold what the user typed: then they stay, to be saved over what the other counter stored.
+    if (!shownJob || selection_->job() != shown)
+        return;
+    if (!detail_->hasUnsavedEdits())
+        detail_->showStoredJob();
+    partLines_->showStoredLines();
 }
 
 void RepairWindow::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ServerChanges.h"
 #include "ui/ListRequest.h"
 
 #include <QDialog>
@@ -33,6 +34,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void showChanges(const QList<TableChange>& changes);
     JobSelection* selection_;
     JobBoard* board_;
     JobPartLines* partLines_;

@@ -1,6 +1,7 @@
 #include "jobs/SettlementPanel.h"
 
-#include "data/SoftSettings.h"
+#include "data/DataFailure.h"
+
 #include "jobs/JobDetail.h"
 #include "jobs/JobRules.h"
 #include "jobs/JobSelection.h"
@@ -74,6 +75,13 @@ void SettlementPanel::settle()
     case SettlementOutcome::Failed:
         session_.prompts().inform(this, QStringLiteral("添加数据出错！"));
         return;
+    case SettlementOutcome::Gone:
+        // Cancelled on another counter meanwhile: it leaves the board.
+        session_.prompts().inform(this, QStringLiteral("添加数据出错！"));
+        break;
+    case SettlementOutcome::Busy:
+        session_.prompts().inform(this, failureMessage(DataFailure::Busy));
+        return;
     }
     Q_EMIT jobsChanged();
 }
@@ -87,8 +95,10 @@ void SettlementPanel::cancelJob()
     const qint64 job = selection_.job();
     if (!session_.prompts().ask(this, cancelQuestion(jobCode(QString::number(job)))))
         return;
-    if (!statements_.cancelJob(job)) {
-        session_.prompts().inform(this, QStringLiteral("出错了"));
+    const CancelOutcome cancelled = statements_.cancelJob(job);
+    if (cancelled == CancelOutcome::Failed || cancelled == CancelOutcome::Busy) {
+        session_.prompts().inform(this, cancelled == CancelOutcome::Busy ? failureMessage(DataFailure::Busy)
+                                                                         : QStringLiteral("出错了"));
         return;
     }
     Q_EMIT jobCancelled(job);

@@ -1,6 +1,7 @@
 #include "masterdata/PartStockWindow.h"
 
 #include "data/NameLists.h"
+#include "data/SchemaNames.h"
 #include "data/TextForms.h"
 #include "masterdata/PartPick.h"
 #include "masterdata/PartStockRules.h"
@@ -49,6 +50,7 @@ PartStockWindow::PartStockWindow(Session& session, ListRequest request, PartPick
     grid()->setColumns(PartListModel::headers(),
                        {70, 90, 90, 55, 55, session_.showPurchasePrice ? 70 : 0, 70, 90, 70, 60});
 
+    followServerChanges(schema::Parts::table);
     if (request.runsStatement()) {
         showAlarmList(request.listStatement);
         return;

@@ -69,7 +69,8 @@ private:
     void settle()
     {
         const qint64 job = someJob();
-        const SettlementOutcome outcome = settleJob(db_, {job, 20, 5, QDateTime::currentDateTime()});
+        const SettlementOutcome outcome =
+            settleJob(db_, {job, 20, 5, QDateTime::currentDateTime(), QStringLiteral("counter")});
         if (outcome == SettlementOutcome::Settled)
             acknowledge(QStringLiteral("settle %1").arg(job));
         else if (outcome == SettlementOutcome::AlreadySettled || outcome == SettlementOutcome::Gone)

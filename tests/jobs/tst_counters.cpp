@@ -119,7 +119,7 @@ void CountersTest::bothSettleOneJob()
     SettlementOutcome outcomes[2]{};
     holdUntilBothWait(QStringLiteral("update 维修业务 set 维修状态=维修状态 where 业务编号=1"), [&] {
         together(first_, second_, [&](ShopDatabase& db, int who) {
-            outcomes[who] = settleJob(db, {1, 50, 20, kWhen});
+            outcomes[who] = settleJob(db, {1, 50, 20, kWhen, QStringLiteral("admin")});
         });
     });
     const std::multiset<SettlementOutcome> both{outcomes[0], outcomes[1]};
@@ -147,7 +147,7 @@ void CountersTest::bothRestockOnePartThenSettleJobsUsingIt()
     // Job 1 takes part 1 then part 2 as listed, job 2 lists them the other way round.
     SettlementOutcome outcomes[2]{};
     together(first_, second_, [&](ShopDatabase& db, int who) {
-        outcomes[who] = settleJob(db, {who + 1, 0, 0, kWhen});
+        outcomes[who] = settleJob(db, {who + 1, 0, 0, kWhen, QStringLiteral("admin")});
     });
     QCOMPARE(outcomes[0], SettlementOutcome::Settled);
     QCOMPARE(outcomes[1], SettlementOutcome::Settled);
@@ -167,7 +167,7 @@ void CountersTest::quantityChangedWhileSettling()
         [&] {
             together(first_, second_, [&](ShopDatabase& db, int who) {
                 if (who == 0)
-                    settled = settleJob(db, {1, 0, 0, kWhen});
+                    settled = settleJob(db, {1, 0, 0, kWhen, QStringLiteral("admin")});
                 else
                     changed = RepairStatements(db).updatePartLine(1, 1, 5, 30, 150);
             });
@@ -319,7 +319,7 @@ void CountersTest::changesAreHeardByTheOtherCounter()
     QCOMPARE(changes.first().keys, (QList<qint64>{1, 2}));
     QVERIFY(!changes.first().everyRow);
 
-    QVERIFY(settleJob(first_, {1, 0, 0, kWhen}) == SettlementOutcome::Settled);
+    QVERIFY(settleJob(first_, {1, 0, 0, kWhen, QStringLiteral("admin")}) == SettlementOutcome::Settled);
     QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 4, 1000);
     QSet<QString> tables;
     for (const TableChange& change : changes.mid(1))

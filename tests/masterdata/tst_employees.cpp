@@ -264,10 +264,8 @@ private Q_SLOTS:
         click(button("按钮_保存"));
         QCOMPARE(prompts_->texts().last(), QStringLiteral("员工资料添加成功！"));
         QCOMPARE(employeeCount(), 4);
-        QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=9")),
-                 QStringLiteral("钱七"));
-        QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=10")),
-                 QStringLiteral("赵六"));
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=9")), QStringLiteral("钱七"));
+        QCOMPARE(scalar(QStringLiteral("select 姓名 from 员工管理 where 员工编号=10")), QStringLiteral("赵六"));
     }
 
     void changeAndItsFailures()

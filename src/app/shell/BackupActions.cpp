@@ -31,7 +31,10 @@ QString dialogFolder(Program& program)
 // user has been told, when the database did not.
 bool withDataClosed(Program& program, const std::function<void()>& work)
 {
-    if (program.shop().whileClosed(ShopSession::Closing::Everything, work))
+    program.pauseServerChanges();
+    const bool reopened = program.shop().whileClosed(ShopSession::Closing::Everything, work);
+    program.resumeServerChanges();
+    if (reopened)
         return true;
     program.informDatabaseNotOpened();
     return false;

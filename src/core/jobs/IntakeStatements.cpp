@@ -60,20 +60,19 @@ WriteResult IntakeStatements::storeJob(const JobRecord& job)
 {
     WriteScope scope(db_);
     if (!scope.started())
-        return false;
+        return WriteResult::failedWith(db_.failure());
     // Two jobs of one number would share their fees, parts and settlement.
-    const WriteResult inserted =
-        db_.write(QStringLiteral("insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, "
-                                 "手机, 电子邮件, 地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, "
-                                 "保修类型, 维修人员, 序列号, 维修状态, 购机时间, 厂家单号) "
-                                 "select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ? "
-                                 "where not exists (select 1 from 维修业务 where 业务编号=?)"),
-                  {job.number,    job.intakeType, job.intakeTime,   job.appointment,  job.customerName,
-                   job.phone,     job.mobile,     job.email,        job.address,      job.brand,
-                   job.appliance, job.model,      job.appearance,   job.accessories,  job.fault,
-                   job.warranty,  job.technician, job.serialNumber, job.purchaseDate, job.makerOrder,
-                   job.number},
-                  Rows::ExactlyOne);
+    const WriteResult inserted = db_.write(
+        QStringLiteral("insert into 维修业务 (业务编号, 接修类型, 接修日期, 预约时间, 客户名称, 联系电话, "
+                       "手机, 电子邮件, 地址, 维修品牌, 维修机器, 维修型号, 机器外观, 随机附件, 报修故障, "
+                       "保修类型, 维修人员, 序列号, 维修状态, 购机时间, 厂家单号) "
+                       "select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ? "
+                       "where not exists (select 1 from 维修业务 where 业务编号=?)"),
+        {job.number,       job.intakeType,  job.intakeTime, job.appointment, job.customerName, job.phone,
+         job.mobile,       job.email,       job.address,    job.brand,       job.appliance,    job.model,
+         job.appearance,   job.accessories, job.fault,      job.warranty,    job.technician,   job.serialNumber,
+         job.purchaseDate, job.makerOrder,  job.number},
+        Rows::ExactlyOne);
     if (!inserted)
         return inserted; // refused: the number was taken meanwhile
     std::vector<FieldChange> registered;

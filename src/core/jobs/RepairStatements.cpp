@@ -274,11 +274,11 @@ bool RepairStatements::deletePart(qint64 job, qint64 part)
                          db_.query(QStringLiteral("select 名称,型号,数量 from 检修配件 where 业务编号=? and "
                                                   "配件编号=? order by rowid limit 1"),
                                    {job, part});
-                     const WriteResult deleted = db_.deleteWhere(
-                         schema::PartLines::table,
-                         Condition::equals(QStringLiteral("业务编号"), job) &&
-                             Condition::equals(QStringLiteral("配件编号"), part),
-                         Rows::Any);
+                     const WriteResult deleted =
+                         db_.deleteWhere(schema::PartLines::table,
+                                         Condition::equals(QStringLiteral("业务编号"), job) &&
+                                             Condition::equals(QStringLiteral("配件编号"), part),
+                                         Rows::Any);
                      if (!deleted)
                          return deleted;
                      if (deleted.rows() > 0 && !line.isEOF()) {

@@ -33,6 +33,18 @@ ServerChanges* Session::serverChanges()
     return serverChanges_.get();
 }
 
+void Session::pauseServerChanges()
+{
+    if (serverChanges_)
+        serverChanges_->stop();
+}
+
+void Session::resumeServerChanges()
+{
+    if (serverChanges_ && shop_.server() && database().isOpen())
+        serverChanges_->start(*shop_.server(), [this] { return database().serverSession(); });
+}
+
 void Session::informDatabaseNotOpened()
 {
     prompts_->inform(nullptr, openFailureMessage(QStringLiteral("数据库打开失败！数据库可能丢失，请回复数据！")),

@@ -65,6 +65,10 @@ public:
     // What the other counters of a server shop change, heard from the first call on; null on a file
     // shop (one program holds it) and while the shop's database is not open.
     ServerChanges* serverChanges();
+    // While the shop's data is closed for a restore, the change feed lets go of its session as well,
+    // so the server counts no counter of this program; it listens again after.
+    void pauseServerChanges();
+    void resumeServerChanges();
 
     // An object that lives as long as the session: a window attaches to it what it keeps from one opening
     // to the next during the run (the ledger its entry mode).

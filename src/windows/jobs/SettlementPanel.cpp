@@ -1,6 +1,7 @@
 #include "jobs/SettlementPanel.h"
 
 #include "data/DataFailure.h"
+#include "data/SoftSettings.h"
 
 #include "jobs/JobDetail.h"
 #include "jobs/JobRules.h"

@@ -313,6 +313,22 @@ private Q_SLOTS:
         QCOMPARE(SoftSettings(inst.dir()).warrantyDays(), days);
     }
 
+    // The demo shop's settled jobs carry the usual warranty, so its board's 在保 box lists the recent ones.
+    void demoShopSettlementsHaveTheirWarranty()
+    {
+        testkit::TestInstallation inst(true);
+        ShopSession shop(inst.dir());
+        QVERIFY(shop.openDatabase());
+        ShopDatabase& db = shop.database();
+        const RecordCursor settled = db.query(QStringLiteral(
+            "select count(*) from 维修业务 j join 保修 w on w.业务编号 = j.业务编号 where j.维修状态 = 4"));
+        QVERIFY(settled.value(0).toLongLong() > 0);
+        QCOMPARE(settled.value(0).toLongLong(),
+                 db.query(QStringLiteral("select count(*) from 维修业务 where 维修状态 = 4")).value(0).toLongLong());
+        const ListStatement covered = JobWarranty::inWarranty(QDate::currentDate());
+        QVERIFY(db.query(covered.select(QStringLiteral("count(*)")), covered.values()).value(0).toLongLong() > 0);
+    }
+
     void adminToolPrintsTheHistoryOldestFirst()
     {
         testkit::TestInstallation inst;

@@ -1,5 +1,8 @@
 #include "admin/DemoData.h"
 
+#include "data/SoftSettings.h"
+#include "jobs/JobWarranty.h"
+
 #include "data/ShopDatabase.h"
 #include "data/TextForms.h"
 
@@ -242,6 +245,11 @@ bool fillDemoShop(ShopDatabase& db, QString* error)
                   margin + repairFee + serviceFee, QString::number(job), tech},
                  error))
             return false;
+        // Settled with the shop's usual warranty, so the board's 在保 box has jobs to list.
+        if (!JobWarranty(db).keepEnd(job, JobWarranty::endOf(done.date(), SoftSettings::kDefaultWarrantyDays))) {
+            *error = QStringLiteral("写入演示数据失败：") + db.errorText();
+            return false;
+        }
         if (i < 4 &&
             !run(db,
                  QStringLiteral(

@@ -1,6 +1,7 @@
 // Two counters' windows on one server shop, in one test program: what one counter changes shows on
 // the other's board, stock list and ledger within a second, without a click there, and what the user
 // there is typing or has selected stays.
+#include "data/SchemaNames.h"
 #include "data/ServerSettings.h"
 #include "data/ShopFolder.h"
 #include "finance/LedgerWindow.h"
@@ -13,6 +14,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Session.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void cleanup();
     void boardFollowsTheOtherCounter();
     void stockAndLedgerFollowTheOtherCounter();
+    void aListKeepsWhatItShows();
 
 private:
     std::unique_ptr<Session> counter(ScriptedPrompts** prompts = nullptr);
@@ -156,6 +159,41 @@ void FollowCountersTest::stockAndLedgerFollowTheOtherCounter()
     QTRY_COMPARE_WITH_TIMEOUT(quantityOfPart1(), QStringLiteral("8"), 1000);
     QCOMPARE(parts->currentKey(), std::optional<qint64>(2));
     QTRY_COMPARE_WITH_TIMEOUT(entries->dataRowCount(), before + 1, 1000);
+}
+
+// A part added or an entry booked on another counter lists again what was shown: the stock's search
+// and the ledger opened on one technician's entries stay as they were asked for.
+void FollowCountersTest::aListKeepsWhatItShows()
+{
+    counters_.push_back(counter());
+    auto* stock = new PartStockWindow(*counters_[0], ListRequest{}, nullptr, nullptr);
+    stock->show();
+    auto* parts = child<DataGrid>(stock, QStringLiteral("配件表格"));
+    child<QComboBox>(stock, QStringLiteral("组_配件查找"))->setCurrentIndex(1); // 名称
+    QVERIFY(typeInto(child<QLineEdit>(stock, QStringLiteral("编_配件查找")), QStringLiteral("皮带")));
+    QVERIFY(click(child<QAbstractButton>(stock, QStringLiteral("按_配件查找"))));
+    QTRY_COMPARE(parts->dataRowCount(), 1);
+    QVERIFY(setup_.write(QStringLiteral("insert into 配件管理 (配件编号,名称,型号,警戒线,数量,进货价,销售价) values "
+                                        "(3,'皮带','B-2',1,5,10,15), (4,'轴承','Z-1',1,5,10,15)")));
+    QTRY_COMPARE_WITH_TIMEOUT(parts->dataRowCount(), 2, 1000);
+    QTest::qWait(300); // nothing more comes in behind
+    QCOMPARE(parts->dataRowCount(), 2);
+    delete stock;
+
+    const ListStatement hisEntries{schema::Ledger::table,
+                                   Condition::equals(QStringLiteral("员工"), QStringLiteral("李师傅")),
+                                   QStringLiteral("编号")};
+    auto* ledger = new LedgerWindow(*counters_[0], ListRequest::runStatement(hisEntries), nullptr);
+    ledger->show();
+    auto* entries = child<DataGrid>(ledger, QStringLiteral("高级表格1"));
+    QCOMPARE(entries->dataRowCount(), 0);
+    QVERIFY(
+        setup_.write(QStringLiteral("insert into 日常收支 (单据编号,日期,类型,客户,金额,收入类型,收入编号,员工) values "
+                                    "('a1','2024-03-05 00:00:00',0,'张三',10,'其他','1','李师傅'), "
+                                    "('a2','2024-03-05 00:00:00',0,'李四',20,'其他','2','王师傅')")));
+    QTRY_COMPARE_WITH_TIMEOUT(entries->dataRowCount(), 1, 1000);
+    QTest::qWait(300);
+    QCOMPARE(entries->dataRowCount(), 1);
 }
 
 QTEST_MAIN(FollowCountersTest)

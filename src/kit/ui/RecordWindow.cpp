@@ -147,6 +147,7 @@ void RecordWindow::tell(const Message& message)
 
 void RecordWindow::showList(const std::function<void()>& fill)
 {
+    shownSearch_.reset();
     {
         const QSignalBlocker quiet(grid_);
         fill();
@@ -156,6 +157,7 @@ void RecordWindow::showList(const std::function<void()>& fill)
 
 void RecordWindow::listFound(const ListStatement& statement, RowWriter write)
 {
+    shownSearch_.emplace(statement, write);
     if (searchGrid(
             *grid_, session_.database(), statement, std::move(write),
             [this](qint64 found) { search_->showFound(int(found)); }, [this] { search_->showSearchFailed(); }))
@@ -371,9 +373,20 @@ void RecordWindow::followServerChanges(const QString& table)
             if (onlyChanged && grid_->isStreamed())
                 grid_->rewriteRows();
             else
-                listChosen();
+                listShownAgain();
         },
         this);
+}
+
+void RecordWindow::listShownAgain()
+{
+    if (!shownSearch_) {
+        listChosen();
+        return;
+    }
+    const auto [statement, write] = *shownSearch_;
+    listFound(statement, write);
+    followList();
 }
 
 void RecordWindow::relist()

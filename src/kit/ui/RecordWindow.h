@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ListStatement.h"
 #include "ui/GridFill.h"
 #include "ui/PickOnly.h"
 #include "ui/Prompts.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QComboBox;
 class QHBoxLayout;
@@ -98,7 +100,7 @@ protected:
 
     Session& session() { return session_; }
     // On a server shop, the list follows what other counters change in `table`: rows added or removed
-    // list the chosen list again, rows only changed are written again where they are; the form keeps
+    // list what is shown again (listShownAgain), rows only changed are written again where they are; the form keeps
     // its record and what is being typed into it (an add or a change goes on; 保存 then stores it
     // over the other's change).
     void followServerChanges(const QString& table);
@@ -171,6 +173,8 @@ protected:
     virtual void relist();
     // Lists what the search bar asks for (the value already checked and read half-width where it must be).
     virtual void search(const QString& value);
+    // The list shown now, read again: the last search's rows while a search is shown, else the chosen list.
+    virtual void listShownAgain();
 
     // The steps of the flow, for a window whose rules differ in one of them.
     virtual void newClicked();
@@ -208,6 +212,8 @@ private:
     QLineEdit* numberBox_ = nullptr;
     QString numberPrefix_;
     std::optional<qint64> shownKey_; // the record the form shows; none while adding or showing nothing
+    // The search the list shows, until a list is shown instead.
+    std::optional<std::pair<ListStatement, RowWriter>> shownSearch_;
     QString newNumber_;
 };
 

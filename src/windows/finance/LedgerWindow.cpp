@@ -239,9 +239,18 @@ void LedgerWindow::listChosen()
     fill(LedgerStatements::listStatement(kind(), period(), QDate::currentDate(), periodDate_->date()));
 }
 
+void LedgerWindow::listShownAgain()
+{
+    if (shown_)
+        fill(ListStatement(*shown_));
+    else
+        listChosen();
+}
+
 // Every row the statement gives, in its order, and their totals in the title.
 void LedgerWindow::fill(const ListStatement& statement)
 {
+    shown_ = statement;
     showList([&] {
         streamGrid(*grid(), session_.database(), statement,
                    [this](int row, const RecordCursor& entry) { model_->writeEntry(grid()->toModelRow(row), entry); });

@@ -5,6 +5,8 @@
 #include "ui/ListRequest.h"
 #include "ui/RecordWindow.h"
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -55,12 +57,15 @@ private:
     LedgerPeriod period() const;
     LedgerKind kind() const;
     void listChosen() override;
+    void listShownAgain() override;
     void fill(const ListStatement& statement);
     void openJob();
 
     Session& session_;
     LedgerStatements statements_;
     LedgerListModel* model_;
+    // The statement the list shows (a filter's, or the one the window was opened on).
+    std::optional<ListStatement> shown_;
 
     QRadioButton* todayButton_ = nullptr;
     QRadioButton* monthButton_ = nullptr;

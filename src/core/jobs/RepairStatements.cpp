@@ -183,9 +183,6 @@ bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, 
 {
     return onJob(job,
                  [&] {
-                     WriteScope scope(db_);
-                     if (!scope.started())
-                         return WriteResult::failedWith(db_.failure());
                      const std::optional<PartLineFigures> before = partLineFigures(job, part);
                      std::vector<FieldChange> changes;
                      if (before) {
@@ -203,7 +200,7 @@ bool RepairStatements::updatePartLine(qint64 job, qint64 part, qint64 quantity, 
                      const bool recorded = changes.empty() || record(job, JobEvent::Part,
                                                                      partCode(QString::number(part)) + u' ' +
                                                                          JobHistory::describe(changes));
-                     return recorded && scope.commit() ? written : WriteResult::failedWith(db_.failure());
+                     return recorded ? written : WriteResult::failedWith(db_.failure());
                  })
         .ok();
 }
@@ -224,8 +221,7 @@ WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString&
                                          const QVariant& salePrice, const QVariant& purchasePrice)
 {
     return onJob(job, [&] {
-        WriteScope scope(db_);
-        if (!scope.started() || !db_.holdName(PartStockStatements::partTurn(part)))
+        if (!db_.holdName(PartStockStatements::partTurn(part)))
             return WriteResult::failedWith(db_.failure());
         // A line needs its job and its part to exist, once: a job cancelled or a part deleted since the
         // lists were loaded would otherwise leave a line that no settlement can take from the stock.
@@ -240,16 +236,23 @@ WriteResult RepairStatements::insertPart(qint64 job, qint64 part, const QString&
             return inserted;
         const QString text = QStringLiteral("增加 %1 %2 %3，价格 %4")
                                  .arg(partCode(QString::number(part)), name, model, numberText(salePrice.toDouble()));
-        return record(job, JobEvent::Part, text.simplified()) && scope.commit()
-                   ? inserted
-                   : WriteResult::failedWith(db_.failure());
+        return record(job, JobEvent::Part, text.simplified()) ? inserted : WriteResult::failedWith(db_.failure());
     });
 }
 
 WriteResult RepairStatements::onJob(qint64 job, const std::function<WriteResult()>& write)
 {
+    // The write and its history line go together: in the caller's transaction when one is open, else
+    // in one of their own.
+    const auto inScope = [&] {
+        WriteScope scope(db_);
+        if (!scope.started())
+            return WriteResult::failedWith(db_.failure());
+        const WriteResult written = write();
+        return written && !scope.commit() ? WriteResult::failedWith(db_.failure()) : written;
+    };
     if (db_.engine() != Engine::Server)
-        return write();
+        return inScope();
     if (db_.inTransaction())
         return db_.holdName(jobTurn(job)) ? write() : WriteResult::failedWith(db_.failure());
     // A settlement or a cancellation of the job on another counter is waited for: the line is then
@@ -267,9 +270,6 @@ bool RepairStatements::deletePart(qint64 job, qint64 part)
 {
     return onJob(job,
                  [&] {
-                     WriteScope scope(db_);
-                     if (!scope.started())
-                         return WriteResult::failedWith(db_.failure());
                      const RecordCursor line =
                          db_.query(QStringLiteral("select 名称,型号,数量 from 检修配件 where 业务编号=? and "
                                                   "配件编号=? order by rowid limit 1"),
@@ -288,7 +288,7 @@ bool RepairStatements::deletePart(qint64 job, qint64 part)
                          if (!record(job, JobEvent::Part, text.simplified()))
                              return WriteResult::failedWith(db_.failure());
                      }
-                     return scope.commit() ? deleted : WriteResult::failedWith(db_.failure());
+                     return deleted;
                  })
         .ok();
 }

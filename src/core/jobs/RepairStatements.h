@@ -136,7 +136,8 @@ private:
     // One text column of the job (a name of this class's own), with its line when it changed.
     bool updateJobText(qint64 job, const QString& column, const QString& value);
 
-    // A write to a job's lines; on a server shop it takes its turn on the job (jobTurn).
+    // A write to a job's lines with its history line, in one transaction (the caller's when one is
+    // open); on a server shop it takes its turn on the job (jobTurn).
     WriteResult onJob(qint64 job, const std::function<WriteResult()>& write);
     ShopDatabase& db_;
     QString user_;

@@ -69,11 +69,11 @@ QString CustomerStatements::nextNumber()
 
 bool CustomerStatements::add(const CustomerRecord& customer)
 {
-    // A number already stored is refused: two customers of one number would be changed and deleted together.
     // No number at all means the next one could not be read.
     if (customer.number.isEmpty())
         return false;
-    // A number another counter took since it was shown gives way to the next free one.
+    // Two customers of one number would be changed and deleted together: a number another counter took
+    // since it was shown gives way to the next free one.
     return !db_.insertNumbered(
                    schema::Customers::table, schema::Customers::number, schema::Customers::running, customer.number,
                    [&](const QString& shown) {

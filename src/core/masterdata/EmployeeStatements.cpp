@@ -76,11 +76,11 @@ QString EmployeeStatements::nextNumber()
 
 bool EmployeeStatements::add(const EmployeeRecord& employee)
 {
-    // A number already stored is refused: two employees of one number would be changed and deleted together.
     // No number at all means the next one could not be read.
     if (employee.number.isEmpty())
         return false;
-    // A number another counter took since it was shown gives way to the next free one.
+    // Two employees of one number would be changed and deleted together: a number another counter took
+    // since it was shown gives way to the next free one.
     return !db_.insertNumbered(
                    schema::Employees::table, schema::Employees::number, schema::Employees::running, employee.number,
                    [&](const QString& shown) {

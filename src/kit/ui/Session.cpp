@@ -27,8 +27,7 @@ ServerChanges* Session::serverChanges()
         return nullptr;
     if (!serverChanges_) {
         serverChanges_ = std::make_unique<ServerChanges>();
-        // Out of reach now: it tries again by itself.
-        serverChanges_->start(*shop_.server(), [this] { return database().serverSession(); });
+        listenForChanges();
     }
     return serverChanges_.get();
 }
@@ -42,7 +41,13 @@ void Session::pauseServerChanges()
 void Session::resumeServerChanges()
 {
     if (serverChanges_ && shop_.server() && database().isOpen())
-        serverChanges_->start(*shop_.server(), [this] { return database().serverSession(); });
+        listenForChanges();
+}
+
+void Session::listenForChanges()
+{
+    // Out of reach now: it tries again by itself. This counter's own changes are not news to it.
+    serverChanges_->start(*shop_.server(), [this] { return database().serverSession(); });
 }
 
 void Session::informDatabaseNotOpened()

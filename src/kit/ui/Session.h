@@ -83,6 +83,8 @@ public:
 private:
     // Shows the message for a failed read or write of the shop database, once per burst.
     void reportDataFailure(DataFailure failure);
+    // Starts the change feed on the shop's server.
+    void listenForChanges();
 
     ShopSession shop_;
     std::unique_ptr<Prompts> prompts_;

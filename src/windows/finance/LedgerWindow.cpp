@@ -242,7 +242,7 @@ void LedgerWindow::listChosen()
 void LedgerWindow::listShownAgain()
 {
     if (shown_)
-        fill(ListStatement(*shown_));
+        fill(ListStatement(*shown_)); // a copy: fill() sets shown_ anew
     else
         listChosen();
 }
